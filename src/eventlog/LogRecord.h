@@ -8,6 +8,8 @@
 
 namespace quillmark {
 
+class TEventLog;
+
 // Stored in one byte; the ordinals are the picture indexes of the event grid.
 enum TEventType : std::uint8_t {
   etError = 0,
@@ -51,6 +53,6 @@ using TLogContainers = std::vector<TLogContainer>;
 
 // The per-record handler: Sender is the reader raising it; setting Cancel stops the read.
 using TOnReadEventLog =
-    std::function<void(void *Sender, const TLogRecord &ARecord, bool &Cancel)>;
+    std::function<void(TEventLog *Sender, const TLogRecord &ARecord, bool &Cancel)>;
 
 } // namespace quillmark
