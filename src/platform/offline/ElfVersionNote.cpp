@@ -198,9 +198,10 @@ std::optional<FixedFileVersion> findElfVersionNote(std::uint64_t FileSize,
   // entry's offset below FileSize plus 2^32, far from overflow.
   if (layout->sectionTableOffset > FileSize || layout->segmentTableOffset > FileSize)
     return std::nullopt;
-  const bool hasSections = layout->sectionTableOffset != 0 && layout->sectionCount != 0 &&
-                           layout->sectionEntrySize >= minSection &&
-                           layout->sectionCount <= kMaxTableEntries;
+  const bool hasSections =
+      layout->sectionTableOffset != 0 && layout->sectionCount != 0 &&
+      layout->sectionEntrySize >= minSection && layout->sectionCount <= kMaxTableEntries &&
+      file.contains(layout->sectionTableOffset, layout->sectionCount * layout->sectionEntrySize);
   if (hasSections) {
     for (std::uint64_t i = 0; i < layout->sectionCount; ++i) {
       const std::uint64_t at = layout->sectionTableOffset + i * layout->sectionEntrySize;
@@ -218,7 +219,8 @@ std::optional<FixedFileVersion> findElfVersionNote(std::uint64_t FileSize,
 
   const std::uint64_t minSegment = layout->is64 ? 56 : 32;
   if (layout->segmentTableOffset == 0 || layout->segmentEntrySize < minSegment ||
-      layout->segmentCount > kMaxTableEntries)
+      layout->segmentCount > kMaxTableEntries ||
+      !file.contains(layout->segmentTableOffset, layout->segmentCount * layout->segmentEntrySize))
     return std::nullopt;
   for (std::uint64_t i = 0; i < layout->segmentCount; ++i) {
     const std::uint64_t at = layout->segmentTableOffset + i * layout->segmentEntrySize;
