@@ -11,8 +11,8 @@ enum TColumnType { ctInteger, ctString };
 // How a header click orders the rows by this column.
 enum TSortType {
   stAlphabetic, // by the cell text
-  stNumeric,    // by the cell's integer value; texts that are no number after all numbers
-  stDateTime,   // by the row's time key; rows without one after all others, by their text
+  stNumeric,    // by the integer value; texts that are no number rank above every number
+  stDateTime,   // by the row's time key; rows without one rank above all others, by text
 };
 
 struct TColumn {
