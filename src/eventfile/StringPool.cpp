@@ -1,6 +1,7 @@
 // Interned text storage.
 #include "eventfile/StringPool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@ namespace quillmark {
 
 namespace {
 
+constexpr std::size_t kFirstBlockUnits = 1024;
 constexpr std::size_t kBlockUnits = std::size_t(1) << 19; // 1 MiB blocks
 constexpr std::size_t kOwnBlockUnits = kBlockUnits / 4;   // longer texts get a block of their own
 
@@ -61,7 +63,7 @@ std::size_t StringPool::memoryUsage() const {
 
 const char16_t *StringPool::store(std::u16string_view text) {
   if (text.size() >= kOwnBlockUnits) {
-    auto block = std::make_unique<char16_t[]>(text.size());
+    auto block = std::make_unique_for_overwrite<char16_t[]>(text.size());
     std::memcpy(block.get(), text.data(), text.size() * sizeof(char16_t));
     const char16_t *data = block.get();
     // Keep the current block last so that short texts go on filling it.
@@ -70,10 +72,14 @@ const char16_t *StringPool::store(std::u16string_view text) {
     return data;
   }
   if (FBlocks.empty() || FBlockUsed + text.size() > FBlockSize) {
-    FBlocks.push_back(std::make_unique<char16_t[]>(kBlockUnits));
-    FBlockSize = kBlockUnits;
+    // Blocks start small, so that a grid of a few rows stays small, and double up to 1 MiB.
+    std::size_t units = FBlockSize == 0 ? kFirstBlockUnits : std::min(FBlockSize * 2, kBlockUnits);
+    while (units < text.size())
+      units *= 2;
+    FBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    FBlockSize = units;
     FBlockUsed = 0;
-    FReservedUnits += kBlockUnits;
+    FReservedUnits += units;
   }
   char16_t *data = FBlocks.back().get() + FBlockUsed;
   std::memcpy(data, text.data(), text.size() * sizeof(char16_t));
