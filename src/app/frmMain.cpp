@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 
 #include <exception>
 #include <thread>
