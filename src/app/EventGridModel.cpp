@@ -1,6 +1,9 @@
 // Forwarding the grid model's rows and changes to the toolkit's item views.
 #include "app/EventGridModel.h"
 
+#include "eventfile/DateTimeTextParser.h"
+#include "platform/RegionalFormats.h"
+
 #include <algorithm>
 
 namespace quillmark {
@@ -79,6 +82,8 @@ Qt::ItemFlags EventGridModel::flags(const QModelIndex &index) const {
 void EventGridModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= FGrid.columnCount() || FGrid.updateCount() > 0)
     return;
+  if (FGrid.Columns(column).SortType == stDateTime)
+    addTimeKeysFromText(column);
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   FSorting = true;
   FGrid.sortRows(column, order == Qt::AscendingOrder);
@@ -88,6 +93,18 @@ void EventGridModel::sort(int column, Qt::SortOrder order) {
   const QModelIndexList kept = persistentIndexList();
   changePersistentIndexList(kept, QModelIndexList(kept.size()));
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void EventGridModel::addTimeKeysFromText(int column) {
+  // Rows filled from the log carry their time; loaded rows get the time their text reads as in
+  // the current regional formats. A text that does not read stays without one and sorts after
+  // the others by its text.
+  const std::shared_ptr<const RegionalFormats> formats = regionalFormats();
+  const DateTimeTextParser parser(*formats);
+  for (int row = 0; row < FGrid.RowCount(); ++row)
+    if (!FGrid.rowTimeKey(row))
+      if (const auto time = parser.parse(FGrid.cellText(column, row)))
+        FGrid.setRowTimeKey(row, *time);
 }
 
 void EventGridModel::rowsAppended(int first, int count) {

@@ -37,6 +37,7 @@ signals:
   void repaintRequested();
 
 private:
+  void addTimeKeysFromText(int column);
   void rowsAppended(int first, int count) override;
   void rowsCleared() override;
   void cellsChanged(int firstRow, int lastRow) override;
