@@ -49,8 +49,10 @@ protected:
   void SetUp() override {
     const auto config = root.path() / "SYSTEM32" / "Config";
     writeFile(config / "appevent.evt", writeEvtLog(sampleEvents(5), {}).bytes);
-    writeFile(config / "SYSEVENT.EVT", writeEvtLog(sampleEvents(3), {.firstRecordNumber = 100}).bytes);
-    writeFile(config / "SecEvent.Evt", writeEvtLog(sampleEvents(2), {.firstRecordNumber = 7}).bytes);
+    writeFile(config / "SYSEVENT.EVT",
+              writeEvtLog(sampleEvents(3), {.firstRecordNumber = 100}).bytes);
+    writeFile(config / "SecEvent.Evt",
+              writeEvtLog(sampleEvents(2), {.firstRecordNumber = 7}).bytes);
   }
   TempDir root{"root"};
 };

@@ -18,11 +18,11 @@ TEST(UtfTest, MalformedInputBecomesReplacementCharacters) {
     std::u16string expected;
   } cases[] = {
       {"\xFF", u"\uFFFD"},
-      {"a\xC3", u"a\uFFFD"},                 // cut short at the end
-      {"\xC3(", u"\uFFFD("},                 // continuation missing
-      {"\xC0\xAF", u"\uFFFD"},               // overlong
-      {"\xED\xA0\x80", u"\uFFFD"},           // encoded surrogate
-      {"\xF4\x90\x80\x80", u"\uFFFD"},       // above U+10FFFF
+      {"a\xC3", u"a\uFFFD"},           // cut short at the end
+      {"\xC3(", u"\uFFFD("},           // continuation missing
+      {"\xC0\xAF", u"\uFFFD"},         // overlong
+      {"\xED\xA0\x80", u"\uFFFD"},     // encoded surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD"}, // above U+10FFFF
   };
   for (const Case &c : cases)
     EXPECT_EQ(utf8ToUtf16(c.utf8), c.expected);

@@ -22,6 +22,22 @@ public:
     std::vector<std::uint8_t> bytes;
     std::uint32_t bytesNeeded = 0;
     std::uint32_t claimedBytesRead = 0; // 0: the size of bytes
+
+    static Step deliver(std::vector<std::uint8_t> bytes, std::uint32_t claimed = 0) {
+      Step s;
+      s.bytes = std::move(bytes);
+      s.claimedBytesRead = claimed;
+      return s;
+    }
+    static Step fail(std::uint32_t error, std::uint32_t needed = 0,
+                     std::vector<std::uint8_t> bytes = {}) {
+      Step s;
+      s.ok = false;
+      s.error = error;
+      s.bytesNeeded = needed;
+      s.bytes = std::move(bytes);
+      return s;
+    }
   };
   struct ReadCall {
     std::uint32_t flags;

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace quillmark::test {
@@ -63,9 +63,9 @@ class TempDir {
 public:
   explicit TempDir(const std::string &tag) {
     static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("quillmark-" + tag + "-" + std::to_string(::getpid()) + "-" +
-             std::to_string(++counter));
+    path_ =
+        std::filesystem::temp_directory_path() /
+        ("quillmark-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -113,6 +113,8 @@ inline std::vector<GeneratedEvent> sampleEvents(std::uint32_t count) {
   return events;
 }
 
-inline std::u16string u16(const std::string &ascii) { return {ascii.begin(), ascii.end()}; }
+inline std::u16string u16(const std::string &ascii) {
+  return {ascii.begin(), ascii.end()};
+}
 
 } // namespace quillmark::test
