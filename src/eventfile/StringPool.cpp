@@ -137,10 +137,10 @@ std::uint32_t StringPool::intern(std::u16string_view text) {
   FSlots[at] = Slot{id + 1, hash};
   if (FEntries.size() * 2 > FSlots.size())
     grow();
-  // Once the table is large, a pool that finds fewer than one text in eight again gives up
+  // Once the table is large, a pool that finds fewer than half of its texts again gives up
   // looking; equal texts added from then on are stored once each.
   if (++FLookups >= kCheckEvery) {
-    if (FEntries.size() >= kCheckEvery && FFound * 8 < FLookups) {
+    if (FEntries.size() >= kCheckEvery && FFound * 2 < FLookups) {
       FDeduplicating = false;
       FSlots.clear();
       FSlots.shrink_to_fit();

@@ -10,7 +10,7 @@ namespace quillmark {
 
 // Texts are copied into large blocks that never move, so a view stays valid until clear().
 // Equal texts get the same id: event logs repeat sources, users, computers and messages a lot.
-// A pool whose texts turn out to be nearly all different (time stamps) stops looking for equal
+// A large pool whose texts are mostly different (time stamps, messages) stops looking for equal
 // texts, since the lookups would cost more than they save. Id 0 is always the empty text. Ids of
 // texts no cell uses any more are kept until clear().
 class StringPool {
