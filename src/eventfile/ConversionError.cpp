@@ -1,7 +1,7 @@
 // Message of the integer conversion error.
 #include "eventfile/ConversionError.h"
 
-#include "platform/UnicodeText.h"
+#include "platform/Utf.h"
 
 namespace quillmark {
 
@@ -9,7 +9,7 @@ namespace {
 
 std::string messageFor(std::u16string_view text) {
   std::string message(1, '\'');
-  message += utf::utf16ToUtf8(text);
+  message += utf16ToUtf8(text);
   message += "' is not a valid integer value";
   return message;
 }
