@@ -1,6 +1,8 @@
 // Text conversions and case-blind comparison used by the offline platform.
 #pragma once
 
+#include "../Utf.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -8,10 +10,6 @@
 
 namespace quillmark {
 
-// UTF-8 to UTF-16; malformed bytes become U+FFFD.
-std::u16string utf8ToUtf16(std::string_view text);
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string utf16ToUtf8(std::u16string_view text);
 // Windows code page 1252 to UTF-16 (undefined bytes map to the C1 control of the same value).
 std::u16string cp1252ToUtf16(std::span<const std::uint8_t> bytes);
 // Little-endian UTF-16 bytes to text; an odd last byte is dropped.
