@@ -1,6 +1,7 @@
 // Module lists cut into paths, messages fetched from one module, and placeholders filled in.
 #include "eventlog/ModuleMessages.h"
 
+#include "eventlog/TextCase.h"
 #include "platform/ErrorCodes.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageModules.h"
@@ -8,16 +9,6 @@
 namespace quillmark {
 
 namespace {
-
-std::u16string TrimText(const std::u16string &text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && text[first] <= 0x20)
-    ++first;
-  while (last > first && text[last - 1] <= 0x20)
-    --last;
-  return text.substr(first, last - first);
-}
 
 // The message buffer first offered, in characters; a longer message is fetched again with a
 // buffer that fits, up to the most a formatted message can hold.
@@ -124,7 +115,7 @@ std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &Mo
   // 5.
   if (count > 0) {
     buffer.resize(count);
-    result = TrimText(buffer);
+    result = Trim(buffer);
   }
   // 6. The module is freed when it goes out of scope.
   return result;

@@ -2,29 +2,13 @@
 // shell's file-existence test.
 #include "eventlog/PathVariables.h"
 
+#include "eventlog/TextCase.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 
 namespace quillmark {
 
 namespace {
-
-std::u16string TrimText(const std::u16string &text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && text[first] <= 0x20)
-    ++first;
-  while (last > first && text[last - 1] <= 0x20)
-    --last;
-  return text.substr(first, last - first);
-}
-
-std::u16string UpperAscii(std::u16string text) {
-  for (char16_t &c : text)
-    if (c >= u'a' && c <= u'z')
-      c = static_cast<char16_t>(c - 32);
-  return text;
-}
 
 // The text being changed, with each character's position in the text as given (-1 for
 // characters put in).
@@ -75,7 +59,7 @@ bool ReplaceReferences(TrackedText &Tracked, const std::u16string &Upper,
 void RemoveX86(TrackedText &Tracked) {
   if (Tracked.Text.find(u" (x86)") == std::u16string::npos)
     return;
-  const std::size_t at = UpperAscii(Tracked.Text).find(u" (X86)");
+  const std::size_t at = AsciiUpperCase(Tracked.Text).find(u" (X86)");
   Tracked.Replace(at, 6, u"");
 }
 
@@ -91,7 +75,7 @@ TEnvironmentList ReadEnvironmentList(Platform &APlatform) {
       end = block.size();
     const std::u16string entry = block.substr(start, end - start);
     if (entry[0] != u'=')
-      list.push_back(TrimText(entry));
+      list.push_back(Trim(entry));
     start = end + 1;
   }
   return list;
@@ -100,7 +84,7 @@ TEnvironmentList ReadEnvironmentList(Platform &APlatform) {
 std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Text,
                                    const TEnvironmentList *Environment) {
   // 1. References are looked for in the upper case of the text as given.
-  const std::u16string U = UpperAscii(Text);
+  const std::u16string U = AsciiUpperCase(Text);
   TrackedText tracked{Text, {}};
   tracked.Origin.resize(Text.size());
   for (std::size_t i = 0; i < Text.size(); ++i)
@@ -117,10 +101,10 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
     const std::u16string N = entry.substr(0, equals);
     const std::u16string V = equals == std::u16string::npos ? u"" : entry.substr(equals + 1);
     // 3.1
-    if (TrimText(N).empty())
+    if (Trim(N).empty())
       continue;
     // 3.2 The percent form, every occurrence.
-    const std::u16string percent = u"%" + UpperAscii(N) + u"%";
+    const std::u16string percent = u"%" + AsciiUpperCase(N) + u"%";
     if (U.find(percent) != std::u16string::npos) {
       if (ReplaceReferences(tracked, U, percent, V) &&
           !APlatform.fileSystem->fileExists(tracked.Text))
@@ -128,7 +112,7 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
       continue;
     }
     // 3.3 The NativePrefix rule: a backslash and the name, every occurrence.
-    const std::u16string native = u"\\" + UpperAscii(N);
+    const std::u16string native = u"\\" + AsciiUpperCase(N);
     if (U.find(native) != std::u16string::npos) {
       if (ReplaceReferences(tracked, U, native, V) && !ShellFileExists(APlatform, tracked.Text))
         RemoveX86(tracked);

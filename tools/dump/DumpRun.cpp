@@ -8,6 +8,7 @@
 #include "platform/SavedLogEventLogService.h"
 #include "platform/Utf.h"
 #include "platform/offline/OfflineEventLogService.h"
+#include "platform/offline/OfflineSystem.h"
 
 #include <filesystem>
 #include <memory>
@@ -50,15 +51,15 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     return 0;
   }
   Platform platform = basePlatform;
-  std::unique_ptr<OfflineEventLogService> rootService;
+  std::unique_ptr<OfflineSystem> rootSystem;
   std::unique_ptr<SavedLogEventLogService> fileService;
   std::u16string what = u"log " + options.logName;
   if (!options.root.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(options.root, ec))
       return fail(err, "no such system root: " + options.root);
-    rootService = std::make_unique<OfflineEventLogService>(options.root);
-    platform.eventLog = rootService.get();
+    rootSystem = std::make_unique<OfflineSystem>(options.root);
+    rootSystem->install(platform);
   }
   if (!options.evtFile.empty()) {
     if (platform.eventLog == nullptr)
