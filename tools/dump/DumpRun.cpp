@@ -10,7 +10,10 @@
 #include "platform/offline/OfflineEventLogService.h"
 #include "platform/offline/OfflineSystem.h"
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -36,6 +39,23 @@ std::string reason(std::uint32_t code) {
   default:
     return "error " + std::to_string(code);
   }
+}
+
+// Why a log file of an offline system cannot be read, when it is not a classic log at all.
+std::string notClassicLog(const std::filesystem::path &file) {
+  if (file.empty())
+    return {};
+  char head[8] = {};
+  std::ifstream in(file, std::ios::binary);
+  in.read(head, sizeof head);
+  const bool newFormat = in.gcount() == 8 && std::memcmp(head, "ElfFile", 8) == 0;
+  std::string extension = file.extension().string();
+  for (char &c : extension)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (newFormat || extension == ".evtx")
+    return "its file " + file.string() +
+           " is an .evtx log of a newer system, not a classic .evt log";
+  return {};
 }
 
 int fail(std::FILE *err, const std::string &message) {
@@ -75,9 +95,14 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   // The component drops the reader's result, so the log is opened once here to report why it
   // cannot be read.
   const EventLogHandle probe = platform.eventLog->open(u"", options.logName);
-  if (probe == noEventLog)
+  if (probe == noEventLog) {
+    const std::uint32_t code = platform.eventLog->lastError();
+    std::string why;
+    if (rootSystem && options.evtFile.empty())
+      why = notClassicLog(rootSystem->eventLog().logFile(options.logName));
     return fail(err,
-                "cannot open " + utf16ToUtf8(what) + ": " + reason(platform.eventLog->lastError()));
+                "cannot open " + utf16ToUtf8(what) + ": " + (why.empty() ? reason(code) : why));
+  }
   platform.eventLog->close(probe);
 
   DumpEventLog log(nullptr, platform);
