@@ -287,14 +287,16 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
   // 7. Insert text; the walk ends where the record ends. The strings as stored are kept for
   // the placeholders of the message text.
   std::u16string insertText;
-  std::vector<std::u16string> insertStrings;
+  std::vector<std::pair<std::size_t, std::size_t>> &bounds = FInsertBounds;
+  bounds.clear();
   const std::uint16_t numStrings = f::u16(R + f::numStrings);
   std::size_t at = f::u32(R + f::stringOffset);
   for (std::uint32_t i = 0; i < numStrings && at < length; ++i) {
     if (i > 0)
       insertText.push_back(u'\r');
-    insertStrings.push_back(f::text(ARecord, at, at));
-    insertText += insertStrings.back();
+    const std::size_t start = insertText.size();
+    insertText += f::text(ARecord, at, at);
+    bounds.emplace_back(start, insertText.size() - start);
   }
 
   // 8. - 10.
@@ -307,9 +309,14 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
 
   // 11.
   const std::uint16_t category = f::u16(R + f::eventCategory);
-  if (FExpand)
+  if (FExpand) {
+    std::vector<std::u16string_view> &insertStrings = FInsertStrings;
+    insertStrings.clear();
+    for (const auto &[start, size] : bounds)
+      insertStrings.emplace_back(insertText.data() + start, size);
     ExpandMessageTexts(*this, work.Source, eventId, category, insertStrings, work.Category,
                        work.Description);
+  }
 
   // 12.
   if (work.Category.empty())

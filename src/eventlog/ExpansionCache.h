@@ -13,10 +13,13 @@
 namespace quillmark {
 
 // The module paths of one source: its "CategoryMessageFile" and "EventMessageFile" lists,
-// expanded and cut.
+// expanded and cut; within a read also what its modules gave: the category text per category
+// number and, per event identifier, the non-empty messages in module order.
 struct SourceModules {
   std::vector<std::u16string> CategoryPaths;
   std::vector<std::u16string> EventPaths;
+  std::unordered_map<std::uint32_t, std::u16string> CategoryTexts;
+  std::unordered_map<std::uint32_t, std::vector<std::u16string>> EventMessages;
 };
 
 // Filled only between start and finish, which the read calls at its start and end; outside a
@@ -33,11 +36,11 @@ public:
   }
   bool active() const { return active_; }
 
-  const SourceModules *findSource(const std::u16string &source) const {
+  SourceModules *findSource(const std::u16string &source) {
     const auto it = sources_.find(source);
     return it == sources_.end() ? nullptr : &it->second;
   }
-  const SourceModules &storeSource(const std::u16string &source, SourceModules modules) {
+  SourceModules &storeSource(const std::u16string &source, SourceModules modules) {
     return sources_.insert_or_assign(source, std::move(modules)).first->second;
   }
 

@@ -72,7 +72,7 @@ SourceModules ReadSourceModules(TEventLog &Reader, Platform &APlatform,
 
 void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::uint32_t EventID,
                         std::uint16_t CategoryNumber,
-                        const std::vector<std::u16string> &InsertStrings,
+                        const std::vector<std::u16string_view> &InsertStrings,
                         std::u16string &CategoryText, std::u16string &DescriptionText) {
   Platform &platform = Reader.GetPlatform();
   ExpansionCache &cache = Reader.FExpansionCache;
@@ -81,7 +81,7 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
   DescriptionText.clear();
 
   // 2. - 4. Within a read each source's lists, and the environment, are read once.
-  const SourceModules *modules = cache.active() ? cache.findSource(Source) : nullptr;
+  SourceModules *modules = cache.active() ? cache.findSource(Source) : nullptr;
   SourceModules read;
   if (modules == nullptr) {
     const TEnvironmentList *environment = nullptr;
@@ -103,25 +103,59 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
     return cache.storeMessage(path, id, FormatModuleMessage(platform, path, id));
   };
 
-  // 5. The last module with a non-empty text wins; 7. a failing module gives nothing.
-  for (const std::u16string &path : modules->CategoryPaths) {
-    try {
-      const std::u16string T = Trim(message(path, CategoryNumber));
-      if (!T.empty())
-        CategoryText = T;
-    } catch (...) {
+  // 5. The last module with a non-empty text wins; 7. a failing module gives nothing. The
+  // outcome depends on the category number alone, so a read keeps it.
+  const auto categoryText = [&]() {
+    std::u16string text;
+    for (const std::u16string &path : modules->CategoryPaths) {
+      try {
+        std::u16string T = Trim(message(path, CategoryNumber));
+        if (!T.empty())
+          text = std::move(T);
+      } catch (...) {
+      }
     }
+    return text;
+  };
+  if (cache.active()) {
+    auto found = modules->CategoryTexts.find(CategoryNumber);
+    if (found == modules->CategoryTexts.end())
+      found = modules->CategoryTexts.emplace(CategoryNumber, categoryText()).first;
+    CategoryText = found->second;
+  } else {
+    CategoryText = categoryText();
   }
-  // 6. A module that lacks the message contributes nothing.
-  for (const std::u16string &path : modules->EventPaths) {
-    try {
-      const std::u16string M = message(path, EventID);
-      if (M.empty())
-        continue;
-      std::u16string T = SubstituteInserts(M, InsertStrings);
-      if (!T.empty())
-        DescriptionText = std::move(T);
-    } catch (...) {
+
+  // 6. A module that lacks the message contributes nothing; of the others, the last whose
+  // message gives a non-empty text wins. The messages depend on the identifier alone, so a read
+  // keeps them and fills in the insert strings record by record.
+  const auto eventMessages = [&]() {
+    std::vector<std::u16string> messages;
+    for (const std::u16string &path : modules->EventPaths) {
+      try {
+        std::u16string M = message(path, EventID);
+        if (!M.empty())
+          messages.push_back(std::move(M));
+      } catch (...) {
+      }
+    }
+    return messages;
+  };
+  std::vector<std::u16string> fetched;
+  const std::vector<std::u16string> *messages = &fetched;
+  if (cache.active()) {
+    auto found = modules->EventMessages.find(EventID);
+    if (found == modules->EventMessages.end())
+      found = modules->EventMessages.emplace(EventID, eventMessages()).first;
+    messages = &found->second;
+  } else {
+    fetched = eventMessages();
+  }
+  for (auto M = messages->rbegin(); M != messages->rend(); ++M) {
+    std::u16string T = SubstituteInserts(*M, InsertStrings);
+    if (!T.empty()) {
+      DescriptionText = std::move(T);
+      break;
     }
   }
   // 8.

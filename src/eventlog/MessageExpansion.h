@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmark {
@@ -13,7 +14,7 @@ class TEventLog;
 // the record's insert strings as stored.
 void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::uint32_t EventID,
                         std::uint16_t CategoryNumber,
-                        const std::vector<std::u16string> &InsertStrings,
+                        const std::vector<std::u16string_view> &InsertStrings,
                         std::u16string &CategoryText, std::u16string &DescriptionText);
 
 } // namespace quillmark

@@ -122,7 +122,7 @@ std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &Mo
 }
 
 std::u16string SubstituteInserts(const std::u16string &Message,
-                                 const std::vector<std::u16string> &InsertStrings) {
+                                 const std::vector<std::u16string_view> &InsertStrings) {
   // 1.
   if (Message.empty()) {
     std::u16string insertText;
@@ -135,23 +135,32 @@ std::u16string SubstituteInserts(const std::u16string &Message,
   }
   // 2. - 3. One pass: a percent sign and one or two digits, not starting with 0.
   std::u16string filled;
-  filled.reserve(Message.size());
+  std::size_t room = Message.size();
+  for (const std::u16string_view text : InsertStrings)
+    room += text.size();
+  filled.reserve(room);
   const std::size_t n = Message.size();
-  for (std::size_t i = 0; i < n;) {
-    const char16_t c = Message[i];
-    if (c != u'%' || i + 1 >= n || Message[i + 1] < u'1' || Message[i + 1] > u'9') {
-      filled.push_back(c);
-      ++i;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t p = Message.find(u'%', i);
+    if (p == std::u16string::npos) {
+      filled.append(Message, i, std::u16string::npos);
+      break;
+    }
+    filled.append(Message, i, p - i);
+    if (p + 1 >= n || Message[p + 1] < u'1' || Message[p + 1] > u'9') {
+      filled.push_back(u'%');
+      i = p + 1;
       continue;
     }
-    std::size_t number = Message[i + 1] - u'0';
-    std::size_t end = i + 2;
+    std::size_t number = Message[p + 1] - u'0';
+    std::size_t end = p + 2;
     if (end < n && Message[end] >= u'0' && Message[end] <= u'9') {
       number = number * 10 + (Message[end] - u'0');
       ++end;
     }
     if (number > InsertStrings.size()) {
-      filled.append(Message, i, end - i);
+      filled.append(Message, p, end - p);
       i = end;
       continue;
     }
@@ -163,18 +172,20 @@ std::u16string SubstituteInserts(const std::u16string &Message,
     }
     i = end;
   }
-  // 4.
+  // 4. Left to right, without overlap, in one pass.
+  constexpr std::u16string_view doubleBreak = u"\r\n\r\n";
+  std::size_t at = filled.find(doubleBreak);
+  if (at == std::u16string::npos)
+    return filled;
   std::u16string result;
   result.reserve(filled.size());
-  for (std::size_t i = 0; i < filled.size();) {
-    if (filled.compare(i, 4, u"\r\n\r\n") == 0) {
-      result += u"\r\n";
-      i += 4;
-    } else {
-      result.push_back(filled[i]);
-      ++i;
-    }
+  std::size_t start = 0;
+  for (; at != std::u16string::npos; at = filled.find(doubleBreak, start)) {
+    result.append(filled, start, at - start);
+    result += u"\r\n";
+    start = at + doubleBreak.size();
   }
+  result.append(filled, start, std::u16string::npos);
   // 5.
   return result;
 }

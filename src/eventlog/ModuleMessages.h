@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmark {
@@ -28,6 +29,6 @@ std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &Mo
 // placeholders above the number of strings stay. Then every CR LF CR LF becomes CR LF. An empty
 // Message gives the insert text (the strings joined by CR).
 std::u16string SubstituteInserts(const std::u16string &Message,
-                                 const std::vector<std::u16string> &InsertStrings);
+                                 const std::vector<std::u16string_view> &InsertStrings);
 
 } // namespace quillmark

@@ -35,9 +35,9 @@ protected:
       fake.registry.value(key, u"CategoryMessageFile", categories);
   }
 
-  std::pair<std::u16string, std::u16string> expand(const std::u16string &src, std::uint32_t id,
-                                                   std::uint16_t category,
-                                                   const std::vector<std::u16string> &strings) {
+  std::pair<std::u16string, std::u16string>
+  expand(const std::u16string &src, std::uint32_t id, std::uint16_t category,
+         const std::vector<std::u16string_view> &strings) {
     std::u16string categoryText = u"stale";
     std::u16string description = u"stale";
     ExpandMessageTexts(reader, src, id, category, strings, categoryText, description);
@@ -150,10 +150,9 @@ TEST_F(MessageExpansionTest, AReadFetchesEachSourceModuleAndMessageOnceWithIdent
     const int n = 399 - i; // newest first
     std::u16string category;
     std::u16string description;
+    const std::u16string first = u"s" + std::u16string(1, static_cast<char16_t>(u'0' + n % 10));
     ExpandMessageTexts(single, record.Source, 100 + static_cast<std::uint32_t>(n % 3),
-                       static_cast<std::uint16_t>(n % 3),
-                       {u"s" + std::u16string(1, static_cast<char16_t>(u'0' + n % 10)), u"t\rcr"},
-                       category, description);
+                       static_cast<std::uint16_t>(n % 3), {first, u"t\rcr"}, category, description);
     EXPECT_EQ(record.Category, category.empty() ? std::u16string(1, u'0' + n % 3) : category);
     if (!description.empty()) {
       EXPECT_EQ(record.Description, description);

@@ -9,6 +9,7 @@ namespace {
 
 using testing::FakePlatform;
 using Items = std::vector<std::u16string>;
+using Views = std::vector<std::u16string_view>;
 
 TEST(ModuleMessagesTest, SplitAtDelimiterKeepsEmptyItems) {
   EXPECT_EQ(SplitAtDelimiter(u"", u"\r"), Items{u""});
@@ -40,13 +41,14 @@ TEST(ModuleMessagesTest, ModuleListsAreCutStrictlyWithQuotes) {
 
 TEST(ModuleMessagesTest, PlaceholdersAreWholeNumbersFilledInOnePass) {
   const std::u16string tail(2000, u'y');
-  Items twelve;
+  Items twelveTexts;
   for (int i = 1; i <= 12; ++i)
-    twelve.push_back(u"s" + std::u16string(1, static_cast<char16_t>(u'a' + i - 1)));
+    twelveTexts.push_back(u"s" + std::u16string(1, static_cast<char16_t>(u'a' + i - 1)));
+  const Views twelve(twelveTexts.begin(), twelveTexts.end());
   const struct {
     const char *what;
     std::u16string message;
-    Items strings;
+    Views strings;
     std::u16string expected;
   } cases[] = {
       {"one placeholder, two strings", u"Hello %1.", {u"one", u"two"}, u"Hello one."},
