@@ -8,7 +8,7 @@
 namespace quillmark::testing {
 
 inline std::filesystem::path realFixtures() {
-  return QM_REAL_FIXTURES_DIR;
+  return QM_REAL_FIXTURES;
 }
 
 // Unpacks the xz-compressed hive into target; false when the fixture or xz is missing.
