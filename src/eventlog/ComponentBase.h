@@ -1,0 +1,60 @@
+// The base of the data components: live/available state, local-time switch, snapshot header.
+#pragma once
+
+#include "eventlog/LogRecord.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillmark {
+
+// The owner a component belongs to. The owner does not free its components; their lifetime
+// is that of the C++ object holding them.
+class TComponent {
+public:
+  explicit TComponent(TComponent *AOwner) : FOwner(AOwner) {}
+  virtual ~TComponent() = default;
+  TComponent(const TComponent &) = delete;
+  TComponent &operator=(const TComponent &) = delete;
+
+  TComponent *Owner() const { return FOwner; }
+
+private:
+  TComponent *FOwner;
+};
+
+// Set of scan-object kinds; the event log component ignores it.
+using TScanObjects = std::uint32_t;
+inline constexpr TScanObjects AllScanObjects = 0x0FFFFFFF;
+
+// Facts about the host kept for snapshots. Nothing reads them; the component keeps only the
+// time of the latest refresh and gathers no host facts, so a refresh never waits on name
+// resolution.
+struct TSnapshotHeader {
+  TDateTime Created = 0.0;
+  TDateTime Refreshed = 0.0;
+};
+
+class TDoZoR_Component : public TComponent {
+public:
+  explicit TDoZoR_Component(TComponent *AOwner);
+
+  // Base refresh: LiveData becomes True and the snapshot header is updated.
+  virtual void RefreshData(TScanObjects AScanObjects);
+  virtual void Clear() = 0;
+
+  bool LiveData() const { return FLiveData; }
+  bool DataAvailable() const { return FDA; }
+  bool ConvertTimeToLocal() const { return FCTTL; }
+  void SetConvertTimeToLocal(bool Value) { FCTTL = Value; }
+  const TSnapshotHeader &Header() const { return FHeader; }
+
+protected:
+  bool FLiveData = true;
+  bool FDA = false;
+  bool FCTTL = true;
+  TSnapshotHeader FHeader;
+};
+
+} // namespace quillmark

@@ -1,0 +1,104 @@
+// The reader: the registered logs and the records of the latest read of one log.
+#pragma once
+
+#include "eventlog/LogRecord.h"
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillmark {
+
+// Registry connection to the target computer's local-machine hive; 0 when not set.
+using TRegistryHandle = std::uintptr_t;
+
+// The account cache of one read: entries "SID text=domain\user" or "SID text=".
+using TAccountCache = std::vector<std::u16string>;
+
+class TEventLog {
+public:
+  // Unless NoContainers, discovers the registered logs at once. The platform's services are
+  // used for every later call; it must outlive the reader.
+  explicit TEventLog(bool NoContainers, Platform &APlatform = defaultPlatform());
+  virtual ~TEventLog();
+  TEventLog(const TEventLog &) = delete;
+  TEventLog &operator=(const TEventLog &) = delete;
+
+  // Rediscovers the logs unless NoContainers, then reads SourceName when it is not empty.
+  // Returns the read's result, else the discovery's (0 when skipped).
+  std::uint32_t RefreshData(bool NoContainers);
+
+  // Rebuilds the container list from the registry; 0 or the connection's error code.
+  std::int32_t DiscoverContainers();
+
+  void ClearContainers();
+  void ClearRecords();
+  void AddContainer(const TLogContainer &AContainer);
+  void AddRecord(const TLogRecord &ARecord);
+  // Index must lie in 0 to ContainerCount - 1; outside it a blank container comes back.
+  TLogContainer GetCont(std::int32_t Index) const;
+  // A copy of record Index, or a blank record when Index is out of range.
+  TLogRecord GetRecord(std::int32_t Index) const;
+  // Orders the records by time, oldest first.
+  void Sort();
+
+  std::uint32_t ContainerCount() const { return static_cast<std::uint32_t>(FLC.size()); }
+  std::uint32_t RecordCount() const { return static_cast<std::uint32_t>(FRecords.size()); }
+
+  const std::u16string &Machine() const { return FMachine; }
+  void SetMachine(const std::u16string &Value);
+  const std::u16string &SourceName() const { return FSourceName; }
+  void SetSourceName(const std::u16string &Value) { FSourceName = Value; }
+  bool ExpandMessages() const { return FExpand; }
+  void SetExpandMessages(bool Value) { FExpand = Value; }
+  bool LookupSID() const { return FLookupSID; }
+  void SetLookupSID(bool Value) { FLookupSID = Value; }
+  const std::u16string &SourceFilter() const { return FSourceFilter; }
+  void SetSourceFilter(const std::u16string &Value) { FSourceFilter = Value; }
+  bool ConvertTimeToLocal() const { return FCTTL; }
+  void SetConvertTimeToLocal(bool Value) { FCTTL = Value; }
+  bool ReverseOrder() const { return FRO; }
+  void SetReverseOrder(bool Value) { FRO = Value; }
+  const TOnReadEventLog &OnReadEventLog() const { return FOnReadEventLog; }
+  void SetOnReadEventLog(TOnReadEventLog Value) { FOnReadEventLog = std::move(Value); }
+
+  Platform &GetPlatform() const { return FPlatform; }
+  TRegistryHandle RegistryConnection() const { return hkLM; }
+
+  // Consecutive reads failing with 1500 after which a read gives up.
+  static constexpr int MaxCorruptReads = 16;
+
+private:
+  friend void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source,
+                                 std::uint32_t EventID, std::uint16_t CategoryNumber,
+                                 const std::u16string &InsertText, std::u16string &CategoryText,
+                                 std::u16string &DescriptionText);
+
+  std::uint32_t ReadLog(const std::u16string &AMachine, const std::u16string &ALogName,
+                        const std::u16string &ASourceFilter);
+  // Decodes the record at the start of ARecord (at most its bytes); false when the bytes do
+  // not hold a record the batch can be walked past.
+  void DecodeRecord(std::span<const std::uint8_t> ARecord, const std::u16string &AFilterUpper,
+                    bool &Cancel);
+  void SortRange(std::int32_t L, std::int32_t R);
+  void CloseRegistryConnection();
+
+  TLogContainers FLC;
+  TLogRecords FRecords;
+  std::u16string FMachine;
+  std::u16string FSourceName;
+  bool FExpand = false;
+  TRegistryHandle hkLM = 0;
+  bool FLookupSID = false;
+  std::u16string FSourceFilter;
+  bool FCTTL = false;
+  TOnReadEventLog FOnReadEventLog;
+  TAccountCache FSL;
+  bool FRO = true;
+
+  Platform &FPlatform;
+};
+
+} // namespace quillmark

@@ -1,0 +1,62 @@
+// The event log service: open, read and close a classic event log, with unsigned error codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quillmark {
+
+// Opaque log handle; noEventLog means no handle came back.
+using EventLogHandle = std::uintptr_t;
+inline constexpr EventLogHandle noEventLog = 0;
+
+// Error codes as the platform reports them (0 is success).
+namespace error {
+inline constexpr std::uint32_t success = 0;
+inline constexpr std::uint32_t fileNotFound = 2;
+inline constexpr std::uint32_t invalidHandle = 6;
+inline constexpr std::uint32_t handleEof = 38;
+inline constexpr std::uint32_t invalidParameter = 87;
+inline constexpr std::uint32_t insufficientBuffer = 122;
+inline constexpr std::uint32_t eventlogFileCorrupt = 1500;
+inline constexpr std::uint32_t rpcServerUnavailable = 1722;
+} // namespace error
+
+// Read flags: exactly one of sequential/seek and exactly one of forwards/backwards.
+inline constexpr std::uint32_t eventlogSequentialRead = 0x1;
+inline constexpr std::uint32_t eventlogSeekRead = 0x2;
+inline constexpr std::uint32_t eventlogForwardsRead = 0x4;
+inline constexpr std::uint32_t eventlogBackwardsRead = 0x8;
+
+// Opens, reads and closes classic event logs. Every call sets lastError(): 0 after success,
+// otherwise the reason of the failure.
+class EventLogService {
+public:
+  virtual ~EventLogService() = default;
+
+  // Opens the log logName on machine (empty: this computer). A log name the service does not
+  // know opens the Application log. Returns noEventLog on failure.
+  virtual EventLogHandle open(const std::u16string &machine, const std::u16string &logName) = 0;
+
+  // Opens a saved log file by its path. Returns noEventLog on failure (2 missing file, 1500 not
+  // a log).
+  virtual EventLogHandle openBackup(const std::u16string &path) = 0;
+
+  // Reads records into buffer. Sequential reads (recordOffset ignored) start at the newest
+  // (backwards) or the oldest (forwards) record and continue after the last record delivered;
+  // seek reads start at record number recordOffset. On success bytesRead holds the whole
+  // records that fit, in the requested direction, in the stored record layout. On failure
+  // bytesRead is 0 and lastError() says why: 122 when the next record does not fit (bytesNeeded
+  // is then its size), 38 at the end of the log.
+  virtual bool read(EventLogHandle log, std::uint32_t flags, std::uint32_t recordOffset,
+                    void *buffer, std::uint32_t bufferSize, std::uint32_t &bytesRead,
+                    std::uint32_t &bytesNeeded) = 0;
+
+  // Releases a handle from open or openBackup.
+  virtual bool close(EventLogHandle log) = 0;
+
+  // The error of the call just made on this service.
+  virtual std::uint32_t lastError() const = 0;
+};
+
+} // namespace quillmark

@@ -1,0 +1,53 @@
+// The event log service over classic .evt files in an offline Windows system folder.
+#pragma once
+
+#include "platform/EventLogService.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace quillmark {
+
+class EvtLogImage;
+
+// Serves the logs of a system root (System32/config/AppEvent.Evt, SysEvent.Evt, SecEvent.Evt,
+// names matched without regard to case) and saved log files by path. A file is read whole
+// when it is opened; later changes to it are not seen through that handle.
+class OfflineEventLogService : public EventLogService {
+public:
+  explicit OfflineEventLogService(std::filesystem::path systemRoot);
+  ~OfflineEventLogService() override;
+
+  EventLogHandle open(const std::u16string &machine, const std::u16string &logName) override;
+  EventLogHandle openBackup(const std::u16string &path) override;
+  bool read(EventLogHandle log, std::uint32_t flags, std::uint32_t recordOffset, void *buffer,
+            std::uint32_t bufferSize, std::uint32_t &bytesRead,
+            std::uint32_t &bytesNeeded) override;
+  bool close(EventLogHandle log) override;
+  std::uint32_t lastError() const override { return lastError_; }
+
+  // Opens a log held in memory, as if it were a saved log file with these bytes.
+  EventLogHandle openBytes(std::vector<std::uint8_t> bytes);
+
+  const std::filesystem::path &systemRoot() const { return systemRoot_; }
+
+  // The file of a log under the root: the known file of logName, else the Application log's.
+  // Empty when the root does not hold it.
+  std::filesystem::path logFile(const std::u16string &logName) const;
+
+private:
+  struct OpenLog;
+
+  EventLogHandle openFile(const std::filesystem::path &file);
+  EventLogHandle fail(std::uint32_t code);
+
+  std::filesystem::path systemRoot_;
+  std::map<EventLogHandle, std::unique_ptr<OpenLog>> logs_;
+  EventLogHandle nextHandle_ = 1;
+  std::uint32_t lastError_ = 0;
+};
+
+} // namespace quillmark
