@@ -36,13 +36,8 @@ std::u16string expandPicture(std::u16string_view picture, std::u16string_view le
   while (i < picture.size()) {
     const char16_t c = picture[i];
     if (c == u'\'') {
-      // Two quotes in a row stand for one quote, inside quoted text and outside it.
+      // Quoted text runs to the next lone quote; two quotes inside it stand for one.
       ++i;
-      if (i < picture.size() && picture[i] == u'\'') {
-        out.push_back(u'\'');
-        ++i;
-        continue;
-      }
       while (i < picture.size()) {
         if (picture[i] == u'\'') {
           if (i + 1 < picture.size() && picture[i + 1] == u'\'') {
@@ -94,11 +89,12 @@ std::u16string LocalePictureFormatter::formatDate(std::u16string_view picture,
         out += pick(names_.monthNames.data(), 12, value.month - 1);
       break;
     case u'y':
-      // y and yy give the year within its century; three or more letters the whole year.
+      // y and yy give the year within its century; three or more letters the whole year, in
+      // four digits at least.
       if (run <= 2)
         appendNumber(out, value.year % 100, run);
       else
-        appendNumber(out, value.year, 1);
+        appendNumber(out, value.year, 4);
       break;
     default: // g: the era
       out += names_.eraName;

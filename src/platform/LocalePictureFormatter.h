@@ -21,7 +21,9 @@ struct LocaleNames {
 };
 
 // Expands date pictures (d, M, y, g) and time pictures (h, H, m, s, t) as the locale settings
-// define them; text in single quotes and every other character are copied as they stand.
+// define them; text in single quotes (two quotes inside it stand for one) and every other
+// character are copied as they stand. y is the year within its century without a leading zero,
+// a run of g letters the era once.
 // Works for every year from 1 to 9999, also before the Gregorian dates the system's own date
 // formatting accepts.
 class LocalePictureFormatter {

@@ -63,7 +63,10 @@ ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : FFile
     raise(FileError::Operation::Create, FFileName, ERROR_PATH_NOT_FOUND);
 
   const DWORD attributes = GetFileAttributesW(win32::wide(fileName));
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+  // A folder, or a file marked read-only, is not ours to replace (renaming over a read-only
+  // file succeeds on some systems).
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
     raise(FileError::Operation::Create, FFileName, ERROR_ACCESS_DENIED);
 
   // Devices (NUL, CON, COM1, pipes) cannot be replaced: write into them directly.

@@ -62,8 +62,8 @@ LocaleNames userLocaleNames() {
 
 Win32RegionalFormats::Win32RegionalFormats()
     : shortDatePicture_(localeText(LOCALE_SSHORTDATE, u"M/d/yyyy")),
-      longTimePicture_(localeText(LOCALE_SLONGTIME, u"h:mm:ss tt")), formatter_(userLocaleNames()) {
-}
+      longTimePicture_(localeText(LOCALE_STIMEFORMAT, u"h:mm:ss tt")),
+      formatter_(userLocaleNames()) {}
 
 std::u16string Win32RegionalFormats::shortDate(const CivilDateTime &value) const {
   return formatter_.formatDate(shortDatePicture_, value);

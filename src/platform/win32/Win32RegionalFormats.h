@@ -19,6 +19,8 @@ public:
 
   const std::u16string &shortDatePicture() const { return shortDatePicture_; }
   const std::u16string &longTimePicture() const { return longTimePicture_; }
+  // Expands any picture with the names of the user's settings.
+  const LocalePictureFormatter &formatter() const { return formatter_; }
 
 private:
   std::u16string shortDatePicture_;
