@@ -67,8 +67,9 @@ public:
   Platform &GetPlatform() const { return FPlatform; }
   TRegistryHandle RegistryConnection() const { return hkLM; }
 
-  // Consecutive reads failing with 1500 after which a read gives up.
-  static constexpr int MaxCorruptReads = 16;
+  // Read steps in a row that deliver nothing (failing with 1500, or with 122 after growing)
+  // after which a read gives up.
+  static constexpr int MaxFailedReads = 16;
 
 private:
   friend void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source,
@@ -78,10 +79,10 @@ private:
 
   std::uint32_t ReadLog(const std::u16string &AMachine, const std::u16string &ALogName,
                         const std::u16string &ASourceFilter);
-  // Decodes the record at the start of ARecord (at most its bytes); false when the bytes do
-  // not hold a record the batch can be walked past.
-  void DecodeRecord(std::span<const std::uint8_t> ARecord, const std::u16string &AFilterUpper,
-                    bool &Cancel);
+  // Decodes one record, ARecord being exactly its Length bytes (at least the fixed part);
+  // AFilterNames are the accepted sources in upper case, none meaning all.
+  void DecodeRecord(std::span<const std::uint8_t> ARecord,
+                    const std::vector<std::u16string> &AFilterNames, bool &Cancel);
   void SortRange(std::int32_t L, std::int32_t R);
   void CloseRegistryConnection();
 

@@ -1,0 +1,134 @@
+// The event list reader.
+#include "eventfile/EventListReader.h"
+
+#include <bit>
+#include <cstring>
+
+namespace quillmark {
+
+namespace {
+
+constexpr char16_t kQuote = u'"';
+constexpr char16_t kCR = u'\r';
+constexpr char16_t kLF = u'\n';
+
+} // namespace
+
+EventListReader::EventListReader(TEventGrid &grid, char16_t separator, char16_t multiLineSeparator,
+                                 std::int32_t startRow)
+    : FGrid(grid), FSeparator(separator), FMultiLineSeparator(multiLineSeparator),
+      FStartRow(startRow) {
+  for (const char16_t u : {separator, multiLineSeparator, kQuote, kCR, kLF})
+    FSpecial[u >> 6] |= std::uint64_t(1) << (u & 63);
+}
+
+void EventListReader::feed(const std::uint8_t *data, std::size_t size) {
+  if (FEncoding == Encoding::Unknown) {
+    while (size > 0 && FHeadCount < 2) {
+      FHead[FHeadCount++] = *data++;
+      --size;
+    }
+    if (FHeadCount < 2)
+      return;
+    if (FHead[0] == 0xFF && FHead[1] == 0xFE) {
+      FEncoding = Encoding::LittleEndian;
+    } else if (FHead[0] == 0xFE && FHead[1] == 0xFF) {
+      FEncoding = Encoding::BigEndian;
+    } else {
+      // No mark: the two bytes are the first unit, little-endian.
+      FEncoding = Encoding::LittleEndian;
+      takeUnits(FHead, 2);
+    }
+  }
+  takeUnits(data, size);
+}
+
+void EventListReader::takeUnits(const std::uint8_t *data, std::size_t size) {
+  if (size == 0)
+    return;
+  FUnits.resize(size / 2 + 1);
+  std::size_t count = 0;
+  if (FHasCarry) {
+    const std::uint8_t bytes[2] = {FCarry, data[0]};
+    std::memcpy(&FUnits[count++], bytes, 2);
+    ++data;
+    --size;
+    FHasCarry = false;
+  }
+  const std::size_t whole = size / 2;
+  std::memcpy(FUnits.data() + count, data, whole * 2);
+  count += whole;
+  if (size % 2 != 0) {
+    FCarry = data[size - 1];
+    FHasCarry = true;
+  }
+  const bool bigEndianFile = FEncoding == Encoding::BigEndian;
+  if (bigEndianFile != (std::endian::native == std::endian::big)) {
+    for (std::size_t i = 0; i < count; ++i)
+      FUnits[i] = static_cast<char16_t>((FUnits[i] >> 8) | (FUnits[i] << 8));
+  }
+  parse(FUnits.data(), count);
+}
+
+void EventListReader::parse(const char16_t *units, std::size_t count) {
+  std::size_t i = 0;
+  while (i < count) {
+    // Ordinary units go to the field text a whole run at a time.
+    std::size_t end = i;
+    while (end < count && !isSpecial(units[end]))
+      ++end;
+    if (end > i) {
+      FField.append(units + i, end - i);
+      i = end;
+      if (i == count)
+        break;
+    }
+    const char16_t u = units[i++];
+    if (u == FSeparator) {
+      if (FQuoteCount % 2 == 0)
+        endField(false);
+      else
+        FField.push_back(u);
+    } else if (u == FMultiLineSeparator) {
+      FField.push_back(kCR);
+      FField.push_back(kLF);
+    } else if (u == kQuote) {
+      ++FQuoteCount;
+      if ((FQuoteCount % 2 == 1 && !FField.empty()) || FQuoteCount == 3)
+        FField.push_back(kQuote);
+    } else if (u == kCR) {
+      // ignored wherever it stands
+    } else if (u == kLF) {
+      endField(true);
+    }
+  }
+}
+
+void EventListReader::endField(bool byLineEnd) {
+  FQuoteCount = 0;
+  if (FLineStartPending) {
+    FLineStartPending = false;
+    if (FLineIndex >= FStartRow) {
+      FGrid.AddRow(1);
+      FCurrentRow = FGrid.RowCount() - 1;
+    }
+    ++FLineIndex;
+    FCurrentColumn = -1;
+  }
+  ++FCurrentColumn;
+  if (FLineIndex > FStartRow) {
+    // An integer field that does not parse raises here, and reading stops.
+    FGrid.SetCells(FCurrentColumn, FCurrentRow, FField);
+  }
+  FField.clear();
+  if (byLineEnd)
+    FLineStartPending = true;
+}
+
+void EventListReader::finish() {
+  FHasCarry = false; // a single byte left over is ignored
+  if (!FField.empty())
+    endField(true);
+}
+
+} // namespace quillmark

@@ -1,0 +1,58 @@
+// Turns the bytes of an event list file into rows of an event grid, in one streaming pass.
+#pragma once
+
+#include "eventfile/EventGrid.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillmark {
+
+// The bytes arrive in pieces of any size; only the current field is kept between them. The first
+// two bytes choose the encoding: FF FE little-endian and FE FF big-endian (the mark is skipped),
+// anything else little-endian from the first byte. Each line of the file appends one row (after
+// the first startRow lines) whose cells are set by position from its fields. An integer field
+// that does not parse raises ConversionError; the rows before it stay in the grid.
+class EventListReader {
+public:
+  EventListReader(TEventGrid &grid, char16_t separator, char16_t multiLineSeparator,
+                  std::int32_t startRow);
+
+  void feed(const std::uint8_t *data, std::size_t size);
+  // The end of the file: a single byte left over is ignored, and a last field with text is ended
+  // as by a line end.
+  void finish();
+
+private:
+  enum class Encoding { Unknown, LittleEndian, BigEndian };
+
+  void takeUnits(const std::uint8_t *data, std::size_t size);
+  void parse(const char16_t *units, std::size_t count);
+  void endField(bool byLineEnd);
+  bool isSpecial(char16_t u) const { return (FSpecial[u >> 6] >> (u & 63)) & 1; }
+
+  TEventGrid &FGrid;
+  char16_t FSeparator;
+  char16_t FMultiLineSeparator;
+  std::int32_t FStartRow;
+
+  Encoding FEncoding = Encoding::Unknown;
+  std::uint8_t FHead[2] = {0, 0}; // bytes gathered before the encoding is known
+  std::size_t FHeadCount = 0;
+  bool FHasCarry = false; // a unit's first byte waiting for its second
+  std::uint8_t FCarry = 0;
+  std::vector<char16_t> FUnits;
+
+  std::array<std::uint64_t, 1024> FSpecial{}; // the units parse() must look at one by one
+  std::u16string FField;
+  std::uint64_t FQuoteCount = 0;
+  bool FLineStartPending = true;
+  std::int64_t FLineIndex = 0;
+  int FCurrentRow = -1;
+  int FCurrentColumn = -1;
+};
+
+} // namespace quillmark

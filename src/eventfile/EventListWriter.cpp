@@ -1,0 +1,162 @@
+// The event list writer.
+#include "eventfile/EventListWriter.h"
+
+#include "eventfile/IntegerText.h"
+
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::size_t kBufferUnits = std::size_t(1) << 17; // 256 KiB per write
+
+constexpr char16_t kQuote = u'"';
+constexpr char16_t kCR = u'\r';
+constexpr char16_t kLF = u'\n';
+
+void swapUnits(char16_t *units, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    units[i] = static_cast<char16_t>((units[i] >> 8) | (units[i] << 8));
+}
+
+// Whether the text must be quoted, and whether any unit needs more than a copy.
+struct FieldShape {
+  bool quoted;
+  bool plain;
+};
+
+FieldShape shapeOf(std::u16string_view text, char16_t separator) {
+  // One pass without early exit, so that the compiler can use wide compares.
+  unsigned quoteOrSeparator = 0;
+  unsigned special = 0;
+  for (const char16_t u : text) {
+    const unsigned isQuote = u == kQuote;
+    quoteOrSeparator |= isQuote | (u == separator);
+    special |= isQuote | (u == kCR) | (u == kLF);
+  }
+  return {quoteOrSeparator != 0, special == 0};
+}
+
+// Writes the units of text with quotes doubled and line breaks marked; returns the end.
+char16_t *encodeUnits(char16_t *out, std::u16string_view text, char16_t multiLineSeparator) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u == kQuote) {
+      *out++ = kQuote;
+      *out++ = kQuote;
+    } else if (u == kCR) {
+      *out++ = multiLineSeparator;
+    } else if (u == kLF) {
+      // The LF of a CR LF pair was marked with its CR; a lone LF is a line break of its own.
+      if (i == 0 || text[i - 1] != kCR)
+        *out++ = multiLineSeparator;
+    } else {
+      *out++ = u;
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+EventListWriter::EventListWriter(char16_t separator, char16_t multiLineSeparator,
+                                 TEncodingKind encoding)
+    : FSeparator(separator), FMultiLineSeparator(multiLineSeparator), FEncoding(encoding) {
+  if (encoding != ekUnicode && encoding != ekUnicodeBigEndian)
+    throw std::invalid_argument("event list files are written as UTF-16 only");
+}
+
+void EventListWriter::appendField(std::u16string &out, std::u16string_view text, char16_t separator,
+                                  char16_t multiLineSeparator) {
+  const FieldShape shape = shapeOf(text, separator);
+  const std::size_t start = out.size();
+  out.resize(start + text.size() * 2 + 2);
+  char16_t *at = out.data() + start;
+  if (shape.quoted)
+    *at++ = kQuote;
+  if (shape.plain) {
+    std::memcpy(at, text.data(), text.size() * sizeof(char16_t));
+    at += text.size();
+  } else {
+    at = encodeUnits(at, text, multiLineSeparator);
+  }
+  if (shape.quoted)
+    *at++ = kQuote;
+  out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+void EventListWriter::flush(const Sink &sink) {
+  if (FUsed == 0)
+    return;
+  const bool bigEndian = FEncoding == ekUnicodeBigEndian;
+  if (bigEndian != (std::endian::native == std::endian::big))
+    swapUnits(FBuffer.data(), FUsed);
+  sink(FBuffer.data(), FUsed * sizeof(char16_t));
+  FUsed = 0;
+}
+
+void EventListWriter::reserve(std::size_t units, const Sink &sink) {
+  if (FUsed + units <= FBuffer.size())
+    return;
+  flush(sink);
+  if (units > FBuffer.size())
+    FBuffer.resize(units);
+}
+
+void EventListWriter::putText(std::u16string_view text) {
+  const FieldShape shape = shapeOf(text, FSeparator);
+  char16_t *at = FBuffer.data() + FUsed;
+  if (shape.quoted)
+    *at++ = kQuote;
+  if (shape.plain) {
+    std::memcpy(at, text.data(), text.size() * sizeof(char16_t));
+    at += text.size();
+  } else {
+    at = encodeUnits(at, text, FMultiLineSeparator);
+  }
+  if (shape.quoted)
+    *at++ = kQuote;
+  FUsed = static_cast<std::size_t>(at - FBuffer.data());
+}
+
+void EventListWriter::write(const TEventGrid &grid, const Sink &sink) {
+  FBuffer.assign(kBufferUnits, 0);
+  FUsed = 0;
+  FBuffer[FUsed++] = 0xFEFF;
+
+  const int columns = grid.columnCount();
+  std::vector<bool> integerColumn(static_cast<std::size_t>(columns));
+  for (int c = 0; c < columns; ++c)
+    integerColumn[static_cast<std::size_t>(c)] = grid.Columns(c).Kind == ctInteger;
+
+  const int rows = grid.RowCount();
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      if (integerColumn[static_cast<std::size_t>(c)]) {
+        // The general path keeps a separator chosen among the digits or "-" right.
+        const std::int32_t value = grid.cellInteger(c, r);
+        char16_t digits[12];
+        const std::size_t length = appendIntegerText(value, digits);
+        const std::u16string_view text(digits, length);
+        reserve(text.size() * 2 + 4, sink);
+        putText(text);
+      } else {
+        const std::u16string_view text = grid.cellText(c, r);
+        reserve(text.size() * 2 + 4, sink);
+        putText(text);
+      }
+      if (c + 1 < columns) {
+        FBuffer[FUsed++] = FSeparator;
+      } else {
+        FBuffer[FUsed++] = kCR;
+        FBuffer[FUsed++] = kLF;
+      }
+    }
+  }
+  flush(sink);
+}
+
+} // namespace quillmark

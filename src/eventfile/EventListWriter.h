@@ -1,0 +1,44 @@
+// Turns the rows of an event grid into the bytes of an event list file.
+#pragma once
+
+#include "eventfile/EventGrid.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmark {
+
+// One line per row, the fields in column definition order separated by the separator, every line
+// ending in CR LF, after the byte order mark. A field is its cell's text with every double quote
+// doubled and every line break (CR LF, a lone CR or a lone LF) written as the multi-line
+// separator, enclosed in double quotes when the text holds the separator or a double quote.
+class EventListWriter {
+public:
+  using Sink = std::function<void(const void *data, std::size_t size)>;
+
+  // Raises std::invalid_argument for ekAnsi.
+  EventListWriter(char16_t separator, char16_t multiLineSeparator, TEncodingKind encoding);
+
+  // Hands the whole file to sink in pieces, in order.
+  void write(const TEventGrid &grid, const Sink &sink);
+
+  // Appends the field for text to out.
+  static void appendField(std::u16string &out, std::u16string_view text, char16_t separator,
+                          char16_t multiLineSeparator);
+
+private:
+  void flush(const Sink &sink);
+  void reserve(std::size_t units, const Sink &sink);
+  void putText(std::u16string_view text);
+
+  char16_t FSeparator;
+  char16_t FMultiLineSeparator;
+  TEncodingKind FEncoding;
+  std::vector<char16_t> FBuffer;
+  std::size_t FUsed = 0;
+};
+
+} // namespace quillmark

@@ -1,0 +1,127 @@
+// Interned text storage.
+#include "eventfile/StringPool.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::size_t kFirstBlockUnits = 1024;
+constexpr std::size_t kBlockUnits = std::size_t(1) << 19; // 1 MiB blocks
+constexpr std::size_t kOwnBlockUnits = kBlockUnits / 4;   // longer texts get a block of their own
+
+std::uint64_t mix(std::uint64_t h) {
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  h ^= h >> 32;
+  return h;
+}
+
+std::uint32_t hashText(std::u16string_view text) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (text.size() * 0xFF51AFD7ED558CCDull);
+  const char16_t *p = text.data();
+  std::size_t left = text.size();
+  while (left >= 4) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    p += 4;
+    left -= 4;
+  }
+  std::uint64_t tail = 0;
+  if (left > 0)
+    std::memcpy(&tail, p, left * sizeof(char16_t));
+  h = (h ^ tail) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::uint32_t>(mix(h));
+}
+
+} // namespace
+
+StringPool::StringPool() {
+  clear();
+}
+
+void StringPool::clear() {
+  FEntries.clear();
+  FEntries.shrink_to_fit();
+  FEntries.push_back({u"", 0, 0});
+  FSlots.assign(64, 0);
+  FBlocks.clear();
+  FBlockUsed = 0;
+  FBlockSize = 0;
+  FReservedUnits = 0;
+}
+
+std::size_t StringPool::memoryUsage() const {
+  return FEntries.capacity() * sizeof(Entry) + FSlots.capacity() * sizeof(std::uint32_t) +
+         FBlocks.capacity() * sizeof(FBlocks[0]) + FReservedUnits * sizeof(char16_t);
+}
+
+const char16_t *StringPool::store(std::u16string_view text) {
+  if (text.size() >= kOwnBlockUnits) {
+    auto block = std::make_unique_for_overwrite<char16_t[]>(text.size());
+    std::memcpy(block.get(), text.data(), text.size() * sizeof(char16_t));
+    const char16_t *data = block.get();
+    // Keep the current block last so that short texts go on filling it.
+    FBlocks.insert(FBlocks.end() - (FBlocks.empty() ? 0 : 1), std::move(block));
+    FReservedUnits += text.size();
+    return data;
+  }
+  if (FBlocks.empty() || FBlockUsed + text.size() > FBlockSize) {
+    // Blocks start small, so that a grid of a few rows stays small, and double up to 1 MiB.
+    std::size_t units = FBlockSize == 0 ? kFirstBlockUnits : std::min(FBlockSize * 2, kBlockUnits);
+    while (units < text.size())
+      units *= 2;
+    FBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    FBlockSize = units;
+    FBlockUsed = 0;
+    FReservedUnits += units;
+  }
+  char16_t *data = FBlocks.back().get() + FBlockUsed;
+  std::memcpy(data, text.data(), text.size() * sizeof(char16_t));
+  FBlockUsed += text.size();
+  return data;
+}
+
+void StringPool::grow() {
+  std::vector<std::uint32_t> slots(FSlots.size() * 2, 0);
+  const std::size_t mask = slots.size() - 1;
+  for (std::uint32_t id = 1; id < FEntries.size(); ++id) {
+    std::size_t at = FEntries[id].hash & mask;
+    while (slots[at] != 0)
+      at = (at + 1) & mask;
+    slots[at] = id + 1;
+  }
+  FSlots.swap(slots);
+}
+
+std::uint32_t StringPool::intern(std::u16string_view text) {
+  if (text.empty())
+    return 0;
+  if (text.size() > 0xFFFFFFFFull)
+    throw std::length_error("cell text too long");
+  const std::uint32_t hash = hashText(text);
+  const std::size_t mask = FSlots.size() - 1;
+  std::size_t at = hash & mask;
+  while (FSlots[at] != 0) {
+    const Entry &entry = FEntries[FSlots[at] - 1];
+    if (entry.hash == hash && entry.length == text.size() &&
+        std::memcmp(entry.data, text.data(), text.size() * sizeof(char16_t)) == 0)
+      return FSlots[at] - 1;
+    at = (at + 1) & mask;
+  }
+  if (FEntries.size() >= 0xFFFFFFFEull)
+    throw std::length_error("too many distinct cell texts");
+  const auto id = static_cast<std::uint32_t>(FEntries.size());
+  FEntries.push_back({store(text), static_cast<std::uint32_t>(text.size()), hash});
+  FSlots[at] = id + 1;
+  if (FEntries.size() * 2 > FSlots.size())
+    grow();
+  return id;
+}
+
+} // namespace quillmark

@@ -1,0 +1,45 @@
+// The event log component through which the window and the dump tool drive a read.
+#include "eventlog/EventLogComponent.h"
+
+namespace quillmark {
+
+TDoZoR_EventLog::TDoZoR_EventLog(TComponent *AOwner, Platform &APlatform)
+    : TDoZoR_Component(AOwner) {
+  // 2. The reader discovers the registered logs at once.
+  FEL = std::make_unique<TEventLog>(false, APlatform);
+  // 3.
+  FEL->SetConvertTimeToLocal(false);
+}
+
+TDoZoR_EventLog::~TDoZoR_EventLog() = default;
+
+void TDoZoR_EventLog::SetSourceName(const std::u16string &Value) {
+  FEL->SetSourceName(Value);
+  FEL->SetConvertTimeToLocal(FCTTL);
+  // Live components refresh at once (and this one is always live).
+  if (FLiveData)
+    RefreshData(AllScanObjects);
+}
+
+void TDoZoR_EventLog::RefreshData(TScanObjects AScanObjects) {
+  TDoZoR_Component::RefreshData(AScanObjects);
+  // The reader's result is dropped: a log that cannot be opened leaves no records.
+  FEL->RefreshData(false);
+  FDA = true;
+}
+
+void TDoZoR_EventLog::Clear() {
+  FEL->ClearRecords();
+  FEL->ClearContainers();
+}
+
+void TDoZoR_EventLog::Sort() {
+  FEL->Sort();
+}
+
+void TDoZoR_EventLog::SetOnReadEventLog(const TOnReadEventLog &Value) {
+  FOnReadEventLog = Value;
+  FEL->SetOnReadEventLog(Value);
+}
+
+} // namespace quillmark

@@ -1,0 +1,319 @@
+// The reader: refresh, the read of one log and the decoding of its records.
+#include "eventlog/EventLogReader.h"
+
+#include "eventlog/AccountLookup.h"
+#include "eventlog/EventRecordLayout.h"
+#include "eventlog/EventTime.h"
+#include "eventlog/MessageExpansion.h"
+#include "eventlog/SidText.h"
+#include "eventlog/TextCase.h"
+#include "platform/EventLogService.h"
+#include "platform/Sid.h"
+#include "platform/TimeZoneRules.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::uint32_t initialBufferSize = 65536;
+// The most a read buffer grows to; a service asking for more is taken as failing.
+constexpr std::uint32_t maxBufferSize = 16u << 20;
+
+// Zone used when the platform offers none: UTC without daylight saving.
+class UtcZone : public TimeZoneService {
+public:
+  bool rulesForYear(std::uint16_t, TimeZoneRules &rules) override {
+    rules = TimeZoneRules{};
+    return true;
+  }
+};
+
+TEventType MapEventType(std::uint16_t stored) {
+  switch (stored) {
+  case 1:
+    return etError;
+  case 2:
+    return etWarning;
+  case 4:
+    return etInformation;
+  case 8:
+    return etAuditSuccess;
+  case 16:
+    return etAuditFailure;
+  default:
+    return etInformation;
+  }
+}
+
+// The accepted source names, upper case and trimmed.
+std::vector<std::u16string> SplitFilter(const std::u16string &filter) {
+  std::vector<std::u16string> names;
+  if (filter.empty())
+    return names;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = filter.find(u',', start);
+    names.push_back(UnicodeUpperCase(
+        Trim(filter.substr(start, comma == std::u16string::npos ? comma : comma - start))));
+    if (comma == std::u16string::npos)
+      break;
+    start = comma + 1;
+  }
+  return names;
+}
+
+bool SourceAccepted(const std::u16string &source, const std::vector<std::u16string> &names) {
+  for (const std::u16string &name : names) {
+    if (name.size() != source.size())
+      continue;
+    bool same = true;
+    for (std::size_t i = 0; same && i < name.size(); ++i)
+      same = UnicodeUpperCase(source[i]) == name[i];
+    if (same)
+      return true;
+  }
+  return false;
+}
+
+void AppendDecimal(std::u16string &text, std::uint32_t value) {
+  char16_t digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0)
+    text.push_back(digits[--n]);
+}
+
+} // namespace
+
+TEventLog::TEventLog(bool NoContainers, Platform &APlatform) : FPlatform(APlatform) {
+  if (!NoContainers)
+    DiscoverContainers();
+}
+
+TEventLog::~TEventLog() {
+  ClearContainers();
+  ClearRecords();
+  FSL.clear();
+  CloseRegistryConnection();
+}
+
+std::uint32_t TEventLog::RefreshData(bool NoContainers) {
+  // 1. Discovery, unless skipped.
+  std::uint32_t result = 0;
+  if (!NoContainers)
+    result = static_cast<std::uint32_t>(DiscoverContainers());
+  // 2. The read's result replaces it when there is a log to read.
+  if (!FSourceName.empty())
+    return ReadLog(FMachine, FSourceName, FSourceFilter);
+  // 3.
+  return result;
+}
+
+void TEventLog::ClearContainers() {
+  FLC.clear();
+}
+void TEventLog::ClearRecords() {
+  FRecords.clear();
+}
+void TEventLog::AddContainer(const TLogContainer &AContainer) {
+  FLC.push_back(AContainer);
+}
+void TEventLog::AddRecord(const TLogRecord &ARecord) {
+  FRecords.push_back(ARecord);
+}
+
+TLogContainer TEventLog::GetCont(std::int32_t Index) const {
+  if (Index < 0 || static_cast<std::uint32_t>(Index) >= ContainerCount())
+    return {};
+  return FLC[static_cast<std::size_t>(Index)];
+}
+
+TLogRecord TEventLog::GetRecord(std::int32_t Index) const {
+  TLogRecord result;
+  if (Index >= 0 && static_cast<std::uint32_t>(Index) < RecordCount())
+    result = FRecords[static_cast<std::size_t>(Index)];
+  return result;
+}
+
+std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16string &ALogName,
+                                 const std::u16string &ASourceFilter) {
+  if (FPlatform.eventLog == nullptr)
+    return error::invalidHandle;
+  EventLogService &service = *FPlatform.eventLog;
+
+  // 1. - 2. A run starts with an empty account cache and an empty record list.
+  FSL.clear();
+  ClearRecords();
+
+  // 3. Open; without a handle the run ends with the reason.
+  const EventLogHandle log = service.open(AMachine, ALogName);
+  if (log == noEventLog)
+    return service.lastError();
+
+  // 8. The finishing steps, also when the handler throws.
+  struct Finish {
+    TEventLog &reader;
+    EventLogService &service;
+    EventLogHandle log;
+    ~Finish() {
+      reader.FSL.clear();
+      service.close(log);
+    }
+  } finish{*this, service, log};
+
+  // 4.
+  std::vector<std::uint8_t> buffer(initialBufferSize);
+  std::uint32_t bufferSize = initialBufferSize;
+  bool Cancel = false;
+  bool stop = false;
+  const std::uint32_t flags =
+      eventlogSequentialRead | (FRO ? eventlogBackwardsRead : eventlogForwardsRead);
+  const std::vector<std::u16string> filterNames = SplitFilter(ASourceFilter);
+  // Read steps in a row that delivered nothing because of 1500 or 122.
+  int failedReads = 0;
+
+  do {
+    // 5. Read step.
+    std::uint32_t bytesRead = 0;
+    std::uint32_t bytesNeeded = 0;
+    if (!service.read(log, flags, 0, buffer.data(), bufferSize, bytesRead, bytesNeeded)) {
+      const std::uint32_t reason = service.lastError();
+      bytesRead = 0;
+      if (reason == error::insufficientBuffer && bytesNeeded > bufferSize &&
+          bytesNeeded <= maxBufferSize) {
+        // Grow to the size asked for and repeat the call once; its outcome is not examined.
+        bufferSize = bytesNeeded;
+        buffer.resize(bufferSize);
+        service.read(log, flags, 0, buffer.data(), bufferSize, bytesRead, bytesNeeded);
+        ++failedReads;
+      } else if (reason == error::eventlogFileCorrupt) {
+        ++failedReads;
+      } else {
+        // End of the log, or a failure that repeating cannot mend (a 122 that asks for no
+        // more room than the buffer has, or for more than any record can take).
+        stop = true;
+      }
+      if (failedReads >= MaxFailedReads)
+        stop = true;
+    }
+    // Never trust a count beyond the buffer.
+    bytesRead = std::min(bytesRead, bufferSize);
+    if (bytesRead > 0)
+      failedReads = 0;
+
+    // 6. Decode the batch. A Length below the fixed part or beyond the bytes remaining leaves
+    // no way to find the next record: the rest of the batch is dropped.
+    const std::uint8_t *R = buffer.data();
+    std::uint32_t remaining = bytesRead;
+    while (remaining > 0) {
+      if (remaining < evtrecord::fixedSize)
+        break;
+      const std::uint32_t length = evtrecord::u32(R + evtrecord::length);
+      if (length < evtrecord::fixedSize || length > remaining)
+        break;
+      DecodeRecord({R, length}, filterNames, Cancel);
+      if (Cancel)
+        break;
+      remaining -= length;
+      R += length;
+    }
+    // 7.
+  } while (!Cancel && !stop);
+
+  return 0;
+}
+
+void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
+                             const std::vector<std::u16string> &AFilterNames, bool &Cancel) {
+  namespace f = evtrecord;
+  const std::uint8_t *R = ARecord.data();
+  const std::size_t length = ARecord.size();
+
+  // 1. - 2.
+  TLogRecord work;
+  std::size_t next = 0;
+  work.Source = f::text(ARecord, f::sourceName, next);
+
+  // 3. Accepted when the source equals one of the filter's names, whatever the letter case.
+  if (!AFilterNames.empty() && !SourceAccepted(work.Source, AFilterNames))
+    return;
+
+  // 4.
+  work.Computer = f::text(ARecord, next, next);
+
+  // 5. The SID only when the record says it has one, and within its stated size.
+  const std::uint32_t sidLength = f::u32(R + f::userSidLength);
+  const std::uint32_t sidOffset = f::u32(R + f::userSidOffset);
+  std::span<const std::uint8_t> sid;
+  if (sidLength != 0 && sidOffset < length)
+    sid = ARecord.subspan(sidOffset, std::min<std::size_t>(sidLength, length - sidOffset));
+  if (!sid.empty() && isValidSid(sid)) {
+    const std::u16string sidText = SidToText(sid);
+    work.Username = sidText;
+    if (FLookupSID)
+      ResolveAccountName(FPlatform, sid, sidText, work.Computer, FSL, work.Username, work.Domain);
+  }
+
+  // 6. Data bytes that lie inside the record.
+  const std::uint32_t dataOffset = f::u32(R + f::dataOffset);
+  const std::uint32_t dataLength = f::u32(R + f::dataLength);
+  if (dataLength != 0 && dataOffset < length) {
+    static constexpr char16_t hex[] = u"0123456789ABCDEF";
+    const std::size_t n = std::min<std::size_t>(dataLength, length - dataOffset);
+    work.BinaryData.resize(3 * n - 1);
+    work.CharData.resize(2 * n - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t b = R[dataOffset + i];
+      work.BinaryData[3 * i] = hex[b >> 4];
+      work.BinaryData[3 * i + 1] = hex[b & 0xF];
+      work.CharData[2 * i] = (b < 0x20 || b == 0x2C) ? u'.' : static_cast<char16_t>(b);
+      if (i + 1 < n) {
+        work.BinaryData[3 * i + 2] = u',';
+        work.CharData[2 * i + 1] = u',';
+      }
+    }
+  }
+
+  // 7. Insert text; the walk ends where the record ends.
+  std::u16string insertText;
+  const std::uint16_t numStrings = f::u16(R + f::numStrings);
+  std::size_t at = f::u32(R + f::stringOffset);
+  for (std::uint32_t i = 0; i < numStrings && at < length; ++i) {
+    if (i > 0)
+      insertText.push_back(u'\r');
+    insertText += f::text(ARecord, at, at);
+  }
+
+  // 8. - 10.
+  const std::uint32_t eventId = f::u32(R + f::eventId);
+  work.EventID = eventId & 0xFFFF;
+  work.EventType = MapEventType(f::u16(R + f::eventType));
+  static UtcZone utc;
+  TimeZoneService &zone = FPlatform.timeZone != nullptr ? *FPlatform.timeZone : utc;
+  work.DateTime = EventTimeToDateTime(f::u32(R + f::timeGenerated), FCTTL, zone);
+
+  // 11.
+  const std::uint16_t category = f::u16(R + f::eventCategory);
+  if (FExpand)
+    ExpandMessageTexts(*this, work.Source, eventId, category, insertText, work.Category,
+                       work.Description);
+
+  // 12.
+  if (work.Category.empty())
+    AppendDecimal(work.Category, category);
+  if (work.Description.empty())
+    work.Description = Trim(insertText);
+
+  // 13. - 14.
+  AddRecord(work);
+  if (FOnReadEventLog)
+    FOnReadEventLog(this, work, Cancel);
+}
+
+} // namespace quillmark

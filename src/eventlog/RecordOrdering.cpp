@@ -1,0 +1,72 @@
+// Ordering of the reader's records by time, oldest first.
+#include "eventlog/EventLogReader.h"
+
+#include <cmath>
+#include <utility>
+
+namespace quillmark {
+
+namespace {
+
+// Equal when both fall on the same day and the same millisecond of it.
+int CompareDateTime(TDateTime a, TDateTime b) {
+  const double dayA = std::trunc(a), dayB = std::trunc(b);
+  const double msA = std::round(std::fabs(a - dayA) * 86400000.0);
+  const double msB = std::round(std::fabs(b - dayB) * 86400000.0);
+  if (dayA != dayB)
+    return dayA < dayB ? -1 : 1;
+  if (msA != msB)
+    return msA < msB ? -1 : 1;
+  return 0;
+}
+
+} // namespace
+
+void TEventLog::Sort() {
+  if (FRecords.empty())
+    return;
+  SortRange(0, static_cast<std::int32_t>(FRecords.size()) - 1);
+}
+
+void TEventLog::SortRange(std::int32_t L, std::int32_t R) {
+  auto earlier = [this](std::int32_t a, std::int32_t b) {
+    return CompareDateTime(FRecords[a].DateTime, FRecords[b].DateTime) < 0;
+  };
+  auto later = [this](std::int32_t a, std::int32_t b) {
+    return CompareDateTime(FRecords[a].DateTime, FRecords[b].DateTime) > 0;
+  };
+  std::int32_t I, J, P;
+  do {
+    // 1. P follows the pivot record when it moves.
+    I = L;
+    J = R;
+    P = (L + R) / 2;
+    do {
+      // 2. - 3.
+      while (earlier(I, P))
+        ++I;
+      while (later(J, P))
+        --J;
+      // 4.
+      if (I <= J) {
+        if (I != J) {
+          std::swap(FRecords[I], FRecords[J]);
+          if (P == I)
+            P = J;
+          else if (P == J)
+            P = I;
+        }
+        ++I;
+        --J;
+      }
+      // 5.
+    } while (I <= J);
+    // 6.
+    if (L < J)
+      SortRange(L, J);
+    // 7. The right part by the loop.
+    L = I;
+  } while (I < R);
+}
+
+} // namespace quillmark

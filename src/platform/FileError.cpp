@@ -1,0 +1,38 @@
+// Message texts of the file error.
+#include "platform/FileError.h"
+
+#include "platform/UnicodeText.h"
+
+namespace quillmark {
+
+namespace {
+
+std::string describe(FileError::Operation operation, const std::u16string &fileName,
+                     const std::string &systemText) {
+  const char *verb = "access";
+  switch (operation) {
+  case FileError::Operation::Create:
+    verb = "create";
+    break;
+  case FileError::Operation::Open:
+    verb = "open";
+    break;
+  case FileError::Operation::Write:
+    verb = "write";
+    break;
+  case FileError::Operation::Read:
+    verb = "read";
+    break;
+  }
+  return std::string("Cannot ") + verb + " file \"" + utf::utf16ToUtf8(fileName) +
+         "\": " + systemText;
+}
+
+} // namespace
+
+FileError::FileError(Operation operation, std::u16string fileName, int systemCode,
+                     const std::string &systemText)
+    : std::runtime_error(describe(operation, fileName, systemText)), FOperation(operation),
+      FFileName(std::move(fileName)), FSystemCode(systemCode) {}
+
+} // namespace quillmark

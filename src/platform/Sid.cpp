@@ -1,0 +1,46 @@
+// Security identifiers over raw bytes.
+#include "platform/Sid.h"
+
+namespace quillmark {
+
+namespace {
+constexpr std::size_t sidFixedPart = 8;
+} // namespace
+
+std::size_t sidLength(std::span<const std::uint8_t> sid) {
+  if (sid.size() < sidFixedPart)
+    return 0;
+  return sidFixedPart + 4u * sid[1];
+}
+
+bool isValidSid(std::span<const std::uint8_t> sid) {
+  if (sid.size() < sidFixedPart)
+    return false;
+  if (sid[0] != sidRevision || sid[1] > sidMaxSubAuthorities)
+    return false;
+  return sidLength(sid) <= sid.size();
+}
+
+std::uint64_t sidIdentifierAuthority(std::span<const std::uint8_t> sid) {
+  if (sid.size() < sidFixedPart)
+    return 0;
+  std::uint64_t value = 0;
+  for (std::size_t i = 2; i < 8; ++i)
+    value = (value << 8) | sid[i];
+  return value;
+}
+
+std::uint8_t sidSubAuthorityCount(std::span<const std::uint8_t> sid) {
+  return sid.size() < sidFixedPart ? 0 : sid[1];
+}
+
+std::uint32_t sidSubAuthority(std::span<const std::uint8_t> sid, std::uint32_t n) {
+  const std::size_t at = sidFixedPart + 4u * static_cast<std::size_t>(n);
+  if (n >= sidSubAuthorityCount(sid) || at + 4 > sid.size())
+    return 0;
+  return static_cast<std::uint32_t>(sid[at]) | static_cast<std::uint32_t>(sid[at + 1]) << 8 |
+         static_cast<std::uint32_t>(sid[at + 2]) << 16 |
+         static_cast<std::uint32_t>(sid[at + 3]) << 24;
+}
+
+} // namespace quillmark

@@ -1,0 +1,207 @@
+// The event log service over classic .evt files in an offline Windows system folder.
+#include "platform/offline/OfflineEventLogService.h"
+
+#include "platform/offline/EvtLogImage.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace quillmark {
+
+namespace fs = std::filesystem;
+
+struct OfflineEventLogService::OpenLog {
+  EvtLogImage image;
+  // Sequential reads continue from the record delivered last.
+  bool started = false;
+  std::size_t last = 0;
+};
+
+namespace {
+
+bool sameAsciiNoCase(const std::string &a, const std::string &b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z')
+      x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z')
+      y = static_cast<char>(y - 32);
+    if (x != y)
+      return false;
+  }
+  return true;
+}
+
+// The entry of dir whose name equals name without regard to case; empty when none.
+fs::path findNoCase(const fs::path &dir, const std::string &name) {
+  std::error_code ec;
+  const fs::path exact = dir / name;
+  if (fs::exists(exact, ec))
+    return exact;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (sameAsciiNoCase(it->path().filename().string(), name))
+      return it->path();
+  return {};
+}
+
+std::string asciiUpper(const std::u16string &text) {
+  std::string result;
+  for (char16_t c : text)
+    result.push_back(c >= u'a' && c <= u'z' ? static_cast<char>(c - 32)
+                                            : (c < 0x80 ? static_cast<char>(c) : '?'));
+  return result;
+}
+
+} // namespace
+
+OfflineEventLogService::OfflineEventLogService(fs::path systemRoot)
+    : systemRoot_(std::move(systemRoot)) {}
+
+OfflineEventLogService::~OfflineEventLogService() = default;
+
+EventLogHandle OfflineEventLogService::fail(std::uint32_t code) {
+  lastError_ = code;
+  return noEventLog;
+}
+
+fs::path OfflineEventLogService::logFile(const std::u16string &logName) const {
+  // The service knows the three standard logs; any other name opens the Application log.
+  const std::string name = asciiUpper(logName);
+  const char *file = "AppEvent.Evt";
+  if (name == "SYSTEM")
+    file = "SysEvent.Evt";
+  else if (name == "SECURITY")
+    file = "SecEvent.Evt";
+  fs::path dir = findNoCase(systemRoot_, "System32");
+  if (!dir.empty())
+    dir = findNoCase(dir, "config");
+  if (dir.empty())
+    return {};
+  return findNoCase(dir, file);
+}
+
+EventLogHandle OfflineEventLogService::open(const std::u16string &machine,
+                                            const std::u16string &logName) {
+  // An offline system has no other computers to reach.
+  if (!machine.empty())
+    return fail(error::rpcServerUnavailable);
+  const fs::path file = logFile(logName);
+  if (file.empty())
+    return fail(error::fileNotFound);
+  return openFile(file);
+}
+
+EventLogHandle OfflineEventLogService::openBackup(const std::u16string &path) {
+  if (path.empty())
+    return fail(error::fileNotFound);
+  return openFile(fs::path(path));
+}
+
+EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec))
+    return fail(error::fileNotFound);
+  std::ifstream in(file, std::ios::binary);
+  const auto size = fs::file_size(file, ec);
+  if (!in || ec)
+    return fail(error::fileNotFound);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(size)))
+    return fail(error::eventlogFileCorrupt);
+  return openBytes(std::move(bytes));
+}
+
+EventLogHandle OfflineEventLogService::openBytes(std::vector<std::uint8_t> bytes) {
+  auto log = std::make_unique<OpenLog>();
+  if (const std::uint32_t code = log->image.load(std::move(bytes)); code != 0)
+    return fail(code);
+  const EventLogHandle handle = nextHandle_++;
+  logs_.emplace(handle, std::move(log));
+  lastError_ = error::success;
+  return handle;
+}
+
+bool OfflineEventLogService::close(EventLogHandle log) {
+  if (logs_.erase(log) == 0) {
+    lastError_ = error::invalidHandle;
+    return false;
+  }
+  lastError_ = error::success;
+  return true;
+}
+
+bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
+                                  std::uint32_t recordOffset, void *buffer,
+                                  std::uint32_t bufferSize, std::uint32_t &bytesRead,
+                                  std::uint32_t &bytesNeeded) {
+  bytesRead = 0;
+  bytesNeeded = 0;
+  const auto found = logs_.find(log);
+  if (found == logs_.end()) {
+    lastError_ = error::invalidHandle;
+    return false;
+  }
+  OpenLog &open = *found->second;
+  const bool sequential = (flags & eventlogSequentialRead) != 0;
+  const bool seek = (flags & eventlogSeekRead) != 0;
+  const bool forwards = (flags & eventlogForwardsRead) != 0;
+  const bool backwards = (flags & eventlogBackwardsRead) != 0;
+  if (sequential == seek || forwards == backwards || (buffer == nullptr && bufferSize != 0)) {
+    lastError_ = error::invalidParameter;
+    return false;
+  }
+
+  const EvtLogImage &image = open.image;
+  const std::size_t count = image.recordCount();
+  // The record to deliver first; count stands for "none".
+  std::size_t index = count;
+  if (seek) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (image.recordNumber(i) == recordOffset) {
+        index = i;
+        break;
+      }
+    if (index == count) {
+      lastError_ = error::invalidParameter;
+      return false;
+    }
+  } else if (!open.started) {
+    index = count == 0 ? count : (forwards ? 0 : count - 1);
+  } else if (forwards) {
+    index = open.last + 1;
+  } else {
+    index = open.last == 0 ? count : open.last - 1;
+  }
+  if (index >= count) {
+    lastError_ = error::handleEof;
+    return false;
+  }
+  if (image.recordLength(index) > bufferSize) {
+    bytesNeeded = image.recordLength(index);
+    lastError_ = error::insufficientBuffer;
+    return false;
+  }
+
+  // As many whole records as fit, in the requested direction.
+  auto *out = static_cast<std::uint8_t *>(buffer);
+  std::uint32_t used = 0;
+  for (;;) {
+    const std::uint32_t length = image.recordLength(index);
+    if (length > bufferSize - used)
+      break;
+    image.copyRecord(index, out + used);
+    used += length;
+    open.started = true;
+    open.last = index;
+    if (forwards ? index + 1 >= count : index == 0)
+      break;
+    index = forwards ? index + 1 : index - 1;
+  }
+  bytesRead = used;
+  lastError_ = error::success;
+  return true;
+}
+
+} // namespace quillmark

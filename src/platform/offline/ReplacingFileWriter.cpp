@@ -1,0 +1,178 @@
+// POSIX file services for the replacing writer.
+#include "platform/ReplacingFileWriter.h"
+
+#include "platform/FileError.h"
+#include "platform/UnicodeText.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillmark {
+
+namespace {
+
+[[noreturn]] void raise(FileError::Operation operation, const std::u16string &fileName, int code) {
+  throw FileError(operation, fileName, code, std::strerror(code));
+}
+
+std::string folderOf(const std::string &path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos)
+    return ".";
+  if (slash == 0)
+    return "/";
+  return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string &path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Saving through a symbolic link replaces the file it points to, not the link.
+std::string resolveLinks(const std::string &path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (char *real = realpath(path.c_str(), nullptr)) {
+      std::string resolved(real);
+      std::free(real);
+      return resolved;
+    }
+  }
+  return path;
+}
+
+std::string uniqueSuffix() {
+  static std::atomic<unsigned> counter{0};
+  const auto ticks =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  unsigned long long mix = ticks ^ (static_cast<unsigned long long>(getpid()) << 32) ^
+                           (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix;
+  for (int i = 0; i < 8; ++i) {
+    suffix.push_back(digits[mix % 36]);
+    mix /= 36;
+  }
+  return suffix;
+}
+
+void closeQuietly(int handle) {
+  if (handle >= 0)
+    ::close(handle);
+}
+
+} // namespace
+
+ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : FFileName(fileName) {
+  FTargetPath = resolveLinks(utf::utf16ToUtf8(fileName));
+  if (FTargetPath.empty())
+    raise(FileError::Operation::Create, FFileName, ENOENT);
+
+  struct stat existing {};
+  const bool exists = ::stat(FTargetPath.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode))
+    raise(FileError::Operation::Create, FFileName, EISDIR);
+  if (exists && !S_ISREG(existing.st_mode)) {
+    FHandle = ::open(FTargetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (FHandle < 0)
+      raise(FileError::Operation::Create, FFileName, errno);
+    return;
+  }
+
+  const std::string folder = folderOf(FTargetPath);
+  const std::string stem = folder + (folder == "/" ? "" : "/") + "." + nameOf(FTargetPath) + ".";
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::string candidate = stem + uniqueSuffix() + ".tmp";
+    FHandle = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (FHandle >= 0) {
+      FTempPath = std::move(candidate);
+      break;
+    }
+    if (errno != EEXIST)
+      raise(FileError::Operation::Create, FFileName, errno);
+  }
+  if (FHandle < 0)
+    raise(FileError::Operation::Create, FFileName, EEXIST);
+  // The new file keeps the permissions of the one it replaces.
+  if (exists)
+    (void)::fchmod(FHandle, existing.st_mode & 07777);
+}
+
+ReplacingFileWriter::~ReplacingFileWriter() {
+  if (!FCommitted)
+    discard();
+}
+
+void ReplacingFileWriter::discard() noexcept {
+  closeQuietly(FHandle);
+  FHandle = -1;
+  if (!FTempPath.empty()) {
+    ::unlink(FTempPath.c_str());
+    FTempPath.clear();
+  }
+}
+
+void ReplacingFileWriter::write(const void *data, std::size_t size) {
+  const auto *bytes = static_cast<const char *>(data);
+  while (size > 0) {
+    const std::size_t piece = size > (1u << 30) ? (1u << 30) : size;
+    const ssize_t written = ::write(FHandle, bytes, piece);
+    if (written < 0) {
+      if (errno == EINTR)
+        continue;
+      const int code = errno;
+      discard();
+      raise(FileError::Operation::Write, FFileName, code);
+    }
+    if (written == 0) {
+      discard();
+      raise(FileError::Operation::Write, FFileName, ENOSPC);
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void ReplacingFileWriter::commit() {
+  if (FCommitted)
+    return;
+  if (FTempPath.empty()) {
+    const int result = ::close(FHandle);
+    FHandle = -1;
+    FCommitted = true;
+    if (result != 0)
+      raise(FileError::Operation::Write, FFileName, errno);
+    return;
+  }
+  int code = ::fsync(FHandle) == 0 ? 0 : errno;
+  if (::close(FHandle) != 0 && code == 0)
+    code = errno;
+  FHandle = -1;
+  if (code != 0) {
+    discard();
+    raise(FileError::Operation::Write, FFileName, code);
+  }
+  if (::rename(FTempPath.c_str(), FTargetPath.c_str()) != 0) {
+    const int code = errno;
+    discard();
+    raise(FileError::Operation::Create, FFileName, code);
+  }
+  FTempPath.clear();
+  FCommitted = true;
+  // Make the new name itself durable; the file is in place whether or not this succeeds.
+  const int folder = ::open(folderOf(FTargetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    (void)::fsync(folder);
+    ::close(folder);
+  }
+}
+
+} // namespace quillmark

@@ -1,0 +1,78 @@
+// Command-line options of quillmark-dump.
+#include "DumpOptions.h"
+
+#include "platform/Utf.h"
+
+#include <functional>
+#include <string_view>
+
+namespace quillmark {
+
+namespace {
+
+struct Option {
+  const char *name;
+  bool takesValue;
+  std::function<void(DumpOptions &, const char *)> apply;
+};
+
+// Every option the tool knows; new options are one entry here and one line in dumpUsage().
+const Option options[] = {
+    {"--root", true, [](DumpOptions &o, const char *v) { o.root = v; }},
+    {"--evt", true, [](DumpOptions &o, const char *v) { o.evtFile = v; }},
+    {"--log", true, [](DumpOptions &o, const char *v) { o.logName = utf8ToUtf16(v); }},
+    {"--utc", false, [](DumpOptions &o, const char *) { o.utc = true; }},
+    {"--oldest-first", false, [](DumpOptions &o, const char *) { o.oldestFirst = true; }},
+    {"--sort", false, [](DumpOptions &o, const char *) { o.sort = true; }},
+    {"--no-expand", false, [](DumpOptions &o, const char *) { o.expand = false; }},
+    {"--lookup-sid", false, [](DumpOptions &o, const char *) { o.lookupSid = true; }},
+    {"--help", false, [](DumpOptions &o, const char *) { o.help = true; }},
+};
+
+} // namespace
+
+const char *dumpUsage() {
+  return "usage: quillmark-dump [options]\n"
+         "Reads an event log and prints one JSON object per record per line.\n"
+         "  --root DIR      offline system root (default: QUILLMARK_SYSTEM_ROOT, else the\n"
+         "                  bundled sample)\n"
+         "  --evt FILE      read this one saved log file\n"
+         "  --log NAME      log to read (default Application)\n"
+         "  --utc           time stamps in UTC instead of local time\n"
+         "  --oldest-first  read the oldest record first (default: newest first)\n"
+         "  --sort          order the records by time after the read\n"
+         "  --no-expand     no message texts from the sources' message modules\n"
+         "  --lookup-sid    turn SIDs into account names\n"
+         "  --help          this text\n";
+}
+
+bool parseDumpOptions(int argc, const char *const *argv, DumpOptions &result, std::string &error) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const Option *match = nullptr;
+    for (const Option &option : options)
+      if (arg == option.name)
+        match = &option;
+    if (match == nullptr) {
+      error = arg.starts_with("-") ? "unknown option " + std::string(arg)
+                                   : "unexpected argument " + std::string(arg);
+      return false;
+    }
+    const char *value = nullptr;
+    if (match->takesValue) {
+      if (i + 1 >= argc) {
+        error = "option " + std::string(arg) + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    match->apply(result, value);
+  }
+  if (!result.root.empty() && !result.evtFile.empty()) {
+    error = "--root and --evt exclude each other";
+    return false;
+  }
+  return true;
+}
+
+} // namespace quillmark

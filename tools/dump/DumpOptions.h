@@ -1,0 +1,27 @@
+// Command-line options of quillmark-dump.
+#pragma once
+
+#include <string>
+
+namespace quillmark {
+
+struct DumpOptions {
+  std::string root;    // --root DIR: system root instead of the default one
+  std::string evtFile; // --evt FILE: one saved log file
+  std::u16string logName = u"Application";
+  bool utc = false;
+  bool oldestFirst = false;
+  bool sort = false;
+  bool expand = true;
+  bool lookupSid = false;
+  bool help = false;
+};
+
+// Fills options from the arguments (argv[0] excluded). False with a one-line reason in error
+// for an unknown option, a missing value or a stray argument.
+bool parseDumpOptions(int argc, const char *const *argv, DumpOptions &options, std::string &error);
+
+// The --help text.
+const char *dumpUsage();
+
+} // namespace quillmark

@@ -1,0 +1,107 @@
+// quillmark-dump's work: read a log through the event log component and print it as JSON lines.
+#include "DumpRun.h"
+
+#include "JsonWriter.h"
+#include "eventlog/EventLogComponent.h"
+#include "platform/EventLogService.h"
+#include "platform/Platform.h"
+#include "platform/SavedLogEventLogService.h"
+#include "platform/Utf.h"
+#include "platform/offline/OfflineEventLogService.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace quillmark {
+
+namespace {
+
+// The component as the window uses it, with the read direction open to the tool.
+class DumpEventLog : public TDoZoR_EventLog {
+public:
+  using TDoZoR_EventLog::TDoZoR_EventLog;
+  void SetReverseOrder(bool value) { FEL->SetReverseOrder(value); }
+};
+
+std::string reason(std::uint32_t code) {
+  switch (code) {
+  case error::fileNotFound:
+    return "file not found (error 2)";
+  case error::eventlogFileCorrupt:
+    return "not an event log or corrupt (error 1500)";
+  case error::rpcServerUnavailable:
+    return "computer cannot be reached (error 1722)";
+  default:
+    return "error " + std::to_string(code);
+  }
+}
+
+int fail(std::FILE *err, const std::string &message) {
+  std::fprintf(err, "quillmark-dump: %s\n", message.c_str());
+  return 1;
+}
+
+} // namespace
+
+int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, std::FILE *err) {
+  if (options.help) {
+    std::fputs(dumpUsage(), out);
+    return 0;
+  }
+  Platform platform = basePlatform;
+  std::unique_ptr<OfflineEventLogService> rootService;
+  std::unique_ptr<SavedLogEventLogService> fileService;
+  std::u16string what = u"log " + options.logName;
+  if (!options.root.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.root, ec))
+      return fail(err, "no such system root: " + options.root);
+    rootService = std::make_unique<OfflineEventLogService>(options.root);
+    platform.eventLog = rootService.get();
+  }
+  if (!options.evtFile.empty()) {
+    if (platform.eventLog == nullptr)
+      return fail(err, "no event log service");
+    fileService =
+        std::make_unique<SavedLogEventLogService>(*platform.eventLog, utf8ToUtf16(options.evtFile));
+    platform.eventLog = fileService.get();
+    what = utf8ToUtf16(options.evtFile);
+  }
+  if (platform.eventLog == nullptr)
+    return fail(err, "no event log service");
+
+  // The component drops the reader's result, so the log is opened once here to report why it
+  // cannot be read.
+  const EventLogHandle probe = platform.eventLog->open(u"", options.logName);
+  if (probe == noEventLog)
+    return fail(err,
+                "cannot open " + utf16ToUtf8(what) + ": " + reason(platform.eventLog->lastError()));
+  platform.eventLog->close(probe);
+
+  DumpEventLog log(nullptr, platform);
+  log.SetExpandMessages(options.expand);
+  log.SetLookupSID(options.lookupSid);
+  log.SetConvertTimeToLocal(!options.utc);
+  log.SetReverseOrder(!options.oldestFirst);
+  log.SetSourceName(options.logName);
+  if (options.sort)
+    log.Sort();
+
+  std::string text;
+  text.reserve(1 << 20);
+  const std::int32_t count = static_cast<std::int32_t>(log.RecordCount());
+  for (std::int32_t i = 0; i < count; ++i) {
+    appendRecordJson(text, log.GetRecord(i));
+    if (text.size() >= (1u << 20)) {
+      std::fwrite(text.data(), 1, text.size(), out);
+      text.clear();
+    }
+  }
+  std::fwrite(text.data(), 1, text.size(), out);
+  if (std::fflush(out) != 0)
+    return fail(err, "cannot write the output");
+  return 0;
+}
+
+} // namespace quillmark

@@ -1,0 +1,54 @@
+// quillmark-evtgen: writes a classic .evt log file from a readable description.
+#include "LogDescription.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+namespace {
+int usage() {
+  std::fputs("usage: quillmark-evtgen [--records] DESCRIPTION OUTPUT\n"
+             "  --records  write only the live records, one after the other, as a read\n"
+             "             delivers them oldest first\n",
+             stderr);
+  return 1;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  bool recordsOnly = false;
+  int first = 1;
+  if (argc > 1 && std::strcmp(argv[1], "--records") == 0) {
+    recordsOnly = true;
+    first = 2;
+  }
+  if (argc - first != 2)
+    return usage();
+  try {
+    std::ifstream in(argv[first]);
+    if (!in)
+      throw std::runtime_error("cannot read the description");
+    const quillmark::LogDescription description = quillmark::parseLogDescription(in);
+    std::vector<std::uint8_t> bytes;
+    if (recordsOnly) {
+      for (std::size_t i = 0; i < description.events.size(); ++i) {
+        const auto record = quillmark::encodeEventRecord(description.events[i],
+                                                         description.layout.firstRecordNumber +
+                                                             static_cast<std::uint32_t>(i));
+        bytes.insert(bytes.end(), record.begin(), record.end());
+      }
+    } else {
+      bytes = quillmark::writeEvtLog(description.events, description.layout).bytes;
+    }
+    std::ofstream out(argv[first + 1], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+      throw std::runtime_error("cannot write the output");
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "quillmark-evtgen: %s: %s\n", argv[first], e.what());
+    return 1;
+  }
+  return 0;
+}
