@@ -13,6 +13,15 @@ for p in "${presets[@]}"; do
   cmake --build --preset "$p"
 done
 
+# The offline layer's local times for the zones of the time-zone runs, made natively.
+lists=()
+for p in "${presets[@]}"; do lists+=("build-$p/test-programs.txt"); done
+if grep -q 'QM_ZONE_TABLE=' "${lists[@]}" 2>/dev/null; then
+  cmake --preset native >/dev/null
+  cmake --build --preset native --target qm_zone_table
+fi
+zone_tool="$top/build/tests/platform/qm_zone_table"
+
 command -v wine >/dev/null || { echo "wine is not installed (scripts/setup.sh installs it)"; exit 1; }
 
 # One prefix for both word sizes: a 64-bit prefix runs 32-bit programs through wine32.
@@ -23,8 +32,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
 
-# One wineserver for the whole series; without it every program start costs seconds.
-wineserver -p
+# One wineserver for the whole series; without it every program start costs seconds. One left
+# running for this prefix by an earlier run serves as well.
+wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 timeout 300 wineboot -i >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
 
@@ -45,6 +55,11 @@ for p in "${presets[@]}"; do
     log="$logs/$runs.log"
     envs=()
     [ -n "${settings:-}" ] && read -r -a envs <<<"$settings"
+    table=$(printf '%s\n' "${envs[@]}" | sed -n 's/^QM_ZONE_TABLE=//p')
+    if [ -n "$table" ]; then
+      mkdir -p "$(dirname "$table")"
+      env "${envs[@]}" "$zone_tool" "$table" || { echo "FAIL  $name: no zone table"; failed+=("$name"); continue; }
+    fi
     set +e
     (cd "$(dirname "$exe")" && env "${envs[@]}" timeout "$per_program_seconds" wine "$exe") >"$log" 2>&1
     rc=$?
