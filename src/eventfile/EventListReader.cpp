@@ -1,6 +1,8 @@
 // The event list reader.
 #include "eventfile/EventListReader.h"
 
+#include "eventfile/UnitScan.h"
+
 #include <bit>
 #include <cstring>
 
@@ -17,10 +19,7 @@ constexpr char16_t kLF = u'\n';
 EventListReader::EventListReader(TEventGrid &grid, char16_t separator, char16_t multiLineSeparator,
                                  std::int32_t startRow)
     : FGrid(grid), FSeparator(separator), FMultiLineSeparator(multiLineSeparator),
-      FStartRow(startRow) {
-  for (const char16_t u : {separator, multiLineSeparator, kQuote, kCR, kLF})
-    FSpecial[u >> 6] |= std::uint64_t(1) << (u & 63);
-}
+      FStartRow(startRow) {}
 
 void EventListReader::feed(const std::uint8_t *data, std::size_t size) {
   if (FEncoding == Encoding::Unknown) {
@@ -74,9 +73,8 @@ void EventListReader::parse(const char16_t *units, std::size_t count) {
   std::size_t i = 0;
   while (i < count) {
     // Ordinary units go to the field text a whole run at a time.
-    std::size_t end = i;
-    while (end < count && !isSpecial(units[end]))
-      ++end;
+    const std::size_t end = i + unitscan::findAny(units + i, count - i, FSeparator,
+                                                  FMultiLineSeparator, kQuote, kCR, kLF);
     if (end > i) {
       FField.append(units + i, end - i);
       i = end;

@@ -2,6 +2,7 @@
 #include "DumpRun.h"
 
 #include "JsonWriter.h"
+#include "QmkDump.h"
 #include "eventlog/EventLogComponent.h"
 #include "platform/EventLogService.h"
 #include "platform/Platform.h"
@@ -49,6 +50,8 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     std::fputs(dumpUsage(), out);
     return 0;
   }
+  if (!options.qmkIn.empty())
+    return printEventList(options.qmkIn, out, err);
   Platform platform = basePlatform;
   std::unique_ptr<OfflineEventLogService> rootService;
   std::unique_ptr<SavedLogEventLogService> fileService;
@@ -88,9 +91,13 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   if (options.sort)
     log.Sort();
 
+  const std::int32_t count = static_cast<std::int32_t>(log.RecordCount());
+  if (!options.qmkOut.empty())
+    return writeEventList(
+        count, [&log](std::int32_t index) { return log.GetRecord(index); }, options.qmkOut, err);
+
   std::string text;
   text.reserve(1 << 20);
-  const std::int32_t count = static_cast<std::int32_t>(log.RecordCount());
   for (std::int32_t i = 0; i < count; ++i) {
     appendRecordJson(text, log.GetRecord(i));
     if (text.size() >= (1u << 20)) {

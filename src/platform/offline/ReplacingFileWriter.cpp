@@ -2,7 +2,7 @@
 #include "platform/ReplacingFileWriter.h"
 
 #include "platform/FileError.h"
-#include "platform/UnicodeText.h"
+#include "platform/Utf.h"
 
 #include <atomic>
 #include <cerrno>
@@ -72,7 +72,7 @@ void closeQuietly(int handle) {
 } // namespace
 
 ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : FFileName(fileName) {
-  FTargetPath = resolveLinks(utf::utf16ToUtf8(fileName));
+  FTargetPath = resolveLinks(utf16ToUtf8(fileName));
   if (FTargetPath.empty())
     raise(FileError::Operation::Create, FFileName, ENOENT);
 
