@@ -1,6 +1,6 @@
 // The program's version record. On ELF systems it is a note in the program file (named
 // "Quillmark", type 1, the fixed file version as descriptor) that the platform's version reader
-// finds without running the program; on Windows the version resource of quillmark.rc holds it.
+// finds without running the program; on Windows the version resource holds it.
 #include <cstdint>
 
 #if !defined(_WIN32)

@@ -1,29 +1,16 @@
 // Date-time texts in the regional formats.
 #include "eventfile/DateTimeText.h"
 
+#include "platform/CivilTime.h"
+
 #include <cmath>
 
 namespace quillmark {
 
 namespace {
 
-constexpr std::int64_t kMillisecondsPerDay = 86400000;
 constexpr double kFirstDay = -693593.0;    // 0001-01-01
 constexpr double kPastLastDay = 2958466.0; // 10000-01-01
-
-// Calendar date of a day number counted from 1970-01-01 (proleptic Gregorian calendar).
-void civilFromDays(std::int64_t days, CivilDateTime &out) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-  out.day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-  out.month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-  out.year = static_cast<int>(yearOfEra + era * 400 + (out.month <= 2 ? 1 : 0));
-}
 
 } // namespace
 
@@ -33,9 +20,9 @@ std::optional<CivilDateTime> decodeDateTime(TDateTime value) {
   const double whole = std::trunc(value);
   auto days = static_cast<std::int64_t>(whole);
   auto milliseconds = static_cast<std::int64_t>(
-      std::llround(std::fabs(value - whole) * static_cast<double>(kMillisecondsPerDay)));
-  if (milliseconds >= kMillisecondsPerDay) {
-    milliseconds -= kMillisecondsPerDay;
+      std::llround(std::fabs(value - whole) * static_cast<double>(msPerDay)));
+  if (milliseconds >= msPerDay) {
+    milliseconds -= msPerDay;
     ++days;
   }
   if (days < static_cast<std::int64_t>(kFirstDay) ||
@@ -43,10 +30,12 @@ std::optional<CivilDateTime> decodeDateTime(TDateTime value) {
     return std::nullopt;
 
   CivilDateTime out;
-  const std::int64_t unixDays = days - 25569;
-  civilFromDays(unixDays, out);
-  // 1970-01-01 was a Thursday.
-  out.dayOfWeek = static_cast<int>(((unixDays % 7) + 7 + 4) % 7);
+  const std::int64_t unixDays = days - static_cast<std::int64_t>(unixEpochDateTime);
+  const CivilDate date = civilFromDays(unixDays);
+  out.year = static_cast<int>(date.year);
+  out.month = static_cast<int>(date.month);
+  out.day = static_cast<int>(date.day);
+  out.dayOfWeek = static_cast<int>(weekdayFromDays(unixDays));
   out.hour = static_cast<int>(milliseconds / 3600000);
   out.minute = static_cast<int>(milliseconds / 60000 % 60);
   out.second = static_cast<int>(milliseconds / 1000 % 60);

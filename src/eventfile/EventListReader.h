@@ -3,10 +3,10 @@
 
 #include "eventfile/EventGrid.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmark {
@@ -31,8 +31,8 @@ private:
 
   void takeUnits(const std::uint8_t *data, std::size_t size);
   void parse(const char16_t *units, std::size_t count);
-  void endField(bool byLineEnd);
-  bool isSpecial(char16_t u) const { return (FSpecial[u >> 6] >> (u & 63)) & 1; }
+  // Ends the field whose text is what has been gathered followed by tail.
+  void endField(std::u16string_view tail, bool byLineEnd);
 
   TEventGrid &FGrid;
   char16_t FSeparator;
@@ -46,7 +46,6 @@ private:
   std::uint8_t FCarry = 0;
   std::vector<char16_t> FUnits;
 
-  std::array<std::uint64_t, 1024> FSpecial{}; // the units parse() must look at one by one
   std::u16string FField;
   std::uint64_t FQuoteCount = 0;
   bool FLineStartPending = true;

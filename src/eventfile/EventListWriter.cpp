@@ -2,6 +2,7 @@
 #include "eventfile/EventListWriter.h"
 
 #include "eventfile/IntegerText.h"
+#include "eventfile/UnitScan.h"
 
 #include <bit>
 #include <cstring>
@@ -29,15 +30,8 @@ struct FieldShape {
 };
 
 FieldShape shapeOf(std::u16string_view text, char16_t separator) {
-  // One pass without early exit, so that the compiler can use wide compares.
-  unsigned quoteOrSeparator = 0;
-  unsigned special = 0;
-  for (const char16_t u : text) {
-    const unsigned isQuote = u == kQuote;
-    quoteOrSeparator |= isQuote | (u == separator);
-    special |= isQuote | (u == kCR) | (u == kLF);
-  }
-  return {quoteOrSeparator != 0, special == 0};
+  return {unitscan::containsEither(text.data(), text.size(), kQuote, separator),
+          !unitscan::containsAny(text.data(), text.size(), kQuote, kCR, kLF)};
 }
 
 // Writes the units of text with quotes doubled and line breaks marked; returns the end.

@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::size_t kFirstBlockUnits = 1024;
 constexpr std::size_t kBlockUnits = std::size_t(1) << 19; // 1 MiB blocks
-constexpr std::size_t kOwnBlockUnits = kBlockUnits / 4;   // longer texts get a block of their own
+constexpr std::size_t kCheckEvery = 65536;
+constexpr std::size_t kOwnBlockUnits = kBlockUnits / 4; // longer texts get a block of their own
 
 std::uint64_t mix(std::uint64_t h) {
   h ^= h >> 32;
@@ -48,16 +49,19 @@ StringPool::StringPool() {
 void StringPool::clear() {
   FEntries.clear();
   FEntries.shrink_to_fit();
-  FEntries.push_back({u"", 0, 0});
-  FSlots.assign(64, 0);
+  FEntries.push_back({u"", 0});
+  FSlots.assign(64, Slot{0, 0});
   FBlocks.clear();
   FBlockUsed = 0;
   FBlockSize = 0;
   FReservedUnits = 0;
+  FDeduplicating = true;
+  FLookups = 0;
+  FFound = 0;
 }
 
 std::size_t StringPool::memoryUsage() const {
-  return FEntries.capacity() * sizeof(Entry) + FSlots.capacity() * sizeof(std::uint32_t) +
+  return FEntries.capacity() * sizeof(Entry) + FSlots.capacity() * sizeof(Slot) +
          FBlocks.capacity() * sizeof(FBlocks[0]) + FReservedUnits * sizeof(char16_t);
 }
 
@@ -88,13 +92,15 @@ const char16_t *StringPool::store(std::u16string_view text) {
 }
 
 void StringPool::grow() {
-  std::vector<std::uint32_t> slots(FSlots.size() * 2, 0);
+  std::vector<Slot> slots(FSlots.size() * 2, Slot{0, 0});
   const std::size_t mask = slots.size() - 1;
-  for (std::uint32_t id = 1; id < FEntries.size(); ++id) {
-    std::size_t at = FEntries[id].hash & mask;
-    while (slots[at] != 0)
+  for (const Slot &slot : FSlots) {
+    if (slot.id == 0)
+      continue;
+    std::size_t at = slot.hash & mask;
+    while (slots[at].id != 0)
       at = (at + 1) & mask;
-    slots[at] = id + 1;
+    slots[at] = slot;
   }
   FSlots.swap(slots);
 }
@@ -104,23 +110,44 @@ std::uint32_t StringPool::intern(std::u16string_view text) {
     return 0;
   if (text.size() > 0xFFFFFFFFull)
     throw std::length_error("cell text too long");
+  if (FEntries.size() >= 0xFFFFFFFEull)
+    throw std::length_error("too many distinct cell texts");
+  if (!FDeduplicating) {
+    const auto id = static_cast<std::uint32_t>(FEntries.size());
+    FEntries.push_back({store(text), static_cast<std::uint32_t>(text.size())});
+    return id;
+  }
   const std::uint32_t hash = hashText(text);
   const std::size_t mask = FSlots.size() - 1;
   std::size_t at = hash & mask;
-  while (FSlots[at] != 0) {
-    const Entry &entry = FEntries[FSlots[at] - 1];
-    if (entry.hash == hash && entry.length == text.size() &&
-        std::memcmp(entry.data, text.data(), text.size() * sizeof(char16_t)) == 0)
-      return FSlots[at] - 1;
+  while (FSlots[at].id != 0) {
+    if (FSlots[at].hash == hash) {
+      const Entry &entry = FEntries[FSlots[at].id - 1];
+      if (entry.length == text.size() &&
+          std::memcmp(entry.data, text.data(), text.size() * sizeof(char16_t)) == 0) {
+        ++FFound;
+        ++FLookups;
+        return FSlots[at].id - 1;
+      }
+    }
     at = (at + 1) & mask;
   }
-  if (FEntries.size() >= 0xFFFFFFFEull)
-    throw std::length_error("too many distinct cell texts");
   const auto id = static_cast<std::uint32_t>(FEntries.size());
-  FEntries.push_back({store(text), static_cast<std::uint32_t>(text.size()), hash});
-  FSlots[at] = id + 1;
+  FEntries.push_back({store(text), static_cast<std::uint32_t>(text.size())});
+  FSlots[at] = Slot{id + 1, hash};
   if (FEntries.size() * 2 > FSlots.size())
     grow();
+  // Once the table is large, a pool that finds fewer than half of its texts again gives up
+  // looking; equal texts added from then on are stored once each.
+  if (++FLookups >= kCheckEvery) {
+    if (FEntries.size() >= kCheckEvery && FFound * 2 < FLookups) {
+      FDeduplicating = false;
+      FSlots.clear();
+      FSlots.shrink_to_fit();
+    }
+    FLookups = 0;
+    FFound = 0;
+  }
   return id;
 }
 

@@ -10,7 +10,9 @@ namespace quillmark {
 
 // Texts are copied into large blocks that never move, so a view stays valid until clear().
 // Equal texts get the same id: event logs repeat sources, users, computers and messages a lot.
-// Id 0 is always the empty text. Ids of texts no cell uses any more are kept until clear().
+// A large pool whose texts are mostly different (time stamps, messages) stops looking for equal
+// texts, since the lookups would cost more than they save. Id 0 is always the empty text. Ids of
+// texts no cell uses any more are kept until clear().
 class StringPool {
 public:
   StringPool();
@@ -31,18 +33,26 @@ private:
   struct Entry {
     const char16_t *data;
     std::uint32_t length;
-    std::uint32_t hash;
   };
 
   const char16_t *store(std::u16string_view text);
   void grow();
 
   std::vector<Entry> FEntries;
-  std::vector<std::uint32_t> FSlots; // id + 1 per used slot, 0 for a free slot
+  // The lookup table, open addressing: each slot holds the id + 1 (0 when free) and the text's
+  // hash, so that a probe reaches an entry only when the hashes match.
+  struct Slot {
+    std::uint32_t id;
+    std::uint32_t hash;
+  };
+  std::vector<Slot> FSlots;
   std::vector<std::unique_ptr<char16_t[]>> FBlocks;
   std::size_t FBlockUsed = 0;
   std::size_t FBlockSize = 0;
   std::size_t FReservedUnits = 0;
+  bool FDeduplicating = true;
+  std::size_t FLookups = 0; // since the last check of the share of texts found again
+  std::size_t FFound = 0;
 };
 
 } // namespace quillmark

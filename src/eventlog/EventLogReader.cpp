@@ -150,11 +150,14 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
   // 1. - 2. A run starts with an empty account cache and an empty record list.
   FSL.clear();
   ClearRecords();
+  FExpansionCache.start();
 
   // 3. Open; without a handle the run ends with the reason.
   const EventLogHandle log = service.open(AMachine, ALogName);
-  if (log == noEventLog)
+  if (log == noEventLog) {
+    FExpansionCache.finish();
     return service.lastError();
+  }
 
   // 8. The finishing steps, also when the handler throws.
   struct Finish {
@@ -163,6 +166,7 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     EventLogHandle log;
     ~Finish() {
       reader.FSL.clear();
+      reader.FExpansionCache.finish();
       service.close(log);
     }
   } finish{*this, service, log};
@@ -280,14 +284,19 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
     }
   }
 
-  // 7. Insert text; the walk ends where the record ends.
+  // 7. Insert text; the walk ends where the record ends. The strings as stored are kept for
+  // the placeholders of the message text.
   std::u16string insertText;
+  std::vector<std::pair<std::size_t, std::size_t>> &bounds = FInsertBounds;
+  bounds.clear();
   const std::uint16_t numStrings = f::u16(R + f::numStrings);
   std::size_t at = f::u32(R + f::stringOffset);
   for (std::uint32_t i = 0; i < numStrings && at < length; ++i) {
     if (i > 0)
       insertText.push_back(u'\r');
+    const std::size_t start = insertText.size();
     insertText += f::text(ARecord, at, at);
+    bounds.emplace_back(start, insertText.size() - start);
   }
 
   // 8. - 10.
@@ -300,9 +309,14 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
 
   // 11.
   const std::uint16_t category = f::u16(R + f::eventCategory);
-  if (FExpand)
-    ExpandMessageTexts(*this, work.Source, eventId, category, insertText, work.Category,
+  if (FExpand) {
+    std::vector<std::u16string_view> &insertStrings = FInsertStrings;
+    insertStrings.clear();
+    for (const auto &[start, size] : bounds)
+      insertStrings.emplace_back(insertText.data() + start, size);
+    ExpandMessageTexts(*this, work.Source, eventId, category, insertStrings, work.Category,
                        work.Description);
+  }
 
   // 12.
   if (work.Category.empty())

@@ -1,7 +1,7 @@
 // Message texts of the file error.
 #include "platform/FileError.h"
 
-#include "platform/UnicodeText.h"
+#include "platform/Utf.h"
 
 namespace quillmark {
 
@@ -24,8 +24,7 @@ std::string describe(FileError::Operation operation, const std::u16string &fileN
     verb = "read";
     break;
   }
-  return std::string("Cannot ") + verb + " file \"" + utf::utf16ToUtf8(fileName) +
-         "\": " + systemText;
+  return std::string("Cannot ") + verb + " file \"" + utf16ToUtf8(fileName) + "\": " + systemText;
 }
 
 } // namespace

@@ -45,6 +45,25 @@ TEST(StringPoolTest, TextsDifferingOnlyInLengthOrTailStayApart) {
   }
 }
 
+TEST(StringPoolTest, PoolOfDifferentTextsStopsLookingButKeepsEveryText) {
+  StringPool pool;
+  auto textOf = [](int i) {
+    return u"stamp " + std::u16string(1, static_cast<char16_t>(i + 1)) +
+           std::u16string(1, static_cast<char16_t>((i >> 16) + 1));
+  };
+  std::vector<std::uint32_t> ids;
+  for (int i = 0; i < 300000; ++i)
+    ids.push_back(pool.intern(textOf(i)));
+  const std::size_t withoutLookups = pool.memoryUsage();
+  const auto again = pool.intern(textOf(5));
+  EXPECT_EQ(pool.view(again), textOf(5));
+  for (int i = 0; i < 300000; i += 997)
+    ASSERT_EQ(pool.view(ids[static_cast<std::size_t>(i)]), textOf(i));
+  EXPECT_LE(pool.memoryUsage(), withoutLookups + 1024);
+  pool.clear();
+  EXPECT_EQ(pool.intern(u"x"), pool.intern(u"x")); // a cleared pool looks again
+}
+
 TEST(StringPoolTest, LongTextsAndClear) {
   StringPool pool;
   const std::u16string longText(3u << 20, u'L');

@@ -20,6 +20,8 @@ struct Option {
 const Option options[] = {
     {"--root", true, [](DumpOptions &o, const char *v) { o.root = v; }},
     {"--evt", true, [](DumpOptions &o, const char *v) { o.evtFile = v; }},
+    {"--qmk", true, [](DumpOptions &o, const char *v) { o.qmkOut = v; }},
+    {"--from-qmk", true, [](DumpOptions &o, const char *v) { o.qmkIn = v; }},
     {"--log", true, [](DumpOptions &o, const char *v) { o.logName = utf8ToUtf16(v); }},
     {"--utc", false, [](DumpOptions &o, const char *) { o.utc = true; }},
     {"--oldest-first", false, [](DumpOptions &o, const char *) { o.oldestFirst = true; }},
@@ -37,6 +39,10 @@ const char *dumpUsage() {
          "  --root DIR      offline system root (default: QUILLMARK_SYSTEM_ROOT, else the\n"
          "                  bundled sample)\n"
          "  --evt FILE      read this one saved log file\n"
+         "  --qmk OUT       save the records as an event list file (UTF-16, \",\" and \"|\"),\n"
+         "                  filled as the window fills its rows, instead of printing them\n"
+         "  --from-qmk IN   print each row of an event list file as a JSON array of its\n"
+         "                  8 cell texts (reads no log)\n"
          "  --log NAME      log to read (default Application)\n"
          "  --utc           time stamps in UTC instead of local time\n"
          "  --oldest-first  read the oldest record first (default: newest first)\n"
@@ -70,6 +76,11 @@ bool parseDumpOptions(int argc, const char *const *argv, DumpOptions &result, st
   }
   if (!result.root.empty() && !result.evtFile.empty()) {
     error = "--root and --evt exclude each other";
+    return false;
+  }
+  if (!result.qmkIn.empty() &&
+      (!result.root.empty() || !result.evtFile.empty() || !result.qmkOut.empty())) {
+    error = "--from-qmk excludes --root, --evt and --qmk";
     return false;
   }
   return true;

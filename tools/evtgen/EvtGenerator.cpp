@@ -1,6 +1,7 @@
 // Writes classic .evt log files.
 #include "EvtGenerator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <deque>
 #include <stdexcept>
@@ -120,10 +121,18 @@ GeneratedLog writeEvtLog(const std::vector<GeneratedEvent> &events, const LogLay
     if (length + eofSize > ring.area)
       throw std::invalid_argument("record larger than the log file");
     // Make room for the record and the end-of-file record after it, oldest first.
-    while (used + length + eofSize > ring.area) {
-      begin = ring.wrap(begin + live.front().length);
-      used -= live.front().length;
-      live.pop_front();
+    if (used + length + eofSize > ring.area) {
+      const std::uint64_t wanted =
+          std::max<std::uint64_t>(used + length + eofSize - ring.area, layout.evictionChunk);
+      std::uint64_t freed = 0;
+      while (!live.empty() && (freed < wanted || used + length + eofSize > ring.area)) {
+        begin = ring.wrap(begin + live.front().length);
+        used -= live.front().length;
+        freed += live.front().length;
+        live.pop_front();
+      }
+      if (live.empty())
+        begin = end;
     }
     ring.write(end, record);
     live.push_back({end, length, number++});

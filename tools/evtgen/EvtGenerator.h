@@ -35,6 +35,9 @@ struct LogLayout {
   bool dirty = false;
   std::uint32_t firstRecordNumber = 1;
   std::uint32_t retention = 0;
+  // When a wrapped log needs room, the oldest records are dropped until at least this many
+  // bytes are free (0: just enough). Larger values leave stale records in the slack.
+  std::uint32_t evictionChunk = 0;
 };
 
 struct GeneratedLog {

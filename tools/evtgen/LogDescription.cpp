@@ -50,31 +50,18 @@ std::u16string text(int line, const std::string &s) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == '\\' && i + 1 < s.size()) {
       const char e = s[i + 1];
-      i += 2;
-      switch (e) {
-      case 'n':
-        out.push_back(u'\n');
-        break;
-      case 'r':
-        out.push_back(u'\r');
-        break;
-      case 't':
-        out.push_back(u'\t');
-        break;
-      case '\\':
-        out.push_back(u'\\');
-        break;
-      case 'u': {
-        if (i + 4 > s.size())
+      if (e == 'n' || e == 'r' || e == 't') {
+        out.push_back(e == 'n' ? u'\n' : e == 'r' ? u'\r' : u'\t');
+        i += 2;
+        continue;
+      }
+      if (e == 'u') {
+        if (i + 6 > s.size())
           fail(line, "short \\u escape");
-        out.push_back(static_cast<char16_t>(number(line, "0x" + s.substr(i, 4))));
-        i += 4;
-        break;
+        out.push_back(static_cast<char16_t>(number(line, "0x" + s.substr(i + 2, 4))));
+        i += 6;
+        continue;
       }
-      default:
-        fail(line, std::string("unknown escape \\") + e);
-      }
-      continue;
     }
     std::uint32_t cp = c;
     int extra = 0;
@@ -204,6 +191,8 @@ LogDescription parseLogDescription(std::istream &in) {
         result.layout.dirty = value == "yes";
       } else if (key == "first-number") {
         result.layout.firstRecordNumber = static_cast<std::uint32_t>(number(line, value));
+      } else if (key == "eviction-chunk") {
+        result.layout.evictionChunk = static_cast<std::uint32_t>(number(line, value));
       } else if (key == "retention") {
         result.layout.retention = static_cast<std::uint32_t>(number(line, value));
       } else if (key == "computer") {

@@ -11,6 +11,7 @@ namespace quillmark {
 
 // Line-based text; "#" starts a comment. Log settings (before any event):
 //   file-size BYTES | dirty yes|no | first-number N | retention N
+//   eviction-chunk BYTES   a wrapping log drops at least this much of its oldest records
 //   computer NAME        default computer of the events
 //   time YYYY-MM-DD HH:MM:SS   UTC time of the next event
 //   step SECONDS         time between one event and the next (default 60)
@@ -23,7 +24,8 @@ namespace quillmark {
 //   string TEXT          one insert string (may be empty); "more TEXT" continues the last
 //                        string on a new line (CR LF)
 //   data HEX HEX ...     data bytes; "data-text TEXT" adds the text's bytes
-// Texts are UTF-8 and may use \n \r \t \\ and \uXXXX; "{n}" in a text becomes the running
+// Texts are UTF-8 and may use \n \r \t and \uXXXX (any other backslash is itself, so paths
+// read as written); "{n}" in a text becomes the running
 // number of the event (from 1), so repeated events differ. Numbers may be hexadecimal (0x...).
 struct LogDescription {
   LogLayout layout;

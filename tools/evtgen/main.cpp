@@ -8,9 +8,10 @@
 
 namespace {
 int usage() {
-  std::fputs("usage: quillmark-evtgen [--records] DESCRIPTION OUTPUT\n"
+  std::fputs("usage: quillmark-evtgen [--records | --summary] DESCRIPTION OUTPUT\n"
              "  --records  write only the live records, one after the other, as a read\n"
-             "             delivers them oldest first\n",
+             "             delivers them oldest first\n"
+             "  --summary  also print what the log holds (live, stale, wrapped, split)\n",
              stderr);
   return 1;
 }
@@ -18,9 +19,13 @@ int usage() {
 
 int main(int argc, char **argv) {
   bool recordsOnly = false;
+  bool summary = false;
   int first = 1;
   if (argc > 1 && std::strcmp(argv[1], "--records") == 0) {
     recordsOnly = true;
+    first = 2;
+  } else if (argc > 1 && std::strcmp(argv[1], "--summary") == 0) {
+    summary = true;
     first = 2;
   }
   if (argc - first != 2)
@@ -39,7 +44,13 @@ int main(int argc, char **argv) {
         bytes.insert(bytes.end(), record.begin(), record.end());
       }
     } else {
-      bytes = quillmark::writeEvtLog(description.events, description.layout).bytes;
+      quillmark::GeneratedLog log = quillmark::writeEvtLog(description.events, description.layout);
+      if (summary)
+        std::printf("%zu events, %u live from number %u, %u stale in the slack, %s, %s\n",
+                    description.events.size(), log.liveCount, log.firstLiveNumber,
+                    log.staleRecords, log.wrapped ? "wrapped" : "not wrapped",
+                    log.splitRecord ? "one record split" : "no record split");
+      bytes = std::move(log.bytes);
     }
     std::ofstream out(argv[first + 1], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()),

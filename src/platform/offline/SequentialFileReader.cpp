@@ -2,7 +2,7 @@
 #include "platform/SequentialFileReader.h"
 
 #include "platform/FileError.h"
-#include "platform/UnicodeText.h"
+#include "platform/Utf.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +13,7 @@
 namespace quillmark {
 
 SequentialFileReader::SequentialFileReader(const std::u16string &fileName) : FFileName(fileName) {
-  const std::string path = utf::utf16ToUtf8(fileName);
+  const std::string path = utf16ToUtf8(fileName);
   FHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   int code = errno;
   if (FHandle >= 0) {

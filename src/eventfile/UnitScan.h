@@ -1,0 +1,89 @@
+// Scans of UTF-16 units for a few marked values, eight units at a time where the CPU allows.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quillmark::unitscan {
+
+// The index of the first unit equal to one of a, b, c, d, e; count when there is none.
+inline std::size_t findAny(const char16_t *units, std::size_t count, char16_t a, char16_t b,
+                           char16_t c, char16_t d, char16_t e) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  const __m128i vd = _mm_set1_epi16(static_cast<short>(d));
+  const __m128i ve = _mm_set1_epi16(static_cast<short>(e));
+  for (; i + 8 <= count; i += 8) {
+    __m128i block;
+    std::memcpy(&block, units + i, sizeof block);
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, va), _mm_cmpeq_epi16(block, vb)),
+                     _mm_or_si128(_mm_cmpeq_epi16(block, vc), _mm_cmpeq_epi16(block, vd))),
+        _mm_cmpeq_epi16(block, ve));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+  }
+#endif
+  for (; i < count; ++i) {
+    const char16_t u = units[i];
+    if (u == a || u == b || u == c || u == d || u == e)
+      return i;
+  }
+  return count;
+}
+
+// Whether any unit equals a or b.
+inline bool containsEither(const char16_t *units, std::size_t count, char16_t a, char16_t b) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  __m128i any = _mm_setzero_si128();
+  for (; i + 8 <= count; i += 8) {
+    __m128i block;
+    std::memcpy(&block, units + i, sizeof block);
+    any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi16(block, va), _mm_cmpeq_epi16(block, vb)));
+  }
+  if (_mm_movemask_epi8(any) != 0)
+    return true;
+#endif
+  for (; i < count; ++i)
+    if (units[i] == a || units[i] == b)
+      return true;
+  return false;
+}
+
+// Whether any unit equals a, b or c.
+inline bool containsAny(const char16_t *units, std::size_t count, char16_t a, char16_t b,
+                        char16_t c) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  __m128i any = _mm_setzero_si128();
+  for (; i + 8 <= count; i += 8) {
+    __m128i block;
+    std::memcpy(&block, units + i, sizeof block);
+    any = _mm_or_si128(
+        any, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, va), _mm_cmpeq_epi16(block, vb)),
+                          _mm_cmpeq_epi16(block, vc)));
+  }
+  if (_mm_movemask_epi8(any) != 0)
+    return true;
+#endif
+  for (; i < count; ++i)
+    if (units[i] == a || units[i] == b || units[i] == c)
+      return true;
+  return false;
+}
+
+} // namespace quillmark::unitscan

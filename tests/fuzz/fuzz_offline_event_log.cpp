@@ -1,0 +1,62 @@
+// Fuzzes the offline event log service with whole log files: open, then read both ways.
+#include "platform/offline/OfflineEventLogService.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::uint32_t le32(const std::uint8_t *p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Reads to the end, growing the buffer on 122 as the reader does; every batch must be whole
+// records that fit the buffer.
+void readAll(quillmark::OfflineEventLogService &service, quillmark::EventLogHandle log,
+             std::uint32_t flags, std::uint32_t size) {
+  std::vector<std::uint8_t> buffer(size);
+  for (int guard = 0; guard < 1000000; ++guard) {
+    std::uint32_t read = 0, needed = 0;
+    if (!service.read(log, flags, 0, buffer.data(), size, read, needed)) {
+      if (service.lastError() != quillmark::error::insufficientBuffer)
+        return;
+      if (needed <= size || read != 0)
+        std::abort();
+      size = needed;
+      buffer.resize(size);
+      continue;
+    }
+    if (read == 0 || read > size)
+      std::abort();
+    for (std::uint32_t at = 0; at < read;) {
+      const std::uint32_t length = le32(&buffer[at]);
+      if (length < 0x3C || length > read - at || le32(&buffer[at + length - 4]) != length)
+        std::abort();
+      at += length;
+    }
+  }
+  std::abort(); // never ends: a loop
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  using namespace quillmark;
+  OfflineEventLogService service({});
+  const std::vector<std::uint8_t> bytes(data, data + size);
+  const EventLogHandle forwards = service.openBytes(bytes);
+  if (forwards == noEventLog)
+    return 0;
+  readAll(service, forwards, eventlogSequentialRead | eventlogForwardsRead, 65536);
+  const EventLogHandle backwards = service.openBytes(bytes);
+  readAll(service, backwards, eventlogSequentialRead | eventlogBackwardsRead, 128);
+  // A seek read to a record number taken from the input, then onwards.
+  std::vector<std::uint8_t> buffer(4096);
+  std::uint32_t read = 0, needed = 0;
+  const std::uint32_t number = size >= 4 ? le32(data + size - 4) % 64 : 1;
+  service.read(backwards, eventlogSeekRead | eventlogForwardsRead, number, buffer.data(),
+               static_cast<std::uint32_t>(buffer.size()), read, needed);
+  service.close(forwards);
+  service.close(backwards);
+  return 0;
+}

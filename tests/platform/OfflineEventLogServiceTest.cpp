@@ -1,0 +1,243 @@
+// The offline event log service: opening logs of a system root and saved files, and reading
+// them in both directions with the platform's error codes.
+#include "platform/offline/OfflineEventLogService.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace quillmark {
+namespace {
+
+using test::readFile;
+using test::sampleEvents;
+using test::TempDir;
+using test::writeFile;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t backwards = eventlogSequentialRead | eventlogBackwardsRead;
+constexpr std::uint32_t forwards = eventlogSequentialRead | eventlogForwardsRead;
+
+std::uint32_t le32(const std::uint8_t *p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Record numbers of every record the service delivers, reading with the given buffer size.
+std::vector<std::uint32_t> readAll(OfflineEventLogService &service, EventLogHandle log,
+                                   std::uint32_t flags, std::uint32_t bufferSize,
+                                   std::uint32_t *finalError = nullptr) {
+  std::vector<std::uint32_t> numbers;
+  Bytes buffer(bufferSize);
+  for (int guard = 0; guard < 100000; ++guard) {
+    std::uint32_t read = 0, needed = 0;
+    if (!service.read(log, flags, 0, buffer.data(), bufferSize, read, needed)) {
+      if (finalError != nullptr)
+        *finalError = service.lastError();
+      break;
+    }
+    for (std::uint32_t at = 0; at < read; at += le32(&buffer[at]))
+      numbers.push_back(le32(&buffer[at + 8]));
+  }
+  return numbers;
+}
+
+// A system root with the three standard logs, their file names in odd letter case.
+class RootFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const auto config = root.path() / "SYSTEM32" / "Config";
+    writeFile(config / "appevent.evt", writeEvtLog(sampleEvents(5), {}).bytes);
+    writeFile(config / "SYSEVENT.EVT",
+              writeEvtLog(sampleEvents(3), {.firstRecordNumber = 100}).bytes);
+    writeFile(config / "SecEvent.Evt",
+              writeEvtLog(sampleEvents(2), {.firstRecordNumber = 7}).bytes);
+  }
+  TempDir root{"root"};
+};
+
+TEST_F(RootFixture, OpensEachStandardLogByNameWhateverTheCase) {
+  OfflineEventLogService service(root.path());
+  struct Case {
+    const char16_t *name;
+    std::vector<std::uint32_t> numbers;
+  } cases[] = {
+      {u"Application", {1, 2, 3, 4, 5}},
+      {u"system", {100, 101, 102}},
+      {u"SECURITY", {7, 8}},
+      // Names the service does not know open the Application log.
+      {u"Applications", {1, 2, 3, 4, 5}},
+      {u"", {1, 2, 3, 4, 5}},
+  };
+  for (const Case &c : cases) {
+    const EventLogHandle log = service.open(u"", c.name);
+    ASSERT_NE(log, noEventLog);
+    EXPECT_EQ(service.lastError(), 0u);
+    EXPECT_EQ(readAll(service, log, forwards, 65536), c.numbers);
+    EXPECT_TRUE(service.close(log));
+  }
+}
+
+TEST_F(RootFixture, OpenFailuresGiveTheirReason) {
+  OfflineEventLogService service(root.path());
+  EXPECT_EQ(service.open(u"OTHERHOST", u"Application"), noEventLog);
+  EXPECT_EQ(service.lastError(), 1722u);
+
+  OfflineEventLogService empty(root.path() / "missing");
+  EXPECT_EQ(empty.open(u"", u"Application"), noEventLog);
+  EXPECT_EQ(empty.lastError(), 2u);
+
+  EXPECT_EQ(service.openBackup(u"/no/such/file.evt"), noEventLog);
+  EXPECT_EQ(service.lastError(), 2u);
+  EXPECT_EQ(service.openBackup(test::u16(root.path().string())), noEventLog); // a folder
+  EXPECT_EQ(service.lastError(), 2u);
+
+  writeFile(root.path() / "text.evt", Bytes(200, 'x'));
+  EXPECT_EQ(service.openBackup(test::u16((root.path() / "text.evt").string())), noEventLog);
+  EXPECT_EQ(service.lastError(), 1500u);
+}
+
+TEST_F(RootFixture, OpensASavedLogByPath) {
+  OfflineEventLogService service(root.path() / "elsewhere");
+  const auto file = root.path() / "SYSTEM32" / "Config" / "SYSEVENT.EVT";
+  const EventLogHandle log = service.openBackup(test::u16(file.string()));
+  ASSERT_NE(log, noEventLog);
+  EXPECT_EQ(readAll(service, log, backwards, 65536), (std::vector<std::uint32_t>{102, 101, 100}));
+}
+
+TEST(OfflineEventLogServiceTest, ReadsBothDirectionsInWholeRecordsWithAnyBufferSize) {
+  const auto events = sampleEvents(50);
+  OfflineEventLogService service({});
+  std::vector<std::uint32_t> oldestFirst, newestFirst;
+  for (std::uint32_t i = 1; i <= 50; ++i) {
+    oldestFirst.push_back(i);
+    newestFirst.insert(newestFirst.begin(), i);
+  }
+  for (std::uint32_t bufferSize : {104u, 200u, 500u, 4096u, 65536u}) {
+    const Bytes bytes = writeEvtLog(events, {}).bytes;
+    const EventLogHandle a = service.openBytes(bytes);
+    std::uint32_t end = 0;
+    EXPECT_EQ(readAll(service, a, forwards, bufferSize, &end), oldestFirst) << bufferSize;
+    EXPECT_EQ(end, 38u);
+    const EventLogHandle b = service.openBytes(bytes);
+    EXPECT_EQ(readAll(service, b, backwards, bufferSize, &end), newestFirst) << bufferSize;
+    EXPECT_EQ(end, 38u);
+    service.close(a);
+    service.close(b);
+  }
+}
+
+TEST(OfflineEventLogServiceTest, RecordLargerThanTheBufferGives122WithTheBytesNeeded) {
+  auto events = sampleEvents(3);
+  events[1].data.assign(70000, 0x5A);
+  const Bytes record1 = encodeEventRecord(events[1], 2);
+  OfflineEventLogService service({});
+  const EventLogHandle log = service.openBytes(writeEvtLog(events, {}).bytes);
+  Bytes buffer(65536);
+  std::uint32_t read = 0, needed = 0;
+  ASSERT_TRUE(service.read(log, forwards, 0, buffer.data(), 65536, read, needed));
+  EXPECT_EQ(le32(&buffer[8]), 1u);
+  EXPECT_EQ(read, le32(&buffer[0])); // the big one did not fit behind it
+  read = 77;
+  EXPECT_FALSE(service.read(log, forwards, 0, buffer.data(), 65536, read, needed));
+  EXPECT_EQ(service.lastError(), 122u);
+  EXPECT_EQ(needed, record1.size());
+  EXPECT_EQ(read, 0u);
+  buffer.resize(needed);
+  ASSERT_TRUE(service.read(log, forwards, 0, buffer.data(), needed, read, needed));
+  EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + read), record1);
+}
+
+TEST(OfflineEventLogServiceTest, EmptyLogEndsAtOnce) {
+  OfflineEventLogService service({});
+  const EventLogHandle log = service.openBytes(writeEvtLog({}, {.fileSize = 4096}).bytes);
+  ASSERT_NE(log, noEventLog);
+  Bytes buffer(64);
+  std::uint32_t read = 0, needed = 0;
+  EXPECT_FALSE(service.read(log, backwards, 0, buffer.data(), 64, read, needed));
+  EXPECT_EQ(service.lastError(), 38u);
+}
+
+TEST(OfflineEventLogServiceTest, SequentialReadsContinueAfterTheLastRecordInEitherDirection) {
+  OfflineEventLogService service({});
+  const EventLogHandle log = service.openBytes(writeEvtLog(sampleEvents(6), {}).bytes);
+  Bytes buffer(65536);
+  std::uint32_t read = 0, needed = 0;
+  auto one = [&](std::uint32_t flags, std::uint32_t offset = 0) -> std::uint32_t {
+    const std::uint32_t size = flags & eventlogSeekRead ? 65536 : 120; // one record at a time
+    if (!service.read(log, flags, offset, buffer.data(), size, read, needed))
+      return 0;
+    return le32(&buffer[8]);
+  };
+  EXPECT_EQ(one(forwards), 1u);
+  EXPECT_EQ(one(forwards), 2u);
+  EXPECT_EQ(one(backwards), 1u);
+  EXPECT_EQ(one(backwards), 0u);
+  EXPECT_EQ(service.lastError(), 38u);
+  EXPECT_EQ(one(eventlogSeekRead | eventlogForwardsRead, 4), 4u);
+  EXPECT_EQ(le32(&buffer[0]) < read, true); // a seek read fills the buffer onwards
+  EXPECT_EQ(one(backwards), 5u);
+  EXPECT_EQ(one(eventlogSeekRead | eventlogForwardsRead, 99), 0u);
+  EXPECT_EQ(service.lastError(), 87u);
+}
+
+TEST(OfflineEventLogServiceTest, BadHandlesAndFlagsAreRefused) {
+  OfflineEventLogService service({});
+  Bytes buffer(64);
+  std::uint32_t read = 0, needed = 0;
+  EXPECT_FALSE(service.read(12345, backwards, 0, buffer.data(), 64, read, needed));
+  EXPECT_EQ(service.lastError(), 6u);
+  EXPECT_FALSE(service.close(12345));
+  EXPECT_EQ(service.lastError(), 6u);
+  const EventLogHandle log = service.openBytes(writeEvtLog(sampleEvents(1), {}).bytes);
+  for (std::uint32_t flags : {0u, 1u, 4u, 1u | 2u | 4u, 1u | 4u | 8u}) {
+    EXPECT_FALSE(service.read(log, flags, 0, buffer.data(), 64, read, needed)) << flags;
+    EXPECT_EQ(service.lastError(), 87u) << flags;
+  }
+  EXPECT_TRUE(service.close(log));
+  EXPECT_FALSE(service.read(log, backwards, 0, buffer.data(), 64, read, needed));
+  EXPECT_EQ(service.lastError(), 6u);
+}
+
+TEST(OfflineEventLogServiceTest, RealWrappedDirtyLogGivesExactlyItsLiveRecords) {
+  const auto file = test::realFixture("plaso-SysEvent.Evt");
+  if (file.empty())
+    GTEST_SKIP() << "real fixtures not present";
+  OfflineEventLogService service({});
+  for (std::uint32_t flags : {forwards, backwards}) {
+    const EventLogHandle log = service.openBackup(test::u16(file.string()));
+    ASSERT_NE(log, noEventLog);
+    std::vector<std::uint32_t> numbers = readAll(service, log, flags, 65536);
+    ASSERT_EQ(numbers.size(), 6063u);
+    if (flags == backwards)
+      std::reverse(numbers.begin(), numbers.end());
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      ASSERT_EQ(numbers[i], 1392 + i);
+    service.close(log);
+  }
+}
+
+TEST(OfflineEventLogServiceTest, RealServerLogsGiveTheirRecordCounts) {
+  struct Case {
+    const char *file;
+    std::size_t count;
+  } cases[] = {{"evt-parser-System.evt", 95},
+               {"evt-parser-Security.evt", 49},
+               {"evt-parser-Application.evt", 67}};
+  OfflineEventLogService service({});
+  for (const Case &c : cases) {
+    const auto file = test::realFixture(c.file);
+    if (file.empty())
+      GTEST_SKIP() << "real fixtures not present";
+    const EventLogHandle log = service.openBackup(test::u16(file.string()));
+    ASSERT_NE(log, noEventLog) << c.file;
+    const auto numbers = readAll(service, log, backwards, 65536);
+    EXPECT_EQ(numbers.size(), c.count) << c.file;
+    EXPECT_EQ(std::set<std::uint32_t>(numbers.begin(), numbers.end()).size(), c.count);
+    EXPECT_TRUE(std::is_sorted(numbers.rbegin(), numbers.rend())) << c.file;
+  }
+}
+
+} // namespace
+} // namespace quillmark

@@ -1,0 +1,120 @@
+// Helpers shared by the tests: environment scopes, fixture paths, files and text.
+#pragma once
+
+#include "EvtGenerator.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace quillmark::test {
+
+// Sets (or unsets, with nullptr) an environment variable for the scope; TZ changes are made
+// known to the C library at once.
+class ScopedEnv {
+public:
+  ScopedEnv(const char *name, const char *value) : name_(name) {
+    if (const char *old = std::getenv(name))
+      old_ = old;
+    set(value);
+  }
+  ~ScopedEnv() { set(old_ ? old_->c_str() : nullptr); }
+  ScopedEnv(const ScopedEnv &) = delete;
+  ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+  void set(const char *value) {
+    if (value != nullptr)
+      ::setenv(name_.c_str(), value, 1);
+    else
+      ::unsetenv(name_.c_str());
+    ::tzset();
+  }
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// The folder of real fixtures (empty when the build was not told of one).
+inline std::filesystem::path realFixtures() {
+#ifdef QM_REAL_FIXTURES
+  return QM_REAL_FIXTURES;
+#else
+  return {};
+#endif
+}
+
+// A real fixture's path, or empty when it is absent (the test then skips).
+inline std::filesystem::path realFixture(const char *name) {
+  const std::filesystem::path dir = realFixtures();
+  if (dir.empty())
+    return {};
+  std::error_code ec;
+  const std::filesystem::path file = dir / name;
+  return std::filesystem::is_regular_file(file, ec) ? file : std::filesystem::path();
+}
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+  explicit TempDir(const std::string &tag) {
+    static int counter = 0;
+    path_ =
+        std::filesystem::temp_directory_path() /
+        ("quillmark-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::filesystem::path &path() const { return path_; }
+
+private:
+  std::filesystem::path path_;
+};
+
+inline void writeFile(const std::filesystem::path &file, const std::vector<std::uint8_t> &bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<std::uint8_t> readFile(const std::filesystem::path &file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A plain event with distinct, recognisable fields.
+inline GeneratedEvent sampleEvent(std::uint32_t n) {
+  GeneratedEvent e;
+  e.timeGenerated = 1262304000u + n * 61u; // from 2010-01-01
+  e.eventId = 1000 + n;
+  e.eventType = 4;
+  e.category = static_cast<std::uint16_t>(n % 7);
+  e.source = u"Source" + std::u16string(1, static_cast<char16_t>(u'A' + n % 5));
+  e.computer = u"HOST";
+  e.strings = {u"event " + std::u16string(1, static_cast<char16_t>(u'0' + n % 10))};
+  return e;
+}
+
+inline std::vector<GeneratedEvent> sampleEvents(std::uint32_t count) {
+  std::vector<GeneratedEvent> events;
+  for (std::uint32_t i = 0; i < count; ++i)
+    events.push_back(sampleEvent(i));
+  return events;
+}
+
+inline std::u16string u16(const std::string &ascii) {
+  return {ascii.begin(), ascii.end()};
+}
+
+} // namespace quillmark::test

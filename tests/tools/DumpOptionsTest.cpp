@@ -1,0 +1,53 @@
+// Command-line options of quillmark-dump.
+#include "DumpOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quillmark {
+namespace {
+
+bool parse(std::vector<const char *> args, DumpOptions &options, std::string &error) {
+  return parseDumpOptions(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(DumpOptionsTest, DefaultsReadTheApplicationLogLikeTheWindow) {
+  DumpOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({}, o, error));
+  EXPECT_EQ(o.logName, u"Application");
+  EXPECT_TRUE(o.expand);
+  EXPECT_FALSE(o.utc || o.oldestFirst || o.sort || o.lookupSid || o.help);
+  EXPECT_TRUE(o.root.empty() && o.evtFile.empty());
+}
+
+TEST(DumpOptionsTest, EveryOptionIsTaken) {
+  DumpOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({"--root", "/r", "--log", "Syst\xC3\xA8me", "--utc", "--oldest-first", "--sort",
+                     "--no-expand", "--lookup-sid", "--help"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.root, "/r");
+  EXPECT_EQ(o.logName, u"Syst\u00E8me");
+  EXPECT_TRUE(o.utc && o.oldestFirst && o.sort && !o.expand && o.lookupSid && o.help);
+  DumpOptions f;
+  ASSERT_TRUE(parse({"--evt", "x.evt"}, f, error));
+  EXPECT_EQ(f.evtFile, "x.evt");
+}
+
+TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
+  const std::vector<std::vector<const char *>> cases = {
+      {"--bogus"}, {"--root"}, {"--evt"}, {"--log"}, {"stray"}, {"--root", "a", "--evt", "b"}};
+  for (const auto &args : cases) {
+    DumpOptions o;
+    std::string error;
+    EXPECT_FALSE(parse(args, o, error)) << args[0];
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+} // namespace
+} // namespace quillmark

@@ -1,0 +1,259 @@
+// quillmark-dump end to end: logs of a system root and saved files as JSON lines, options and
+// errors.
+#include "DumpRun.h"
+
+#include "TestSupport.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+namespace quillmark {
+namespace {
+
+using test::TempDir;
+
+struct Result {
+  int status = 0;
+  std::vector<std::string> lines;
+  std::string error;
+};
+
+std::string slurp(std::FILE *f) {
+  std::rewind(f);
+  std::string text;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+    text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+Result dump(std::vector<const char *> args) {
+  Result result;
+  DumpOptions options;
+  if (!parseDumpOptions(static_cast<int>(args.size()), args.data(), options, result.error)) {
+    result.status = 1;
+    return result;
+  }
+  std::FILE *out = std::tmpfile();
+  std::FILE *err = std::tmpfile();
+  result.status = runDump(options, defaultPlatform(), out, err);
+  std::istringstream lines(slurp(out));
+  for (std::string line; std::getline(lines, line);)
+    result.lines.push_back(line);
+  result.error = slurp(err);
+  return result;
+}
+
+// The value of one key of a JSON line: a number as written, a string decoded (ASCII escapes).
+std::string field(const std::string &line, const std::string &key) {
+  const std::string marker = "\"" + key + "\":";
+  std::size_t at = line.find(marker);
+  if (at == std::string::npos)
+    return "<missing>";
+  at += marker.size();
+  if (line[at] != '"')
+    return line.substr(at, line.find_first_of(",}", at) - at);
+  std::string value;
+  for (++at; at < line.size() && line[at] != '"'; ++at) {
+    if (line[at] == '\\') {
+      const char e = line[++at];
+      if (e == 'u') {
+        value.push_back(static_cast<char>(std::stoi(line.substr(at + 1, 4), nullptr, 16)));
+        at += 4;
+      } else {
+        value.push_back(e);
+      }
+    } else {
+      value.push_back(line[at]);
+    }
+  }
+  return value;
+}
+
+class DumpRunTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::vector<GeneratedEvent> events = test::sampleEvents(20);
+    events[3].strings = {u"tab\there", u"quote\"d"};
+    events[5].sid = sidFromText("S-1-5-18");
+    events[5].data = {0x41, 0x00, 0x2C, 0xFF};
+    test::writeFile(root.path() / "System32" / "config" / "AppEvent.Evt",
+                    writeEvtLog(events, {}).bytes);
+    test::writeFile(root.path() / "System32" / "config" / "SysEvent.Evt",
+                    writeEvtLog(test::sampleEvents(400), {.fileSize = 8192, .dirty = true}).bytes);
+    rootArg = root.path().string();
+  }
+  TempDir root{"dump"};
+  std::string rootArg;
+};
+
+TEST_F(DumpRunTest, PrintsOneJsonObjectPerRecordNewestFirst) {
+  const Result r = dump({"--root", rootArg.c_str(), "--utc"});
+  ASSERT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.error, "");
+  ASSERT_EQ(r.lines.size(), 20u);
+  const std::string &last = r.lines.back(); // the oldest, sampleEvent(0)
+  EXPECT_EQ(last.rfind("{\"EventType\":2,\"DateTime\":40179,\"Source\":\"SourceA\",\"Category\":"
+                       "\"0\",\"EventID\":1000,",
+                       0),
+            0u)
+      << last;
+  EXPECT_EQ(field(r.lines[14], "Username"), "S-1-5-18");
+  EXPECT_EQ(field(r.lines[14], "BinaryData"), "41,00,2C,FF");
+  EXPECT_EQ(field(r.lines[16], "Description"), "tab\there\rquote\"d");
+  std::vector<std::string> keys;
+  for (std::size_t at = 0; (at = last.find("\":", at)) != std::string::npos; ++at) {
+    const std::size_t open = last.rfind('"', at - 1);
+    keys.push_back(last.substr(open + 1, at - open - 1));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"EventType", "DateTime", "Source", "Category",
+                                            "EventID", "Username", "Domain", "Computer",
+                                            "Description", "BinaryData", "CharData"}));
+}
+
+TEST_F(DumpRunTest, OldestFirstAndSortChangeTheOrder) {
+  const Result newest = dump({"--root", rootArg.c_str(), "--log", "System", "--utc"});
+  const Result oldest =
+      dump({"--root", rootArg.c_str(), "--log", "System", "--utc", "--oldest-first"});
+  ASSERT_EQ(newest.status, 0);
+  ASSERT_FALSE(newest.lines.empty());
+  EXPECT_EQ(std::vector<std::string>(newest.lines.rbegin(), newest.lines.rend()), oldest.lines);
+  const Result sorted = dump({"--root", rootArg.c_str(), "--log", "System", "--utc", "--sort"});
+  EXPECT_EQ(sorted.lines, oldest.lines); // distinct times: sorting gives the oldest first
+}
+
+TEST_F(DumpRunTest, LocalTimeUnlessUtcIsAsked) {
+  test::ScopedEnv tz("TZ", "Europe/Berlin");
+  const Result local = dump({"--root", rootArg.c_str()});
+  const Result utc = dump({"--root", rootArg.c_str(), "--utc"});
+  ASSERT_EQ(local.lines.size(), utc.lines.size());
+  const double difference =
+      std::stod(field(local.lines[0], "DateTime")) - std::stod(field(utc.lines[0], "DateTime"));
+  EXPECT_NEAR(difference, 1.0 / 24.0, 1e-9); // January: one hour east
+}
+
+TEST_F(DumpRunTest, UnknownLogNamesReadTheApplicationLog) {
+  const Result r = dump({"--root", rootArg.c_str(), "--log", "Applications"});
+  EXPECT_EQ(r.lines.size(), 20u);
+}
+
+TEST_F(DumpRunTest, BadInputGivesOneLineAndStatus1) {
+  const std::string missing = (root.path() / "none.evt").string();
+  const std::string notLog = (root.path() / "text.evt").string();
+  test::writeFile(notLog, std::vector<std::uint8_t>(300, 'x'));
+  const std::string emptyRoot = (root.path() / "System32").string();
+  const std::vector<std::vector<const char *>> cases = {
+      {"--evt", missing.c_str()},    {"--evt", notLog.c_str()}, {"--root", missing.c_str()},
+      {"--root", emptyRoot.c_str()}, {"--no-such-option"},
+  };
+  for (const auto &args : cases) {
+    const Result r = dump(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_LE(std::count(r.error.begin(), r.error.end(), '\n'), 1) << r.error;
+  }
+}
+
+TEST_F(DumpRunTest, HelpPrintsUsage) {
+  const Result r = dump({"--help"});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_NE(r.lines[0].find("usage"), std::string::npos);
+}
+
+TEST(DumpRunSampleTest, BundledSampleHasBothLogs) {
+  const std::filesystem::path sample = QM_SAMPLE_ROOT_FOR_TESTS;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(sample, ec))
+    GTEST_SKIP() << "sample root not generated";
+  const std::string root = sample.string();
+  const Result app = dump({"--root", root.c_str()});
+  const Result sys = dump({"--root", root.c_str(), "--log", "System"});
+  EXPECT_EQ(app.lines.size(), 300u);
+  EXPECT_EQ(sys.lines.size(), 129u);
+  std::map<std::string, int> types;
+  for (const std::string &line : app.lines)
+    ++types[field(line, "EventType")];
+  EXPECT_EQ(types.size(), 5u); // every event type
+}
+
+TEST(DumpRunRealTest, RealLogsGiveTheirRecordCounts) {
+  struct Case {
+    const char *file;
+    std::size_t count;
+  } cases[] = {{"plaso-SysEvent.Evt", 6063},
+               {"evt-parser-System.evt", 95},
+               {"evt-parser-Security.evt", 49},
+               {"evt-parser-Application.evt", 67}};
+  for (const Case &c : cases) {
+    const auto file = test::realFixture(c.file);
+    if (file.empty())
+      GTEST_SKIP() << "real fixtures not present";
+    const std::string path = file.string();
+    const Result r = dump({"--evt", path.c_str(), "--utc"});
+    ASSERT_EQ(r.status, 0) << r.error;
+    EXPECT_EQ(r.lines.size(), c.count) << c.file;
+  }
+}
+
+// Fields of each record as the independent reader prints them, oldest first.
+std::vector<std::map<std::string, std::string>> readWithEvtexport(const std::string &file) {
+  std::vector<std::map<std::string, std::string>> records;
+  std::FILE *pipe = ::popen(("evtexport '" + file + "' 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr)
+    return records;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text = line;
+    const std::size_t colon = text.find(": ");
+    if (colon == std::string::npos)
+      continue;
+    std::string key = text.substr(0, text.find_first_of("\t:"));
+    std::string value = text.substr(colon + 2);
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+      value.pop_back();
+    if (key == "Event number")
+      records.emplace_back();
+    if (!records.empty())
+      records.back()[key] = value;
+  }
+  ::pclose(pipe);
+  return records;
+}
+
+TEST(DumpRunRealTest, AgreesWithAnIndependentReader) {
+  if (std::system("command -v evtexport >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "evtexport not installed";
+  for (const char *name :
+       {"evt-parser-System.evt", "evt-parser-Security.evt", "evt-parser-Application.evt"}) {
+    const auto file = test::realFixture(name);
+    if (file.empty())
+      GTEST_SKIP() << "real fixtures not present";
+    const std::string path = file.string();
+    const auto theirs = readWithEvtexport(path);
+    const Result ours = dump({"--evt", path.c_str(), "--utc", "--oldest-first", "--no-expand"});
+    ASSERT_EQ(ours.lines.size(), theirs.size()) << name;
+    for (std::size_t i = 0; i < theirs.size(); ++i) {
+      const auto &t = theirs[i];
+      const std::string &line = ours.lines[i];
+      SCOPED_TRACE(std::string(name) + " record " + std::to_string(i));
+      EXPECT_EQ(field(line, "Source"), t.at("Source name"));
+      EXPECT_EQ(field(line, "Computer"), t.at("Computer name"));
+      EXPECT_EQ(field(line, "Category"), t.at("Event category"));
+      const std::string id = t.at("Event identifier");
+      const unsigned long full = std::stoul(id.substr(0, id.find(' ')), nullptr, 16);
+      EXPECT_EQ(field(line, "EventID"), std::to_string(full & 0xFFFF));
+      const auto sid = t.find("User security identifier");
+      EXPECT_EQ(field(line, "Username"), sid == t.end() ? "" : sid->second);
+    }
+  }
+}
+
+} // namespace
+} // namespace quillmark
