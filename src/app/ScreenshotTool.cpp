@@ -1,6 +1,7 @@
 // quillmark-screenshot OUT.png: starts the window as the program does, presses "Get Events",
 // selects the first row, and saves a picture of the window to OUT.png. Messages that would
-// open a dialog are written to stderr instead, so the tool never waits for a user.
+// open a dialog are written to stderr instead, so the tool never waits for a user. The exit
+// status is 1 when such a message came, when no event was listed or the picture not written.
 #include "app/DialogProvider.h"
 #include "app/ErrorReporter.h"
 #include "app/FileDialog.h"
@@ -49,8 +50,13 @@ int main(int argc, char *argv[]) {
   int status = 0;
   QTimer::singleShot(200, &frmMain, [&] {
     frmMain.btnGetEvents->click();
-    if (frmMain.grdEvents->model()->rowCount() > 0)
+    const int rows = frmMain.grdEvents->model()->rowCount();
+    if (rows > 0) {
       frmMain.grdEvents->selectRow(0);
+    } else {
+      std::fprintf(stderr, "quillmark-screenshot: the log listed no events\n");
+      status = 1;
+    }
     // Let the window paint its final state before the picture is taken.
     QTimer::singleShot(200, &frmMain, [&] {
       QDir().mkpath(QFileInfo(out).absolutePath());
