@@ -9,7 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/RegionalFormats.h"
 #include "platform/offline/LocaleRegionalFormats.h"
-#include "platform/offline/OfflineEventLogService.h"
+#include "platform/offline/OfflineSystem.h"
 #include "platform/offline/OfflineTimeZoneService.h"
 
 #include <QTemporaryDir>
@@ -62,7 +62,7 @@ inline constexpr std::uint16_t kError = 1, kWarning = 2, kInformation = 4, kAudi
                                kAuditFailure = 16;
 
 // An offline system root in a temporary folder, with an Application log made of the events
-// (oldest first), and the platform that reads it.
+// (oldest first) and no registry, and the platform that reads it.
 class TestRoot {
 public:
   explicit TestRoot(const std::vector<GeneratedEvent> &events, bool withLog = true) {
@@ -75,8 +75,8 @@ public:
           .write(reinterpret_cast<const char *>(log.bytes.data()),
                  static_cast<std::streamsize>(log.bytes.size()));
     }
-    FEventLog = std::make_unique<OfflineEventLogService>(FDir.path().toStdString());
-    FPlatform.eventLog = FEventLog.get();
+    FSystem = std::make_unique<OfflineSystem>(FDir.path().toStdString());
+    FSystem->install(FPlatform);
     FPlatform.timeZone = &FTimeZone;
   }
 
@@ -85,7 +85,7 @@ public:
 
 private:
   QTemporaryDir FDir;
-  std::unique_ptr<OfflineEventLogService> FEventLog;
+  std::unique_ptr<OfflineSystem> FSystem;
   OfflineTimeZoneService FTimeZone;
   Platform FPlatform;
 };

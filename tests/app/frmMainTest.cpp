@@ -626,9 +626,10 @@ private slots:
   }
 
   void failedReadCleansUp() {
+    TestRoot root({}, false);
     FailingEventLogService failing;
-    OfflineTimeZoneService zone;
-    Platform platform{&failing, &zone};
+    Platform platform = root.platform();
+    platform.eventLog = &failing;
     TfrmMain form(platform);
     DialogScript dialogs;
     form.grdEvents->grid().AddRow(2);
