@@ -91,22 +91,30 @@ int main(int argc, char *argv[]) {
       // A timer every 5 ms: the time between two of its ticks is the time between two passes
       // of the event loop, as far as a user would notice.
       QElapsedTimer sinceTick;
+      QElapsedTimer clock;
       double gap = 0;
       QTimer ticker;
       ticker.setTimerType(Qt::PreciseTimer);
       ticker.setInterval(5);
+      std::vector<std::pair<double, double>> longGaps; // (when, how long) over 20 ms
       QObject::connect(&ticker, &QTimer::timeout, [&] {
-        gap = std::max(gap, seconds(sinceTick));
+        const double g = seconds(sinceTick);
+        if (g > 0.020)
+          longGaps.emplace_back(seconds(clock), g);
+        gap = std::max(gap, g);
         sinceTick.restart();
       });
-      QElapsedTimer clock;
       clock.start();
       sinceTick.start();
       ticker.start();
       form.btnGetEvents->click();
       form.grdEvents->viewport()->repaint();
       const double took = seconds(clock);
+      // The stretch from the last tick to the painted grid counts too.
+      gap = std::max(gap, seconds(sinceTick));
       ticker.stop();
+      for (const auto &[when, howLong] : longGaps)
+        std::printf("  gap of %.1f ms ending at %.3f s\n", howLong * 1e3, when);
       windowBest = std::min(windowBest, took);
       longestGap = std::max(longestGap, gap);
       rows = form.grdEvents->model()->rowCount();
