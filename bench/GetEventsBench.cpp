@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -45,6 +46,29 @@ struct BenchRoot {
   std::uint32_t records = 0;
 };
 
+// CPU time the calling thread has used, in seconds.
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// CPU time all threads of the process have used, in seconds.
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Time the calling thread has waited for a processor while ready to run, in seconds (Linux
+// scheduler statistics; 0 where they are not kept).
+double threadRunQueueSeconds() {
+  std::ifstream stat("/proc/thread-self/schedstat");
+  unsigned long long running = 0, waiting = 0;
+  stat >> running >> waiting;
+  return static_cast<double>(waiting) / 1e9;
+}
+
 double seconds(const QElapsedTimer &clock) {
   return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
@@ -67,6 +91,7 @@ int main(int argc, char *argv[]) {
   std::printf("records: %u\n", root.records);
 
   double readerBest = 1e9;
+  double readerCpuBest = 1e9;
   double windowBest = 1e9;
   double longestGap = 0;
   int rows = 0;
@@ -78,9 +103,14 @@ int main(int argc, char *argv[]) {
       reader.SetExpandMessages(true);
       reader.SetConvertTimeToLocal(true);
       QElapsedTimer clock;
+      const double cpuBefore = processCpuSeconds();
       clock.start();
       reader.RefreshData(false);
-      readerBest = std::min(readerBest, seconds(clock));
+      const double took = seconds(clock);
+      const double cpu = processCpuSeconds() - cpuBefore;
+      readerBest = std::min(readerBest, took);
+      readerCpuBest = std::min(readerCpuBest, cpu);
+      std::printf("run %d: reader alone %.3f s (working %.3f s)\n", run + 1, took, cpu);
       if (reader.RecordCount() != root.records)
         std::fprintf(stderr, "the reader read %u records\n", reader.RecordCount());
     }
@@ -88,41 +118,67 @@ int main(int argc, char *argv[]) {
       TfrmMain form(platform);
       form.show();
       QCoreApplication::processEvents();
-      // A timer every 5 ms: the time between two of its ticks is the time between two passes
-      // of the event loop, as far as a user would notice.
-      QElapsedTimer sinceTick;
-      QElapsedTimer clock;
-      double gap = 0;
-      QTimer ticker;
-      ticker.setTimerType(Qt::PreciseTimer);
-      ticker.setInterval(5);
-      std::vector<std::pair<double, double>> longGaps; // (when, how long) over 20 ms
-      QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const double g = seconds(sinceTick);
-        if (g > 0.020)
-          longGaps.emplace_back(seconds(clock), g);
-        gap = std::max(gap, g);
-        sinceTick.restart();
-      });
-      clock.start();
-      sinceTick.start();
-      ticker.start();
-      form.btnGetEvents->click();
-      form.grdEvents->viewport()->repaint();
-      const double took = seconds(clock);
-      // The stretch from the last tick to the painted grid counts too.
-      gap = std::max(gap, seconds(sinceTick));
-      ticker.stop();
-      for (const auto &[when, howLong] : longGaps)
-        std::printf("  gap of %.1f ms ending at %.3f s\n", howLong * 1e3, when);
-      windowBest = std::min(windowBest, took);
-      longestGap = std::max(longestGap, gap);
-      rows = form.grdEvents->model()->rowCount();
-      std::printf("run %d: Get Events %.3f s, longest gap %.1f ms\n", run + 1, took, gap * 1e3);
+      // Twice on one window: the second press also replaces the rows the first one listed.
+      for (const char *what : {"Get Events", "Get Events again"}) {
+        // A timer every 5 ms: the time between two of its ticks is the time between two
+        // passes of the event loop, as far as a user would notice.
+        QElapsedTimer sinceTick;
+        QElapsedTimer clock;
+        double gap = 0;
+        // Gaps over 25 ms: when they ended, how long they were, and how much of them this
+        // thread spent working (the rest it waited for a processor).
+        struct LongGap {
+          double when, wall, cpu, queued;
+        };
+        std::vector<LongGap> longGaps;
+        double cpuAtTick = threadCpuSeconds();
+        double queuedAtTick = threadRunQueueSeconds();
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+          const double g = seconds(sinceTick);
+          const double cpu = threadCpuSeconds();
+          const double queued = threadRunQueueSeconds();
+          if (g > 0.025)
+            longGaps.push_back({seconds(clock), g, cpu - cpuAtTick, queued - queuedAtTick});
+          gap = std::max(gap, g);
+          sinceTick.restart();
+          cpuAtTick = cpu;
+          queuedAtTick = queued;
+        });
+        clock.start();
+        sinceTick.start();
+        ticker.start();
+        const double cpuBefore = threadCpuSeconds();
+        const double processBefore = processCpuSeconds();
+        form.btnGetEvents->click();
+        const double windowCpu = threadCpuSeconds() - cpuBefore;
+        const double allCpu = processCpuSeconds() - processBefore;
+        form.grdEvents->viewport()->repaint();
+        if (seconds(sinceTick) > 0.025)
+          longGaps.push_back({seconds(clock), seconds(sinceTick), threadCpuSeconds() - cpuAtTick,
+                              threadRunQueueSeconds() - queuedAtTick});
+        const double took = seconds(clock);
+        // The stretch from the last tick to the painted grid counts too.
+        gap = std::max(gap, seconds(sinceTick));
+        ticker.stop();
+        windowBest = std::min(windowBest, took);
+        longestGap = std::max(longestGap, gap);
+        rows = form.grdEvents->model()->rowCount();
+        std::printf("run %d: %s %.3f s (working %.3f s, of which the window's thread %.3f s), "
+                    "longest gap %.1f ms\n",
+                    run + 1, what, took, allCpu, windowCpu, gap * 1e3);
+        for (const LongGap &g : longGaps)
+          std::printf("  gap of %.1f ms (%.1f ms working, %.1f ms waiting for a processor) "
+                      "ending at %.3f s\n",
+                      g.wall * 1e3, g.cpu * 1e3, g.queued * 1e3, g.when);
+      }
     }
   }
   std::printf("rows listed: %d\n", rows);
-  std::printf("reader alone (best of %d): %.3f s\n", runs, readerBest);
+  std::printf("reader alone (best of %d): %.3f s, working %.3f s\n", runs, readerBest,
+              readerCpuBest);
   std::printf("Get Events (best of %d): %.3f s\n", runs, windowBest);
   std::printf("ratio Get Events / reader: %.2f (goal <= 1.5)\n", windowBest / readerBest);
   std::printf("longest gap between processed events: %.1f ms (goal <= 50)\n", longestGap * 1e3);

@@ -10,6 +10,7 @@
 #include "eventfile/EventGridColumns.h"
 #include "eventfile/EventRowFiller.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <QToolButton>
 
 #include <exception>
-#include <thread>
 
 namespace quillmark {
 namespace {
@@ -157,8 +157,7 @@ TfrmMain::TfrmMain(Platform &APlatform, QWidget *parent)
   // Raised on the reading thread for every record read: hands it to the window's thread, and
   // stops the read when asked.
   EventLog->SetOnReadEventLog([this](TEventLog *, const TLogRecord &ARecord, bool &Cancel) {
-    if (FDiscardRead.load(std::memory_order_relaxed) ||
-        FCancelRequested.load(std::memory_order_relaxed)) {
+    if (FCancelRequested.load(std::memory_order_relaxed)) {
       Cancel = true;
       return;
     }
@@ -250,8 +249,11 @@ void TfrmMain::buildControls() {
   pbRetrieval = new CaptionedProgressBar(pnlCount);
   pbRetrieval->setObjectName(QStringLiteral("pbRetrieval"));
   pbRetrieval->setTextVisible(true);
+  QFont progressFont = font;
+  progressFont.setPixelSize(12);
+  pbRetrieval->setFont(progressFont);
   pbRetrieval->hide();
-  pnlCount->addControl(pbRetrieval, Align::None, {468, 6, 200, 22}, akTop | akRight);
+  pnlCount->addControl(pbRetrieval, Align::None, {500, 7, 170, 20}, akTop | akRight);
   btnCancel = makeButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), pnlCount);
   btnCancel->setFocusPolicy(Qt::NoFocus); // outside the designed tab order; Esc does the same
   btnCancel->hide();
@@ -406,9 +408,11 @@ void TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List)
   // read reaches this thread through the handler and the stream, and is listed here, between
   // passes of the event loop, while the read goes on.
   std::exception_ptr failure;
-  QEventLoop wait;
-  RecordStream stream(
-      [&wait] { QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection); });
+  // The reading thread wakes this one without posting an event: an event it allocated would be
+  // freed here, and would wait for the memory allocator while that thread frees or gathers
+  // large amounts of memory.
+  QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+  RecordStream stream([dispatcher] { dispatcher->wakeUp(); });
   FStream = &stream;
   FRecordsListed = 0;
   FReadFinished = false;
@@ -416,25 +420,20 @@ void TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List)
   progress.setInterval(50);
   connect(&progress, &QTimer::timeout, this, &TfrmMain::updateProgress);
   progress.start();
-  std::thread reader([this, &failure, &stream] {
+  FWorker->start([this, &failure, &stream] {
     try {
       EventLog->SetExpandMessages(true);
-      // Writing SourceName reads the whole log at once, and RefreshData reads it again right
-      // after; the first read's records are never used, so the handler stops it at its first.
-      FDiscardRead = true;
+      // Writing SourceName performs the complete refresh (RefreshData with every scan object),
+      // so the log is read once; calling RefreshData after it would only read it again.
       EventLog->SetSourceName(kApplicationLog);
-      FDiscardRead = false;
-      EventLog->RefreshData(AllScanObjects);
     } catch (...) {
       failure = std::current_exception();
     }
-    FDiscardRead = false;
     stream.finish();
   });
 
   EventSlicer slicer(kEventSliceMs);
   std::vector<RecordStream::Batch> batches;
-  bool quitting = false;
   for (;;) {
     if (FCancelRequested)
       stream.close(); // the read stops at its next record; the rows listed so far stay
@@ -443,15 +442,11 @@ void TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List)
     if (!stream.take(batches)) {
       if (done)
         break;
-      // Asleep until the next batch or the end arrives; the window is served meanwhile. The
-      // loop also ends when the whole program quits: then the read is stopped and waited for.
-      if (wait.exec() != 0) {
-        quitting = true;
-        break;
-      }
+      // Asleep until the next batch or the end arrives; the window is served meanwhile.
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       continue;
     }
-    for (const RecordStream::Batch &batch : batches) {
+    for (RecordStream::Batch &batch : batches) {
       for (const TLogRecord &record : batch) {
         if (FCancelRequested)
           break;
@@ -459,15 +454,12 @@ void TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List)
         if ((++FRecordsListed & 63) == 0 && slicer.due())
           slicer.processEvents();
       }
+      stream.recycle(std::move(batch));
+      if (slicer.due())
+        slicer.processEvents();
     }
-    if (slicer.due())
-      slicer.processEvents();
   }
-  if (quitting) {
-    FCancelRequested = true;
-    stream.close();
-  }
-  reader.join();
+  FWorker->finish();
   FStream = nullptr;
   FReadFinished = true;
   progress.stop();
@@ -476,25 +468,9 @@ void TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List)
 }
 
 void TfrmMain::ClearEventLog() {
-  // Freeing the records of a large log takes a noticeable time: it is done on another thread.
-  runOffWindowThread([this] { EventLog->Clear(); });
-}
-
-void TfrmMain::runOffWindowThread(const std::function<void()> &work) {
-  QEventLoop wait;
-  std::exception_ptr failure;
-  std::thread worker([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  wait.exec();
-  worker.join();
-  if (failure)
-    std::rethrow_exception(failure);
+  // Freeing the records of a large log takes a noticeable time: it is done by the thread that
+  // read them.
+  FWorker->run([this] { EventLog->Clear(); });
 }
 
 void TfrmMain::updateProgress() {
@@ -505,10 +481,9 @@ void TfrmMain::updateProgress() {
     btnCancel->show();
   }
   // The number of records is not known before the read ends: the bar shows that work goes
-  // on, with the records read and listed so far.
+  // on, with the number of records read so far (the listing follows close behind).
   pbRetrieval->setRange(0, 0);
-  pbRetrieval->setCaption(
-      QStringLiteral("%1 read, %2 listed").arg(FRecordsRead.load()).arg(FRecordsListed));
+  pbRetrieval->setCaption(QStringLiteral("%1 records read").arg(FRecordsRead.load()));
 }
 
 void TfrmMain::cancelRetrieval() {

@@ -2,6 +2,7 @@
 // and the commands behind its buttons.
 #pragma once
 
+#include "app/BackgroundWorker.h"
 #include "app/ButtonedEdit.h"
 #include "app/CaptionedProgressBar.h"
 #include "app/CollapsibleSplitter.h"
@@ -105,7 +106,7 @@ private:
   void RetrieveEvents(bool Filtered, const QString &StartText, const QString &EndText);
   void ReadEventLog(const std::function<void(const TLogRecord &)> &List);
   void ClearEventLog();
-  void runOffWindowThread(const std::function<void()> &work);
+
   void SetStatus(const QString &Text);
   QString ProgramFolder() const;
   void updateProgress();
@@ -114,13 +115,14 @@ private:
   bool FCloseRequested = false;
   // Shared with the read on the worker thread.
   std::atomic<bool> FCancelRequested{false};
-  std::atomic<bool> FDiscardRead{false};
   std::atomic<qint64> FRecordsRead{0};
   RecordStream *FStream = nullptr; // set while a retrieval reads
   qint64 FRecordsListed = 0;
   bool FReadFinished = false;
   QElapsedTimer FRetrievalClock;
   QShortcut *FCancelShortcut = nullptr;
+  // Reads the log and frees its records; declared last, so it ends first.
+  std::unique_ptr<BackgroundWorker> FWorker = std::make_unique<BackgroundWorker>();
 };
 
 } // namespace quillmark

@@ -674,7 +674,14 @@ private slots:
     expectComponentEmpty(form);
   }
 
-  void escapeStopsTheRetrievalKeepingTheRowsListed() {
+  void stoppingTheRetrievalKeepsTheRowsListed_data() {
+    QTest::addColumn<bool>("escapeKey");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("Cancel button") << false;
+  }
+
+  void stoppingTheRetrievalKeepsTheRowsListed() {
+    QFETCH(bool, escapeKey);
     std::vector<GeneratedEvent> many;
     for (int i = 0; i < 100000; ++i)
       many.push_back(storedEvent(kInformation, u"Bulk", utcSeconds(2020, 1, 1) + i, 1000,
@@ -688,7 +695,10 @@ private slots:
     escape.setInterval(1);
     connect(&escape, &QTimer::timeout, &form, [&] {
       if (form.isRetrieving() && form.grdEvents->grid().RowCount() > 0) {
-        QTest::keyClick(&form, Qt::Key_Escape);
+        if (escapeKey)
+          QTest::keyClick(&form, Qt::Key_Escape);
+        else
+          form.btnCancel->click();
         escape.stop();
       }
     });

@@ -1,0 +1,47 @@
+// One long-lived thread beside the window's thread that runs the window's long jobs (reading
+// the log, freeing its records) one at a time, while the window's thread goes on serving the
+// window. Living as long as the window, it is never started or joined while a command runs.
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace quillmark {
+
+class BackgroundWorker {
+public:
+  BackgroundWorker();
+  // Waits for a running job to end, then ends the thread.
+  ~BackgroundWorker();
+  BackgroundWorker(const BackgroundWorker &) = delete;
+  BackgroundWorker &operator=(const BackgroundWorker &) = delete;
+
+  // Starts job on the worker's thread; one job at a time.
+  void start(std::function<void()> job);
+  // Returns when the job started last has ended, serving the window's events meanwhile; an
+  // error the job raised is raised here.
+  void finish();
+  // Both in one.
+  void run(std::function<void()> job) {
+    start(std::move(job));
+    finish();
+  }
+
+private:
+  void loop();
+
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::function<void()> FJob;
+  bool FHasJob = false;
+  bool FBusy = false; // a job was started and has not ended
+  bool FStop = false;
+  std::exception_ptr FFailure;
+  std::function<void()> FWake;
+  std::thread FThread;
+};
+
+} // namespace quillmark
