@@ -15,7 +15,9 @@ class EvtLogImage;
 
 // Serves the logs of a system root (System32/config/AppEvent.Evt, SysEvent.Evt, SecEvent.Evt,
 // names matched without regard to case) and saved log files by path. A file is read whole
-// when it is opened; later changes to it are not seen through that handle.
+// when it is opened; later changes to it are not seen through that handle. The file opened
+// last stays loaded, so opening it again while its size and time stamp are unchanged costs
+// nothing.
 class OfflineEventLogService : public EventLogService {
 public:
   explicit OfflineEventLogService(std::filesystem::path systemRoot);
@@ -44,7 +46,17 @@ private:
   EventLogHandle openFile(const std::filesystem::path &file);
   EventLogHandle fail(std::uint32_t code);
 
+  struct LoadedFile {
+    std::filesystem::path path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    std::shared_ptr<const EvtLogImage> image;
+  };
+
+  EventLogHandle openImage(std::shared_ptr<const EvtLogImage> image);
+
   std::filesystem::path systemRoot_;
+  LoadedFile loaded_;
   std::map<EventLogHandle, std::unique_ptr<OpenLog>> logs_;
   EventLogHandle nextHandle_ = 1;
   std::uint32_t lastError_ = 0;
