@@ -149,11 +149,14 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
   // 1. - 2. A run starts with an empty account cache and an empty record list.
   FSL.clear();
   ClearRecords();
+  FExpansionCache.start();
 
   // 3. Open; without a handle the run ends with the reason.
   const EventLogHandle log = service.open(AMachine, ALogName);
-  if (log == noEventLog)
+  if (log == noEventLog) {
+    FExpansionCache.finish();
     return service.lastError();
+  }
 
   // 8. The finishing steps, also when the handler throws.
   struct Finish {
@@ -162,6 +165,7 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     EventLogHandle log;
     ~Finish() {
       reader.FSL.clear();
+      reader.FExpansionCache.finish();
       service.close(log);
     }
   } finish{*this, service, log};
@@ -283,8 +287,11 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
   }
 
   // 7. Insert text; the walk ends where the record ends. The strings are measured first so
-  // that the text is built in one piece.
+  // that the text is built in one piece; where each one lies is kept for the placeholders of
+  // the message text.
   std::u16string insertText;
+  std::vector<std::pair<std::size_t, std::size_t>> &bounds = FInsertBounds;
+  bounds.clear();
   const std::uint16_t numStrings = f::u16(R + f::numStrings);
   const std::size_t first = f::u32(R + f::stringOffset);
   std::size_t at = first, units = 0;
@@ -301,6 +308,7 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
       insertText[out++] = u'\r';
     const std::size_t n = f::textLength(ARecord, at);
     f::copyText(ARecord, at, n, insertText.data() + out);
+    bounds.emplace_back(out, n);
     out += static_cast<std::uint32_t>(n);
     at += 2 * (n + 1);
   }
@@ -313,9 +321,14 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
 
   // 11.
   const std::uint16_t category = f::u16(R + f::eventCategory);
-  if (FExpand)
-    ExpandMessageTexts(*this, work.Source, eventId, category, insertText, work.Category,
+  if (FExpand) {
+    std::vector<std::u16string_view> &insertStrings = FInsertStrings;
+    insertStrings.clear();
+    for (const auto &[start, size] : bounds)
+      insertStrings.emplace_back(insertText.data() + start, size);
+    ExpandMessageTexts(*this, work.Source, eventId, category, insertStrings, work.Category,
                        work.Description);
+  }
 
   // 12.
   if (work.Category.empty())

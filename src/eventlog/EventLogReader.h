@@ -1,6 +1,7 @@
 // The reader: the registered logs and the records of the latest read of one log.
 #pragma once
 
+#include "eventlog/ExpansionCache.h"
 #include "eventlog/LogRecord.h"
 #include "platform/Platform.h"
 
@@ -79,8 +80,8 @@ public:
 private:
   friend void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source,
                                  std::uint32_t EventID, std::uint16_t CategoryNumber,
-                                 const std::u16string &InsertText, std::u16string &CategoryText,
-                                 std::u16string &DescriptionText);
+                                 const std::vector<std::u16string_view> &InsertStrings,
+                                 std::u16string &CategoryText, std::u16string &DescriptionText);
 
   std::uint32_t ReadLog(const std::u16string &AMachine, const std::u16string &ALogName,
                         const std::u16string &ASourceFilter);
@@ -104,6 +105,12 @@ private:
   TOnReadEventLog FOnReadEventLog;
   TAccountCache FSL;
   bool FRO = true;
+  // Module lists, environment and messages kept during one read (emptied at its start and end).
+  ExpansionCache FExpansionCache;
+  // Where each insert string of the record being decoded lies in its insert text, and the
+  // strings themselves; kept to reuse their room from record to record.
+  std::vector<std::pair<std::size_t, std::size_t>> FInsertBounds;
+  std::vector<std::u16string_view> FInsertStrings;
 
   Platform &FPlatform;
 };

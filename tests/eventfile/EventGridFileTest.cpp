@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace quillmark {
 namespace {
@@ -174,10 +177,18 @@ TEST(EventGridFileTest, SavingIntoAMissingFolderRaisesBeforeWriting) {
     FAIL() << "no error raised";
   } catch (const FileError &error) {
     EXPECT_EQ(error.operation(), FileError::Operation::Create);
+#ifdef _WIN32
+    EXPECT_EQ(error.systemCode(), 3); // ERROR_PATH_NOT_FOUND
+#else
     EXPECT_EQ(error.systemCode(), ENOENT);
+#endif
   }
   EXPECT_TRUE(dir.entries().empty());
 }
+
+#ifndef _WIN32
+// The failures below are made with POSIX means (child processes, permission bits, file size
+// limits, mounts, /dev/full).
 
 // Runs body in a child process and returns its exit status; 77 means the child could not set up
 // what the test needs.
@@ -318,6 +329,7 @@ TEST(EventGridFileTest, SavingToADeviceThatIsFullRaisesAndKeepsTheDevice) {
   ASSERT_EQ(stat("/dev/full", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
+#endif
 
 } // namespace
 } // namespace quillmark

@@ -3,7 +3,9 @@
 
 #include "eventlog/LogRecord.h"
 #include "platform/RegionalFormats.h"
+#ifndef _WIN32
 #include "platform/offline/LocaleRegionalFormats.h"
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +14,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#ifdef _WIN32
+#include <random>
+#endif
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,10 +29,24 @@ using Bytes = std::vector<std::uint8_t>;
 class TempDir {
 public:
   TempDir() {
+#ifndef _WIN32
     std::string pattern = (std::filesystem::temp_directory_path() / "qm-eventfile-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
       throw std::runtime_error("mkdtemp failed");
     FPath = pattern;
+#else
+    // create_directory tells whether it made the folder, so a name already taken is skipped.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
+      const auto candidate = std::filesystem::temp_directory_path() /
+                             ("qm-eventfile-" + std::to_string(random() % 1000000000));
+      if (std::filesystem::create_directory(candidate))
+        FPath = candidate;
+    }
+    if (FPath.empty())
+      throw std::runtime_error("no temporary folder could be made");
+#endif
   }
   ~TempDir() {
     std::error_code ignored;
@@ -41,11 +60,17 @@ public:
   TempDir(const TempDir &) = delete;
   TempDir &operator=(const TempDir &) = delete;
 
-  const std::filesystem::path &path() const { return FPath; }
-  std::filesystem::path operator/(const std::string &name) const { return FPath / name; }
+  const std::filesystem::path &path() const {
+    return FPath;
+  }
+  std::filesystem::path operator/(const std::string &name) const {
+    return FPath / name;
+  }
 
   // Names of the entries in the folder, sorted.
-  std::vector<std::string> entries() const { return entriesOf(FPath); }
+  std::vector<std::string> entries() const {
+    return entriesOf(FPath);
+  }
   static std::vector<std::string> entriesOf(const std::filesystem::path &folder) {
     std::vector<std::string> names;
     for (auto &entry : std::filesystem::directory_iterator(folder))
@@ -109,11 +134,77 @@ inline TDateTime encodeDateTime(int year, int month, int day, int hour = 0, int 
          (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / 86400000.0;
 }
 
+#ifdef _WIN32
+// Fixed strftime patterns in the "C" locale: the elements the tests use (%d %m %Y %H %I %M %S
+// %p %%), every other character as it stands.
+class StrftimeFormats : public RegionalFormats {
+public:
+  StrftimeFormats(std::string datePattern, std::string timePattern)
+      : FDatePattern(std::move(datePattern)), FTimePattern(std::move(timePattern)) {}
+  std::u16string shortDate(const CivilDateTime &value) const override {
+    return format(FDatePattern, value);
+  }
+  std::u16string longTime(const CivilDateTime &value) const override {
+    return format(FTimePattern, value);
+  }
+
+private:
+  static std::u16string format(const std::string &pattern, const CivilDateTime &value) {
+    std::string out;
+    auto two = [&out](int n) {
+      out += static_cast<char>('0' + n / 10 % 10);
+      out += static_cast<char>('0' + n % 10);
+    };
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      if (pattern[i] != '%' || i + 1 == pattern.size()) {
+        out += pattern[i];
+        continue;
+      }
+      switch (pattern[++i]) {
+      case 'd':
+        two(value.day);
+        break;
+      case 'm':
+        two(value.month);
+        break;
+      case 'Y':
+        out += std::to_string(value.year);
+        break;
+      case 'H':
+        two(value.hour);
+        break;
+      case 'I':
+        two(value.hour % 12 == 0 ? 12 : value.hour % 12);
+        break;
+      case 'M':
+        two(value.minute);
+        break;
+      case 'S':
+        two(value.second);
+        break;
+      case 'p':
+        out += value.hour < 12 ? "AM" : "PM";
+        break;
+      default:
+        out += pattern[i];
+        break;
+      }
+    }
+    return std::u16string(out.begin(), out.end());
+  }
+
+  std::string FDatePattern;
+  std::string FTimePattern;
+};
+#else
+using StrftimeFormats = LocaleRegionalFormats;
+#endif
+
 // Pins the process's regional formats for one test: day/month/year and 24-hour time by default.
 class PinnedFormats {
 public:
   explicit PinnedFormats(const char *date = "%d/%m/%Y", const char *time = "%H:%M:%S") {
-    setRegionalFormats(std::make_shared<LocaleRegionalFormats>(date, time));
+    setRegionalFormats(std::make_shared<StrftimeFormats>(date, time));
   }
   ~PinnedFormats() { setRegionalFormats(nullptr); }
   PinnedFormats(const PinnedFormats &) = delete;
