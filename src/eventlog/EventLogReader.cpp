@@ -340,6 +340,10 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
 
   // 13. - 14. Without a handler nothing can see the working record again, so it moves into
   // the list instead of being copied.
+  // With a 64-bit address space the list grows fourfold when full: capacity not yet used costs
+  // only address space, and the records of a large log are moved fewer times.
+  if (sizeof(void *) == 8 && FRecords.size() == FRecords.capacity())
+    FRecords.reserve(std::max<std::size_t>(256, 4 * FRecords.capacity()));
   if (FOnReadEventLog) {
     AddRecord(work);
     FOnReadEventLog(this, work, Cancel);
