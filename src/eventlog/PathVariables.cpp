@@ -67,6 +67,7 @@ void RemoveX86(TrackedText &Tracked) {
 
 TEnvironmentList ReadEnvironmentList(Platform &APlatform) {
   TEnvironmentList list;
+  // A platform bundle without an environment (as tests build them) has no variables.
   if (APlatform.environment == nullptr)
     return list;
   const std::u16string block = APlatform.environment->environmentStrings();

@@ -1,6 +1,6 @@
 #include "eventfile/DateTimeText.h"
 
-#include "TestSupport.h"
+#include "EventFileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST(DateTimeTextTest, RejectsValuesThatAreNoDate) {
 }
 
 TEST(DateTimeTextTest, LeavesOutTheTimeOnlyAtExactMidnight) {
-  LocaleRegionalFormats formats("%d/%m/%Y", "%H:%M:%S");
+  test::StrftimeFormats formats("%d/%m/%Y", "%H:%M:%S");
   EXPECT_EQ(dateTimeToText(encodeDateTime(2020, 3, 14, 9, 15, 2), formats), u"14/03/2020 09:15:02");
   EXPECT_EQ(dateTimeToText(encodeDateTime(2020, 3, 14), formats), u"14/03/2020");
   // One millisecond past midnight is not midnight, though the long time shows no milliseconds.
@@ -70,7 +70,7 @@ TEST(DateTimeTextTest, LeavesOutTheTimeOnlyAtExactMidnight) {
 }
 
 TEST(DateTimeTextTest, UsesTheGivenShortDateAndLongTimeFormats) {
-  LocaleRegionalFormats formats("%Y-%m-%d", "%I:%M:%S %p");
+  test::StrftimeFormats formats("%Y-%m-%d", "%I:%M:%S %p");
   EXPECT_EQ(dateTimeToText(encodeDateTime(2021, 12, 1, 13, 5, 9), formats),
             u"2021-12-01 01:05:09 PM");
 }

@@ -1,6 +1,7 @@
-// Temporary folders, file bytes and fixed regional formats for the event file tests.
+// Event list bytes, date-times and fixed regional formats for the event file tests.
 #pragma once
 
+#include "TestSupport.h"
 #include "eventlog/LogRecord.h"
 #include "platform/RegionalFormats.h"
 #include "platform/offline/LocaleRegionalFormats.h"
@@ -20,58 +21,17 @@ namespace quillmark::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qm-eventfile-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-      throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(FPath, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    for (auto &entry : std::filesystem::recursive_directory_iterator(FPath, ignored))
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(FPath, ignored);
-  }
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-
-  const std::filesystem::path &path() const { return FPath; }
-  std::filesystem::path operator/(const std::string &name) const { return FPath / name; }
-
-  // Names of the entries in the folder, sorted.
-  std::vector<std::string> entries() const { return entriesOf(FPath); }
-  static std::vector<std::string> entriesOf(const std::filesystem::path &folder) {
-    std::vector<std::string> names;
-    for (auto &entry : std::filesystem::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-private:
-  std::filesystem::path FPath;
-};
+// Names of the entries in a folder, sorted.
+inline std::vector<std::string> entriesOf(const std::filesystem::path &folder) {
+  std::vector<std::string> names;
+  for (auto &entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 inline std::u16string u16(const std::filesystem::path &path) {
-  const std::string text = path.string();
-  return std::u16string(text.begin(), text.end()); // test paths are ASCII
-}
-
-inline Bytes readBytes(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const std::filesystem::path &path, const Bytes &bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  return u16(path.string());
 }
 
 // The units of text as little-endian bytes, after the mark FF FE when asked.

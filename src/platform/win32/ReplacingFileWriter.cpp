@@ -1,0 +1,171 @@
+// Windows file services for the replacing writer.
+#include "platform/ReplacingFileWriter.h"
+
+#include "platform/FileError.h"
+#include "platform/UnicodeText.h"
+#include "platform/win32/SystemErrorText.h"
+#include "platform/win32/WideText.h"
+
+#include <atomic>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace quillmark {
+
+namespace {
+
+[[noreturn]] void raise(FileError::Operation operation, const std::u16string &fileName,
+                        DWORD code) {
+  throw FileError(operation, fileName, static_cast<int>(code), win32::systemErrorText(code));
+}
+
+HANDLE osHandle(int handle) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+}
+
+std::u16string folderPrefixOf(const std::u16string &path) {
+  const auto slash = path.find_last_of(u"\\/:");
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+}
+
+std::u16string nameOf(const std::u16string &path) {
+  const auto slash = path.find_last_of(u"\\/:");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+std::u16string uniqueSuffix() {
+  static std::atomic<unsigned> counter{0};
+  unsigned long long mix = GetTickCount64() ^
+                           (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
+                           (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  static const char16_t digits[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
+  std::u16string suffix;
+  for (int i = 0; i < 8; ++i) {
+    suffix.push_back(digits[mix % 36]);
+    mix /= 36;
+  }
+  return suffix;
+}
+
+int adopt(HANDLE file) {
+  const int handle = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (handle < 0)
+    CloseHandle(file);
+  return handle;
+}
+
+} // namespace
+
+ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : FFileName(fileName) {
+  FTargetPath = utf::utf16ToUtf8(fileName);
+  if (fileName.empty())
+    raise(FileError::Operation::Create, FFileName, ERROR_PATH_NOT_FOUND);
+
+  const DWORD attributes = GetFileAttributesW(win32::wide(fileName));
+  // A folder, or a file marked read-only, is not ours to replace (renaming over a read-only
+  // file succeeds on some systems).
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    raise(FileError::Operation::Create, FFileName, ERROR_ACCESS_DENIED);
+
+  // Devices (NUL, CON, COM1, pipes) cannot be replaced: write into them directly.
+  HANDLE existing =
+      CreateFileW(win32::wide(fileName), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing != INVALID_HANDLE_VALUE) {
+    if (GetFileType(existing) != FILE_TYPE_DISK) {
+      FHandle = adopt(existing);
+      if (FHandle < 0)
+        raise(FileError::Operation::Create, FFileName, ERROR_TOO_MANY_OPEN_FILES);
+      return;
+    }
+    CloseHandle(existing);
+  }
+
+  const std::u16string stem = folderPrefixOf(fileName) + u"." + nameOf(fileName) + u".";
+  for (int attempt = 0; attempt < 64 && FHandle < 0; ++attempt) {
+    const std::u16string candidate = stem + uniqueSuffix() + u".tmp";
+    HANDLE file = CreateFileW(win32::wide(candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
+        raise(FileError::Operation::Create, FFileName, code);
+      continue;
+    }
+    FHandle = adopt(file);
+    if (FHandle < 0) {
+      DeleteFileW(win32::wide(candidate));
+      raise(FileError::Operation::Create, FFileName, ERROR_TOO_MANY_OPEN_FILES);
+    }
+    FTempPath = utf::utf16ToUtf8(candidate);
+  }
+  if (FHandle < 0)
+    raise(FileError::Operation::Create, FFileName, ERROR_FILE_EXISTS);
+}
+
+ReplacingFileWriter::~ReplacingFileWriter() {
+  if (!FCommitted)
+    discard();
+}
+
+void ReplacingFileWriter::discard() noexcept {
+  if (FHandle >= 0)
+    _close(FHandle);
+  FHandle = -1;
+  if (!FTempPath.empty()) {
+    DeleteFileW(win32::wide(utf::utf8ToUtf16(FTempPath)));
+    FTempPath.clear();
+  }
+}
+
+void ReplacingFileWriter::write(const void *data, std::size_t size) {
+  const auto *bytes = static_cast<const char *>(data);
+  while (size > 0) {
+    const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(osHandle(FHandle), bytes, piece, &written, nullptr)) {
+      const DWORD code = GetLastError();
+      discard();
+      raise(FileError::Operation::Write, FFileName, code);
+    }
+    if (written == 0) {
+      discard();
+      raise(FileError::Operation::Write, FFileName, ERROR_DISK_FULL);
+    }
+    bytes += written;
+    size -= written;
+  }
+}
+
+void ReplacingFileWriter::commit() {
+  if (FCommitted)
+    return;
+  if (FTempPath.empty()) {
+    const int result = _close(FHandle);
+    FHandle = -1;
+    FCommitted = true;
+    if (result != 0)
+      raise(FileError::Operation::Write, FFileName, ERROR_WRITE_FAULT);
+    return;
+  }
+  DWORD code = FlushFileBuffers(osHandle(FHandle)) ? ERROR_SUCCESS : GetLastError();
+  _close(FHandle);
+  FHandle = -1;
+  if (code != ERROR_SUCCESS) {
+    discard();
+    raise(FileError::Operation::Write, FFileName, code);
+  }
+  const std::u16string temp = utf::utf8ToUtf16(FTempPath);
+  if (!MoveFileExW(win32::wide(temp), win32::wide(FFileName),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    code = GetLastError();
+    discard();
+    raise(FileError::Operation::Create, FFileName, code);
+  }
+  FTempPath.clear();
+  FCommitted = true;
+}
+
+} // namespace quillmark
