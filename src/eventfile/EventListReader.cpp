@@ -72,37 +72,47 @@ void EventListReader::takeUnits(const std::uint8_t *data, std::size_t size) {
 void EventListReader::parse(const char16_t *units, std::size_t count) {
   std::size_t i = 0;
   while (i < count) {
-    // Ordinary units go to the field text a whole run at a time.
+    // Ordinary units are taken a whole run at a time.
     const std::size_t end = i + unitscan::findAny(units + i, count - i, FSeparator,
                                                   FMultiLineSeparator, kQuote, kCR, kLF);
-    if (end > i) {
-      FField.append(units + i, end - i);
-      i = end;
-      if (i == count)
-        break;
+    const std::u16string_view run(units + i, end - i);
+    if (end == count) {
+      FField.append(run);
+      break;
     }
-    const char16_t u = units[i++];
+    const char16_t u = units[end];
+    i = end + 1;
     if (u == FSeparator) {
-      if (FQuoteCount % 2 == 0)
-        endField(false);
-      else
+      if (FQuoteCount % 2 == 0) {
+        endField(run, false);
+      } else {
+        FField.append(run);
         FField.push_back(u);
+      }
     } else if (u == FMultiLineSeparator) {
+      FField.append(run);
       FField.push_back(kCR);
       FField.push_back(kLF);
     } else if (u == kQuote) {
+      FField.append(run);
       ++FQuoteCount;
       if ((FQuoteCount % 2 == 1 && !FField.empty()) || FQuoteCount == 3)
         FField.push_back(kQuote);
     } else if (u == kCR) {
-      // ignored wherever it stands
-    } else if (u == kLF) {
-      endField(true);
+      FField.append(run); // the CR itself is ignored wherever it stands
+    } else {              // LF
+      endField(run, true);
     }
   }
 }
 
-void EventListReader::endField(bool byLineEnd) {
+void EventListReader::endField(std::u16string_view tail, bool byLineEnd) {
+  // A field that lies whole within the units at hand goes to its cell without a copy.
+  std::u16string_view text = tail;
+  if (!FField.empty()) {
+    FField.append(tail);
+    text = FField;
+  }
   FQuoteCount = 0;
   if (FLineStartPending) {
     FLineStartPending = false;
@@ -116,7 +126,7 @@ void EventListReader::endField(bool byLineEnd) {
   ++FCurrentColumn;
   if (FLineIndex > FStartRow) {
     // An integer field that does not parse raises here, and reading stops.
-    FGrid.SetCells(FCurrentColumn, FCurrentRow, FField);
+    FGrid.SetCells(FCurrentColumn, FCurrentRow, text);
   }
   FField.clear();
   if (byLineEnd)
@@ -126,7 +136,7 @@ void EventListReader::endField(bool byLineEnd) {
 void EventListReader::finish() {
   FHasCarry = false; // a single byte left over is ignored
   if (!FField.empty())
-    endField(true);
+    endField({}, true);
 }
 
 } // namespace quillmark

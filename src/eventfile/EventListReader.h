@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmark {
@@ -30,7 +31,8 @@ private:
 
   void takeUnits(const std::uint8_t *data, std::size_t size);
   void parse(const char16_t *units, std::size_t count);
-  void endField(bool byLineEnd);
+  // Ends the field whose text is what has been gathered followed by tail.
+  void endField(std::u16string_view tail, bool byLineEnd);
 
   TEventGrid &FGrid;
   char16_t FSeparator;

@@ -1,11 +1,61 @@
 // Account names for SIDs, through the account cache of one read.
 #include "eventlog/AccountLookup.h"
 
+#include "eventlog/TextCase.h"
+#include "platform/AccountLookup.h"
+
+#include <vector>
+
 namespace quillmark {
 
-// Without an account service no SID resolves: Username keeps the SID text, Domain stays empty.
-void ResolveAccountName(Platform &, std::span<const std::uint8_t>, const std::u16string &,
-                        const std::u16string &, TAccountCache &, std::u16string &,
-                        std::u16string &) {}
+namespace {
+
+// The account name buffers: 4096 characters each.
+constexpr std::uint32_t AccountBufferChars = 4096;
+
+// The first entry whose name (before its first "=") equals Name without regard to case.
+const std::u16string *FindEntry(const TAccountCache &Cache, const std::u16string &Name) {
+  for (const std::u16string &entry : Cache) {
+    const std::size_t equals = entry.find(u'=');
+    if (SameTextAscii(entry.substr(0, equals), Name))
+      return &entry;
+  }
+  return nullptr;
+}
+
+} // namespace
+
+void ResolveAccountName(Platform &APlatform, std::span<const std::uint8_t> Sid,
+                        const std::u16string &SidText, const std::u16string &ComputerName,
+                        TAccountCache &Cache, std::u16string &Username, std::u16string &Domain) {
+  // 1.
+  const std::u16string *entry = FindEntry(Cache, SidText);
+  if (entry == nullptr) {
+    // 2. Looked up on the computer that logged the record.
+    std::vector<char16_t> name(AccountBufferChars, 0);
+    std::vector<char16_t> domain(AccountBufferChars, 0);
+    std::uint32_t nameChars = AccountBufferChars;
+    std::uint32_t domainChars = AccountBufferChars;
+    SidNameUse use{};
+    std::uint32_t error = 0;
+    if (APlatform.accounts != nullptr &&
+        APlatform.accounts->lookupAccountSid(ComputerName, Sid, name.data(), nameChars,
+                                             domain.data(), domainChars, use, error)) {
+      Username.assign(name.data());
+      Domain.assign(domain.data());
+      Cache.push_back(SidText + u"=" + Domain + u"\\" + Username);
+    } else {
+      Cache.push_back(SidText + u"=");
+    }
+    return;
+  }
+  // 3. The cached user name comes back whole, as the first lookup gave it.
+  const std::u16string value = entry->substr(entry->find(u'=') + 1);
+  if (value.empty())
+    return;
+  const std::size_t backslash = value.find(u'\\');
+  Domain = value.substr(0, backslash);
+  Username = backslash == std::u16string::npos ? u"" : value.substr(backslash + 1);
+}
 
 } // namespace quillmark

@@ -1,6 +1,7 @@
 // The reader: the registered logs and the records of the latest read of one log.
 #pragma once
 
+#include "eventlog/ExpansionCache.h"
 #include "eventlog/LogRecord.h"
 #include "platform/Platform.h"
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace quillmark {
+
+class TZoneYears;
 
 // Registry connection to the target computer's local-machine hive; 0 when not set.
 using TRegistryHandle = std::uintptr_t;
@@ -44,6 +47,9 @@ public:
   // Orders the records by time, oldest first.
   void Sort();
 
+  // The records of the latest read by reference, for callers that only look at them.
+  const TLogRecords &RecordList() const { return FRecords; }
+
   std::uint32_t ContainerCount() const { return static_cast<std::uint32_t>(FLC.size()); }
   std::uint32_t RecordCount() const { return static_cast<std::uint32_t>(FRecords.size()); }
 
@@ -74,15 +80,16 @@ public:
 private:
   friend void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source,
                                  std::uint32_t EventID, std::uint16_t CategoryNumber,
-                                 const std::u16string &InsertText, std::u16string &CategoryText,
-                                 std::u16string &DescriptionText);
+                                 const std::vector<std::u16string_view> &InsertStrings,
+                                 std::u16string &CategoryText, std::u16string &DescriptionText);
 
   std::uint32_t ReadLog(const std::u16string &AMachine, const std::u16string &ALogName,
                         const std::u16string &ASourceFilter);
   // Decodes one record, ARecord being exactly its Length bytes (at least the fixed part);
   // AFilterNames are the accepted sources in upper case, none meaning all.
   void DecodeRecord(std::span<const std::uint8_t> ARecord,
-                    const std::vector<std::u16string> &AFilterNames, bool &Cancel);
+                    const std::vector<std::u16string> &AFilterNames, TZoneYears &AZone,
+                    bool &Cancel);
   void SortRange(std::int32_t L, std::int32_t R);
   void CloseRegistryConnection();
 
@@ -98,6 +105,12 @@ private:
   TOnReadEventLog FOnReadEventLog;
   TAccountCache FSL;
   bool FRO = true;
+  // Module lists, environment and messages kept during one read (emptied at its start and end).
+  ExpansionCache FExpansionCache;
+  // Where each insert string of the record being decoded lies in its insert text, and the
+  // strings themselves; kept to reuse their room from record to record.
+  std::vector<std::pair<std::size_t, std::size_t>> FInsertBounds;
+  std::vector<std::u16string_view> FInsertStrings;
 
   Platform &FPlatform;
 };

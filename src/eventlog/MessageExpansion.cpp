@@ -2,16 +2,163 @@
 #include "eventlog/MessageExpansion.h"
 
 #include "eventlog/EventLogReader.h"
+#include "eventlog/ModuleMessages.h"
+#include "eventlog/PathVariables.h"
+#include "eventlog/TextCase.h"
+#include "platform/Registry.h"
 
 namespace quillmark {
 
-// Without registry and message-module services there is nothing to expand from: both texts
-// stay empty, so the read gives the category number and the trimmed insert text.
-void ExpandMessageTexts(TEventLog &, const std::u16string &, std::uint32_t, std::uint16_t,
-                        const std::u16string &, std::u16string &CategoryText,
-                        std::u16string &DescriptionText) {
+namespace {
+
+// The value buffer: 8192 bytes, 4096 characters.
+constexpr std::uint32_t ValueBufferBytes = 8192;
+
+// The text of a string value of Key, or nothing when the read fails.
+bool ReadValueText(Registry &registry, RegistryKey Key, const std::u16string &Name,
+                   std::u16string &Text) {
+  char16_t buffer[ValueBufferBytes / 2];
+  buffer[0] = 0;
+  std::uint32_t size = ValueBufferBytes;
+  if (registry.queryValue(Key, Name, nullptr, reinterpret_cast<std::uint8_t *>(buffer), &size) != 0)
+    return false;
+  std::size_t length = 0;
+  const std::size_t limit = std::min<std::size_t>(size / 2, ValueBufferBytes / 2);
+  while (length < limit && buffer[length] != 0)
+    ++length;
+  Text.assign(buffer, length);
+  return true;
+}
+
+// Steps 2 to 4: the source key's two module lists, expanded and cut into paths.
+SourceModules ReadSourceModules(TEventLog &Reader, Platform &APlatform,
+                                const std::u16string &Source, TRegistryHandle &hkLM,
+                                const TEnvironmentList *Environment) {
+  SourceModules modules;
+  if (APlatform.registry == nullptr)
+    return modules;
+  Registry &registry = *APlatform.registry;
+  // 2. The prefix is added even when Machine already begins with backslashes.
+  if (hkLM == 0) {
+    const std::u16string name = Reader.Machine().empty() ? u"" : u"\\\\" + Reader.Machine();
+    RegistryKey connection = kNoRegistryKey;
+    if (registry.connect(name, connection) == 0)
+      hkLM = connection;
+  }
+  if (hkLM == 0)
+    return modules;
+  // 3.
+  RegistryKey key = kNoRegistryKey;
+  const std::u16string path =
+      u"SYSTEM\\CurrentControlSet\\Services\\EventLog\\" + Reader.SourceName() + u"\\" + Source;
+  if (registry.openKey(hkLM, path, key) != 0)
+    return modules;
+  // 4. "EventMessageFile", then "CategoryMessageFile".
+  std::u16string text;
+  try {
+    if (ReadValueText(registry, key, u"EventMessageFile", text))
+      modules.EventPaths = CutModuleList(ExpandPathVariables(APlatform, text, Environment));
+    if (ReadValueText(registry, key, u"CategoryMessageFile", text))
+      modules.CategoryPaths = CutModuleList(ExpandPathVariables(APlatform, text, Environment));
+  } catch (...) {
+    registry.closeKey(key);
+    throw;
+  }
+  registry.closeKey(key);
+  return modules;
+}
+
+} // namespace
+
+void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::uint32_t EventID,
+                        std::uint16_t CategoryNumber,
+                        const std::vector<std::u16string_view> &InsertStrings,
+                        std::u16string &CategoryText, std::u16string &DescriptionText) {
+  Platform &platform = Reader.GetPlatform();
+  ExpansionCache &cache = Reader.FExpansionCache;
+  // 1.
   CategoryText.clear();
   DescriptionText.clear();
+
+  // 2. - 4. Within a read each source's lists, and the environment, are read once.
+  SourceModules *modules = cache.active() ? cache.findSource(Source) : nullptr;
+  SourceModules read;
+  if (modules == nullptr) {
+    const TEnvironmentList *environment = nullptr;
+    if (cache.active()) {
+      environment = cache.environment();
+      if (environment == nullptr)
+        environment = &cache.storeEnvironment(ReadEnvironmentList(platform));
+    }
+    read = ReadSourceModules(Reader, platform, Source, Reader.hkLM, environment);
+    modules = cache.active() ? &cache.storeSource(Source, std::move(read)) : &read;
+  }
+
+  // A module's message, fetched once per read.
+  const auto message = [&](const std::u16string &path, std::uint32_t id) -> std::u16string {
+    if (!cache.active())
+      return FormatModuleMessage(platform, path, id);
+    if (const std::u16string *known = cache.findMessage(path, id))
+      return *known;
+    return cache.storeMessage(path, id, FormatModuleMessage(platform, path, id));
+  };
+
+  // 5. The last module with a non-empty text wins; 7. a failing module gives nothing. The
+  // outcome depends on the category number alone, so a read keeps it.
+  const auto categoryText = [&]() {
+    std::u16string text;
+    for (const std::u16string &path : modules->CategoryPaths) {
+      try {
+        std::u16string T = Trim(message(path, CategoryNumber));
+        if (!T.empty())
+          text = std::move(T);
+      } catch (...) {
+      }
+    }
+    return text;
+  };
+  if (cache.active()) {
+    auto found = modules->CategoryTexts.find(CategoryNumber);
+    if (found == modules->CategoryTexts.end())
+      found = modules->CategoryTexts.emplace(CategoryNumber, categoryText()).first;
+    CategoryText = found->second;
+  } else {
+    CategoryText = categoryText();
+  }
+
+  // 6. A module that lacks the message contributes nothing; of the others, the last whose
+  // message gives a non-empty text wins. The messages depend on the identifier alone, so a read
+  // keeps them and fills in the insert strings record by record.
+  const auto eventMessages = [&]() {
+    std::vector<std::u16string> messages;
+    for (const std::u16string &path : modules->EventPaths) {
+      try {
+        std::u16string M = message(path, EventID);
+        if (!M.empty())
+          messages.push_back(std::move(M));
+      } catch (...) {
+      }
+    }
+    return messages;
+  };
+  std::vector<std::u16string> fetched;
+  const std::vector<std::u16string> *messages = &fetched;
+  if (cache.active()) {
+    auto found = modules->EventMessages.find(EventID);
+    if (found == modules->EventMessages.end())
+      found = modules->EventMessages.emplace(EventID, eventMessages()).first;
+    messages = &found->second;
+  } else {
+    fetched = eventMessages();
+  }
+  for (auto M = messages->rbegin(); M != messages->rend(); ++M) {
+    std::u16string T = SubstituteInserts(*M, InsertStrings);
+    if (!T.empty()) {
+      DescriptionText = std::move(T);
+      break;
+    }
+  }
+  // 8.
 }
 
 } // namespace quillmark

@@ -27,7 +27,8 @@ public:
     }
     done_ = true;
     bytesRead = static_cast<std::uint32_t>(std::min<std::size_t>(size_, bufferSize));
-    std::memcpy(buffer, data_, bytesRead);
+    if (bytesRead > 0)
+      std::memcpy(buffer, data_, bytesRead);
     error_ = 0;
     return true;
   }

@@ -89,6 +89,16 @@ TEST_F(ReplacingFileWriterTest, SavingThroughALinkReplacesTheFileItPointsTo) {
   EXPECT_EQ(contents(dir / "real" / "list.qmk"), "new");
 }
 
+TEST_F(ReplacingFileWriterTest, TargetNameAtTheLengthLimitCanBeReplaced) {
+  const fs::path target = dir / (std::string(250, 'n') + ".qmk");
+  put(target, "old");
+  ReplacingFileWriter writer(u16(target));
+  writer.write("new", 3);
+  writer.commit();
+  EXPECT_EQ(contents(target), "new");
+  EXPECT_EQ(entries().size(), 1u);
+}
+
 TEST_F(ReplacingFileWriterTest, FolderAsTargetCannotBeCreated) {
   fs::create_directory(dir / "sub.qmk");
   try {

@@ -86,7 +86,8 @@ public:
       Step step = std::move(script.front());
       script.pop_front();
       const std::size_t n = std::min<std::size_t>(step.bytes.size(), bufferSize);
-      std::memcpy(buffer, step.bytes.data(), n);
+      if (n > 0)
+        std::memcpy(buffer, step.bytes.data(), n);
       bytesRead = step.claimedBytesRead != 0 ? step.claimedBytesRead
                                              : static_cast<std::uint32_t>(step.bytes.size());
       bytesNeeded = step.bytesNeeded;

@@ -9,8 +9,12 @@
 #include "platform/SavedLogEventLogService.h"
 #include "platform/Utf.h"
 #include "platform/offline/OfflineEventLogService.h"
+#include "platform/offline/OfflineSystem.h"
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -23,6 +27,7 @@ class DumpEventLog : public TDoZoR_EventLog {
 public:
   using TDoZoR_EventLog::TDoZoR_EventLog;
   void SetReverseOrder(bool value) { FEL->SetReverseOrder(value); }
+  const TLogRecords &Records() const { return FEL->RecordList(); }
 };
 
 std::string reason(std::uint32_t code) {
@@ -36,6 +41,23 @@ std::string reason(std::uint32_t code) {
   default:
     return "error " + std::to_string(code);
   }
+}
+
+// Why a log file of an offline system cannot be read, when it is not a classic log at all.
+std::string notClassicLog(const std::filesystem::path &file) {
+  if (file.empty())
+    return {};
+  char head[8] = {};
+  std::ifstream in(file, std::ios::binary);
+  in.read(head, sizeof head);
+  const bool newFormat = in.gcount() == 8 && std::memcmp(head, "ElfFile", 8) == 0;
+  std::string extension = file.extension().string();
+  for (char &c : extension)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (newFormat || extension == ".evtx")
+    return "its file " + file.string() +
+           " is an .evtx log of a newer system, not a classic .evt log";
+  return {};
 }
 
 int fail(std::FILE *err, const std::string &message) {
@@ -53,15 +75,15 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   if (!options.qmkIn.empty())
     return printEventList(options.qmkIn, out, err);
   Platform platform = basePlatform;
-  std::unique_ptr<OfflineEventLogService> rootService;
+  std::unique_ptr<OfflineSystem> rootSystem;
   std::unique_ptr<SavedLogEventLogService> fileService;
   std::u16string what = u"log " + options.logName;
   if (!options.root.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(options.root, ec))
       return fail(err, "no such system root: " + options.root);
-    rootService = std::make_unique<OfflineEventLogService>(options.root);
-    platform.eventLog = rootService.get();
+    rootSystem = std::make_unique<OfflineSystem>(options.root);
+    rootSystem->install(platform);
   }
   if (!options.evtFile.empty()) {
     if (platform.eventLog == nullptr)
@@ -77,9 +99,14 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   // The component drops the reader's result, so the log is opened once here to report why it
   // cannot be read.
   const EventLogHandle probe = platform.eventLog->open(u"", options.logName);
-  if (probe == noEventLog)
+  if (probe == noEventLog) {
+    const std::uint32_t code = platform.eventLog->lastError();
+    std::string why;
+    if (rootSystem && options.evtFile.empty())
+      why = notClassicLog(rootSystem->eventLog().logFile(options.logName));
     return fail(err,
-                "cannot open " + utf16ToUtf8(what) + ": " + reason(platform.eventLog->lastError()));
+                "cannot open " + utf16ToUtf8(what) + ": " + (why.empty() ? reason(code) : why));
+  }
   platform.eventLog->close(probe);
 
   DumpEventLog log(nullptr, platform);
@@ -98,8 +125,8 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
 
   std::string text;
   text.reserve(1 << 20);
-  for (std::int32_t i = 0; i < count; ++i) {
-    appendRecordJson(text, log.GetRecord(i));
+  for (const TLogRecord &record : log.Records()) {
+    appendRecordJson(text, record);
     if (text.size() >= (1u << 20)) {
       std::fwrite(text.data(), 1, text.size(), out);
       text.clear();

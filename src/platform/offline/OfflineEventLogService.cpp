@@ -1,7 +1,11 @@
 // The event log service over classic .evt files in an offline Windows system folder.
 #include "platform/offline/OfflineEventLogService.h"
 
+#include "platform/Environment.h"
+#include "platform/Registry.h"
 #include "platform/offline/EvtLogImage.h"
+#include "platform/offline/TextEncoding.h"
+#include "platform/offline/WindowsPathMapper.h"
 
 #include <fstream>
 #include <system_error>
@@ -11,7 +15,7 @@ namespace quillmark {
 namespace fs = std::filesystem;
 
 struct OfflineEventLogService::OpenLog {
-  EvtLogImage image;
+  std::shared_ptr<const EvtLogImage> image;
   // Sequential reads continue from the record delivered last.
   bool started = false;
   std::size_t last = 0;
@@ -54,10 +58,83 @@ std::string asciiUpper(const std::u16string &text) {
   return result;
 }
 
+// Text with every %NAME% that the environment block defines replaced, as the system expands
+// REG_EXPAND_SZ values; other percent signs stay.
+std::u16string expandEnvironment(const std::u16string &text, const std::u16string &block) {
+  std::u16string result;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t close = text[i] == u'%' ? text.find(u'%', i + 1) : std::u16string::npos;
+    if (close == std::u16string::npos || close == i + 1) {
+      result.push_back(text[i++]);
+      continue;
+    }
+    const std::u16string_view name(text.data() + i + 1, close - i - 1);
+    bool found = false;
+    for (std::size_t start = 0; start < block.size() && block[start] != 0;) {
+      const std::size_t end = std::min(block.find(u'\0', start), block.size());
+      const std::u16string_view entry(block.data() + start, end - start);
+      const std::size_t equals = entry.find(u'=', 1);
+      if (equals != std::u16string_view::npos && equalsIgnoreCase(entry.substr(0, equals), name)) {
+        result.append(entry.substr(equals + 1));
+        found = true;
+        break;
+      }
+      start = end + 1;
+    }
+    if (found) {
+      i = close + 1;
+    } else {
+      result.push_back(text[i++]);
+    }
+  }
+  return result;
+}
+
 } // namespace
 
-OfflineEventLogService::OfflineEventLogService(fs::path systemRoot)
-    : systemRoot_(std::move(systemRoot)) {}
+OfflineEventLogService::OfflineEventLogService(fs::path systemRoot, Registry *registry,
+                                               Environment *environment)
+    : systemRoot_(std::move(systemRoot)), registry_(registry), environment_(environment) {}
+
+bool OfflineEventLogService::registeredLog(const std::u16string &logName, std::u16string &log,
+                                           fs::path &file) const {
+  if (registry_ == nullptr)
+    return false;
+  RegistryKey hklm = kNoRegistryKey;
+  if (registry_->connect(u"", hklm) != 0)
+    return false;
+  const std::u16string logs = u"SYSTEM\\CurrentControlSet\\Services\\EventLog\\";
+  RegistryKey key = kNoRegistryKey;
+  // A log the registry does not know opens the Application log.
+  log = logName;
+  if (logName.empty() || registry_->openKey(hklm, logs + logName, key) != 0) {
+    log = u"Application";
+    if (registry_->openKey(hklm, logs + log, key) != 0) {
+      registry_->closeKey(hklm);
+      return true;
+    }
+  }
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+  if (registry_->queryValue(key, u"File", &type, nullptr, &size) == 0 && size > 0 &&
+      (type == kRegSz || type == kRegExpandSz)) {
+    std::vector<std::uint8_t> data(size);
+    if (registry_->queryValue(key, u"File", nullptr, data.data(), &size) == 0) {
+      std::u16string value = utf16LeToText(std::span<const std::uint8_t>(data.data(), size));
+      value.resize(std::min(value.find(u'\0'), value.size()));
+      const std::u16string block =
+          environment_ != nullptr ? environment_->environmentStrings() : std::u16string();
+      const auto mapped = WindowsPathMapper(systemRoot_).map(expandEnvironment(value, block));
+      std::error_code ec;
+      if (mapped && fs::is_regular_file(*mapped, ec))
+        file = *mapped;
+    }
+  }
+  registry_->closeKey(key);
+  registry_->closeKey(hklm);
+  return true;
+}
 
 OfflineEventLogService::~OfflineEventLogService() = default;
 
@@ -67,8 +144,16 @@ EventLogHandle OfflineEventLogService::fail(std::uint32_t code) {
 }
 
 fs::path OfflineEventLogService::logFile(const std::u16string &logName) const {
-  // The service knows the three standard logs; any other name opens the Application log.
-  const std::string name = asciiUpper(logName);
+  std::u16string log = logName;
+  fs::path registered;
+  const bool known = registeredLog(logName, log, registered);
+  if (!registered.empty())
+    return registered;
+  // The default files of the three standard logs; without a registry any other name opens the
+  // Application log, while a registered log of another name has no default file.
+  const std::string name = asciiUpper(log);
+  if (known && name != "APPLICATION" && name != "SYSTEM" && name != "SECURITY")
+    return {};
   const char *file = "AppEvent.Evt";
   if (name == "SYSTEM")
     file = "SysEvent.Evt";
@@ -103,20 +188,37 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec))
     return fail(error::fileNotFound);
-  std::ifstream in(file, std::ios::binary);
+  const fs::path path = fs::absolute(file, ec);
   const auto size = fs::file_size(file, ec);
-  if (!in || ec)
+  const auto written = fs::last_write_time(file, ec);
+  if (ec)
+    return fail(error::fileNotFound);
+  if (loaded_.image && loaded_.path == path && loaded_.size == size && loaded_.written == written)
+    return openImage(loaded_.image);
+
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
     return fail(error::fileNotFound);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   if (!in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(size)))
     return fail(error::eventlogFileCorrupt);
-  return openBytes(std::move(bytes));
+  auto image = std::make_shared<EvtLogImage>();
+  if (const std::uint32_t code = image->load(std::move(bytes)); code != 0)
+    return fail(code);
+  loaded_ = {path, size, written, image};
+  return openImage(std::move(image));
 }
 
 EventLogHandle OfflineEventLogService::openBytes(std::vector<std::uint8_t> bytes) {
-  auto log = std::make_unique<OpenLog>();
-  if (const std::uint32_t code = log->image.load(std::move(bytes)); code != 0)
+  auto image = std::make_shared<EvtLogImage>();
+  if (const std::uint32_t code = image->load(std::move(bytes)); code != 0)
     return fail(code);
+  return openImage(std::move(image));
+}
+
+EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtLogImage> image) {
+  auto log = std::make_unique<OpenLog>();
+  log->image = std::move(image);
   const EventLogHandle handle = nextHandle_++;
   logs_.emplace(handle, std::move(log));
   lastError_ = error::success;
@@ -153,7 +255,7 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
     return false;
   }
 
-  const EvtLogImage &image = open.image;
+  const EvtLogImage &image = *open.image;
   const std::size_t count = image.recordCount();
   // The record to deliver first; count stands for "none".
   std::size_t index = count;

@@ -12,13 +12,20 @@
 namespace quillmark {
 
 class EvtLogImage;
+class Registry;
+class Environment;
 
-// Serves the logs of a system root (System32/config/AppEvent.Evt, SysEvent.Evt, SecEvent.Evt,
-// names matched without regard to case) and saved log files by path. A file is read whole
-// when it is opened; later changes to it are not seen through that handle.
+// Serves the logs of a system root and saved log files by path. A log's file is the one its
+// registry key's "File" value names (environment references expanded, mapped into the root);
+// without a registry, a key or a value naming an existing file it is the default file
+// (System32/config/AppEvent.Evt, SysEvent.Evt, SecEvent.Evt, names matched without regard to
+// case). A file is read whole when it is opened; later changes to it are not seen through that
+// handle. The file opened last stays loaded, so opening it again while its size and time stamp
+// are unchanged costs nothing.
 class OfflineEventLogService : public EventLogService {
 public:
-  explicit OfflineEventLogService(std::filesystem::path systemRoot);
+  explicit OfflineEventLogService(std::filesystem::path systemRoot, Registry *registry = nullptr,
+                                  Environment *environment = nullptr);
   ~OfflineEventLogService() override;
 
   EventLogHandle open(const std::u16string &machine, const std::u16string &logName) override;
@@ -34,7 +41,8 @@ public:
 
   const std::filesystem::path &systemRoot() const { return systemRoot_; }
 
-  // The file of a log under the root: the known file of logName, else the Application log's.
+  // The file of a log under the root: the file of logName when the registry knows the log (or,
+  // without a registry, when it is one of the three standard logs), else the Application log's.
   // Empty when the root does not hold it.
   std::filesystem::path logFile(const std::u16string &logName) const;
 
@@ -43,8 +51,24 @@ private:
 
   EventLogHandle openFile(const std::filesystem::path &file);
   EventLogHandle fail(std::uint32_t code);
+  // The registered log that logName opens and the file its "File" value names (empty when
+  // that names no existing file); false without a registry.
+  bool registeredLog(const std::u16string &logName, std::u16string &log,
+                     std::filesystem::path &file) const;
+
+  struct LoadedFile {
+    std::filesystem::path path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    std::shared_ptr<const EvtLogImage> image;
+  };
+
+  EventLogHandle openImage(std::shared_ptr<const EvtLogImage> image);
 
   std::filesystem::path systemRoot_;
+  Registry *registry_;
+  Environment *environment_;
+  LoadedFile loaded_;
   std::map<EventLogHandle, std::unique_ptr<OpenLog>> logs_;
   EventLogHandle nextHandle_ = 1;
   std::uint32_t lastError_ = 0;

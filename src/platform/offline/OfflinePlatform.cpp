@@ -1,15 +1,20 @@
 // The default platform on every OS but Windows: the offline system root.
 #include "platform/Platform.h"
-#include "platform/offline/OfflineEventLogService.h"
+#include "platform/offline/OfflineSystem.h"
 #include "platform/offline/OfflineTimeZoneService.h"
 #include "platform/offline/SystemRoot.h"
 
 namespace quillmark {
 
 Platform &defaultPlatform() {
-  static OfflineEventLogService eventLog(offlineSystemRoot());
+  static OfflineSystem system(offlineSystemRoot());
   static OfflineTimeZoneService timeZone;
-  static Platform platform{&eventLog, &timeZone};
+  static Platform platform = [] {
+    Platform p;
+    system.install(p);
+    p.timeZone = &timeZone;
+    return p;
+  }();
   return platform;
 }
 

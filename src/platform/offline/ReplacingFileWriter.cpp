@@ -88,13 +88,19 @@ ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : FFile
   }
 
   const std::string folder = folderOf(FTargetPath);
-  const std::string stem = folder + (folder == "/" ? "" : "/") + "." + nameOf(FTargetPath) + ".";
+  const std::string prefix = folder + (folder == "/" ? "" : "/") + ".";
+  std::string stem = prefix + nameOf(FTargetPath) + ".";
   for (int attempt = 0; attempt < 64; ++attempt) {
     std::string candidate = stem + uniqueSuffix() + ".tmp";
     FHandle = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (FHandle >= 0) {
       FTempPath = std::move(candidate);
       break;
+    }
+    // A target name near the length limit leaves no room for the temporary name's additions.
+    if (errno == ENAMETOOLONG && stem != prefix + "qm.") {
+      stem = prefix + "qm.";
+      continue;
     }
     if (errno != EEXIST)
       raise(FileError::Operation::Create, FFileName, errno);

@@ -1,0 +1,77 @@
+// What message expansion keeps during one read: module lists per source, the environment, and
+// the messages already fetched. Every text comes out as it would without it.
+#pragma once
+
+#include "eventlog/PathVariables.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quillmark {
+
+// The module paths of one source: its "CategoryMessageFile" and "EventMessageFile" lists,
+// expanded and cut; within a read also what its modules gave: the category text per category
+// number and, per event identifier, the non-empty messages in module order.
+struct SourceModules {
+  std::vector<std::u16string> CategoryPaths;
+  std::vector<std::u16string> EventPaths;
+  std::unordered_map<std::uint32_t, std::u16string> CategoryTexts;
+  std::unordered_map<std::uint32_t, std::vector<std::u16string>> EventMessages;
+};
+
+// Filled only between start and finish, which the read calls at its start and end; outside a
+// read nothing is kept, so each call works afresh as the routines prescribe.
+class ExpansionCache {
+public:
+  void start() {
+    clear();
+    active_ = true;
+  }
+  void finish() {
+    clear();
+    active_ = false;
+  }
+  bool active() const { return active_; }
+
+  SourceModules *findSource(const std::u16string &source) {
+    const auto it = sources_.find(source);
+    return it == sources_.end() ? nullptr : &it->second;
+  }
+  SourceModules &storeSource(const std::u16string &source, SourceModules modules) {
+    return sources_.insert_or_assign(source, std::move(modules)).first->second;
+  }
+
+  const TEnvironmentList *environment() const { return environment_ ? &*environment_ : nullptr; }
+  const TEnvironmentList &storeEnvironment(TEnvironmentList list) {
+    return environment_.emplace(std::move(list));
+  }
+
+  const std::u16string *findMessage(const std::u16string &module, std::uint32_t id) const {
+    const auto it = messages_.find(module);
+    if (it == messages_.end())
+      return nullptr;
+    const auto found = it->second.find(id);
+    return found == it->second.end() ? nullptr : &found->second;
+  }
+  const std::u16string &storeMessage(const std::u16string &module, std::uint32_t id,
+                                     std::u16string text) {
+    return messages_[module].insert_or_assign(id, std::move(text)).first->second;
+  }
+
+private:
+  void clear() {
+    sources_.clear();
+    environment_.reset();
+    messages_.clear();
+  }
+
+  bool active_ = false;
+  std::unordered_map<std::u16string, SourceModules> sources_;
+  std::optional<TEnvironmentList> environment_;
+  std::unordered_map<std::u16string, std::unordered_map<std::uint32_t, std::u16string>> messages_;
+};
+
+} // namespace quillmark

@@ -1,0 +1,193 @@
+// Module lists cut into paths, messages fetched from one module, and placeholders filled in.
+#include "eventlog/ModuleMessages.h"
+
+#include "eventlog/TextCase.h"
+#include "platform/ErrorCodes.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageModules.h"
+
+namespace quillmark {
+
+namespace {
+
+// The message buffer first offered, in characters; a longer message is fetched again with a
+// buffer that fits, up to the most a formatted message can hold.
+constexpr std::uint32_t MessageBufferChars = 4096;
+constexpr std::uint32_t LargestMessageChars = 1u << 20;
+
+// Frees a loaded module whatever happens.
+class LoadedModule {
+public:
+  LoadedModule(MessageModules &Modules, ModuleHandle Handle) : FModules(Modules), FHandle(Handle) {}
+  ~LoadedModule() {
+    if (FHandle != kNoModule)
+      FModules.freeLibrary(FHandle);
+  }
+  LoadedModule(const LoadedModule &) = delete;
+  LoadedModule &operator=(const LoadedModule &) = delete;
+  ModuleHandle Handle() const { return FHandle; }
+
+private:
+  MessageModules &FModules;
+  ModuleHandle FHandle;
+};
+
+} // namespace
+
+std::vector<std::u16string> SplitAtDelimiter(const std::u16string &Text,
+                                             const std::u16string &Delimiter) {
+  std::vector<std::u16string> items;
+  if (Delimiter.empty()) {
+    items.push_back(Text);
+    return items;
+  }
+  std::size_t start = 0;
+  for (std::size_t at = Text.find(Delimiter); at != std::u16string::npos;
+       at = Text.find(Delimiter, start)) {
+    items.push_back(Text.substr(start, at - start));
+    start = at + Delimiter.size();
+  }
+  items.push_back(Text.substr(start));
+  return items;
+}
+
+std::vector<std::u16string> CutModuleList(const std::u16string &List) {
+  std::vector<std::u16string> items;
+  const std::size_t n = List.size();
+  std::size_t i = 0;
+  while (i < n) {
+    std::u16string item;
+    if (List[i] == u'"') {
+      // A quoted item ends at the next quote that is not doubled.
+      for (++i; i < n; ++i) {
+        if (List[i] == u'"') {
+          if (i + 1 < n && List[i + 1] == u'"') {
+            item.push_back(u'"');
+            ++i;
+          } else {
+            ++i;
+            break;
+          }
+        } else {
+          item.push_back(List[i]);
+        }
+      }
+    } else {
+      const std::size_t end = std::min(List.find(u';', i), n);
+      item = List.substr(i, end - i);
+      i = end;
+    }
+    items.push_back(std::move(item));
+    if (i < n && List[i] == u';') {
+      ++i;
+      if (i == n)
+        items.emplace_back(); // a ";" at the very end adds one empty item
+    }
+  }
+  return items;
+}
+
+std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &ModuleFile,
+                                   std::uint32_t MessageID) {
+  // 1.
+  std::u16string result;
+  // 2.
+  if (!APlatform.fileSystem->fileExists(ModuleFile))
+    return result;
+  // 3.
+  MessageModules &modules = *APlatform.messageModules;
+  std::uint32_t error = 0;
+  const LoadedModule module(modules, modules.loadAsDataFile(ModuleFile, error));
+  if (module.Handle() == kNoModule)
+    return result;
+  // 4. The module's table, then the system's; inserts stay as they are.
+  constexpr std::uint32_t flags = kFormatMessageFromHModule | kFormatMessageFromSystem |
+                                  kFormatMessageIgnoreInserts | kFormatMessageArgumentArray;
+  std::u16string buffer;
+  std::uint32_t count = 0;
+  for (std::uint32_t size = MessageBufferChars; size <= LargestMessageChars; size *= 4) {
+    buffer.assign(size, u'\0');
+    count = modules.formatMessage(flags, module.Handle(), MessageID, kLangUserDefault,
+                                  buffer.data(), size, error);
+    if (count > 0 || error != kErrorInsufficientBuffer)
+      break;
+  }
+  // 5.
+  if (count > 0) {
+    buffer.resize(count);
+    result = Trim(buffer);
+  }
+  // 6. The module is freed when it goes out of scope.
+  return result;
+}
+
+std::u16string SubstituteInserts(const std::u16string &Message,
+                                 const std::vector<std::u16string_view> &InsertStrings) {
+  // 1.
+  if (Message.empty()) {
+    std::u16string insertText;
+    for (std::size_t i = 0; i < InsertStrings.size(); ++i) {
+      if (i > 0)
+        insertText.push_back(u'\r');
+      insertText += InsertStrings[i];
+    }
+    return insertText;
+  }
+  // 2. - 3. One pass: a percent sign and one or two digits, not starting with 0.
+  std::u16string filled;
+  std::size_t room = Message.size();
+  for (const std::u16string_view text : InsertStrings)
+    room += text.size();
+  filled.reserve(room);
+  const std::size_t n = Message.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t p = Message.find(u'%', i);
+    if (p == std::u16string::npos) {
+      filled.append(Message, i, std::u16string::npos);
+      break;
+    }
+    filled.append(Message, i, p - i);
+    if (p + 1 >= n || Message[p + 1] < u'1' || Message[p + 1] > u'9') {
+      filled.push_back(u'%');
+      i = p + 1;
+      continue;
+    }
+    std::size_t number = Message[p + 1] - u'0';
+    std::size_t end = p + 2;
+    if (end < n && Message[end] >= u'0' && Message[end] <= u'9') {
+      number = number * 10 + (Message[end] - u'0');
+      ++end;
+    }
+    if (number > InsertStrings.size()) {
+      filled.append(Message, p, end - p);
+      i = end;
+      continue;
+    }
+    filled += InsertStrings[number - 1];
+    if (end < n && Message[end] == u'!') {
+      const std::size_t close = Message.find(u'!', end + 1);
+      if (close != std::u16string::npos)
+        end = close + 1;
+    }
+    i = end;
+  }
+  // 4. Left to right, without overlap, in one pass.
+  constexpr std::u16string_view doubleBreak = u"\r\n\r\n";
+  std::size_t at = filled.find(doubleBreak);
+  if (at == std::u16string::npos)
+    return filled;
+  std::u16string result;
+  result.reserve(filled.size());
+  std::size_t start = 0;
+  for (; at != std::u16string::npos; at = filled.find(doubleBreak, start)) {
+    result.append(filled, start, at - start);
+    result += u"\r\n";
+    start = at + doubleBreak.size();
+  }
+  result.append(filled, start, std::u16string::npos);
+  // 5.
+  return result;
+}
+
+} // namespace quillmark

@@ -1,0 +1,47 @@
+// The registry export text format ("Windows Registry Editor Version 5.00" or "REGEDIT4") read as a
+// SYSTEM hive: the keys under HKEY_LOCAL_MACHINE\SYSTEM with their values.
+#pragma once
+
+#include "RegistrySource.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillmark {
+
+class RegExportFile : public RegistrySource {
+public:
+  // Reads the bytes of an export file (UTF-16 LE with its mark, UTF-8 with or without mark, or the
+  // ANSI code page for REGEDIT4). nullptr with error 1015 when the bytes are not an export file.
+  // Lines that cannot be read are skipped, as the registry editor skips them.
+  static std::unique_ptr<RegExportFile> parse(std::span<const std::uint8_t> bytes,
+                                              std::uint32_t &error);
+
+  Node systemKey() const override { return 0; }
+  std::vector<Node> subkeys(Node key) const override;
+  std::u16string keyName(Node key) const override;
+  std::optional<RegistryValue> value(Node key, std::u16string_view name) const override;
+
+private:
+  struct Key {
+    std::u16string name;
+    std::u16string upperName;
+    std::vector<std::size_t> children; // sorted by upper-case name once parsing ends
+    std::vector<std::pair<std::u16string, RegistryValue>> values;
+    bool deleted = false;
+  };
+
+  RegExportFile();
+  std::size_t child(std::size_t parent, const std::u16string &name, bool create);
+  void readLine(const std::u16string &line, bool unicodeFile);
+  void setValue(std::size_t key, std::u16string name, std::optional<RegistryValue> value);
+  void finish();
+
+  std::vector<Key> keys_;
+  std::optional<std::size_t> current_;
+};
+
+} // namespace quillmark

@@ -1,0 +1,32 @@
+// A read-only SYSTEM hive as the offline registry sees it: keys, their subkeys and values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmark {
+
+struct RegistryValue {
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> data;
+};
+
+class RegistrySource {
+public:
+  using Node = std::uint64_t;
+
+  virtual ~RegistrySource() = default;
+
+  // The key that stands for HKEY_LOCAL_MACHINE\SYSTEM; its own name plays no part.
+  virtual Node systemKey() const = 0;
+  // Subkeys in the order the registry enumerates them.
+  virtual std::vector<Node> subkeys(Node key) const = 0;
+  virtual std::u16string keyName(Node key) const = 0;
+  // The value of that name, compared without regard to case; an empty name is the default value.
+  virtual std::optional<RegistryValue> value(Node key, std::u16string_view name) const = 0;
+};
+
+} // namespace quillmark

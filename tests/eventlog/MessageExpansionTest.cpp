@@ -1,0 +1,169 @@
+#include "eventlog/MessageExpansion.h"
+
+#include "eventlog/EventLogReader.h"
+
+#include "FakePlatform.h"
+#include "RecordLog.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmark {
+namespace {
+
+using testing::FakePlatform;
+using testing::RecordLogService;
+using testing::StoredEvent;
+
+constexpr char16_t kLogs[] = u"SYSTEM\\CurrentControlSet\\Services\\EventLog";
+const std::u16string kA = u"C:\\WINDOWS\\System32\\a.dll";
+const std::u16string kB = u"C:\\WINDOWS\\System32\\b.dll";
+
+class MessageExpansionTest : public ::testing::Test {
+protected:
+  MessageExpansionTest() {
+    fake.platform.eventLog = &logService;
+    reader.SetSourceName(u"Application");
+  }
+
+  void source(const std::u16string &name, const std::u16string &events,
+              const std::u16string &categories = u"") {
+    const std::u16string key = std::u16string(kLogs) + u"\\Application\\" + name;
+    fake.registry.key(key);
+    if (!events.empty())
+      fake.registry.value(key, u"EventMessageFile", events);
+    if (!categories.empty())
+      fake.registry.value(key, u"CategoryMessageFile", categories);
+  }
+
+  std::pair<std::u16string, std::u16string>
+  expand(const std::u16string &src, std::uint32_t id, std::uint16_t category,
+         const std::vector<std::u16string_view> &strings) {
+    std::u16string categoryText = u"stale";
+    std::u16string description = u"stale";
+    ExpandMessageTexts(reader, src, id, category, strings, categoryText, description);
+    return {categoryText, description};
+  }
+
+  FakePlatform fake;
+  RecordLogService logService;
+  TEventLog reader{true, fake.platform};
+};
+
+TEST_F(MessageExpansionTest, AModuleLackingTheMessageContributesNothing) {
+  source(u"Svc", u"%SystemRoot%\\System32\\a.dll;%SystemRoot%\\System32\\b.dll");
+  fake.module(kA, {{100, u"First %1"}});
+  fake.module(kB, {{200, u"Second %1"}});
+  EXPECT_EQ(expand(u"Svc", 100, 0, {u"x"}).second, u"First x");
+  EXPECT_EQ(expand(u"Svc", 200, 0, {u"x"}).second, u"Second x");
+  EXPECT_EQ(expand(u"Svc", 100, 0, {}).second, u"First %1");
+  EXPECT_EQ(expand(u"Svc", 300, 0, {u"x"}), (std::pair<std::u16string, std::u16string>{}));
+}
+
+TEST_F(MessageExpansionTest, TheLastModuleWithATextWins) {
+  source(u"Svc", kA + u";" + kB, kA + u";" + kB);
+  fake.module(kA, {{1, u"Disk\r\n"}, {100, u"A's text"}});
+  fake.module(kB, {{1, u"  Network\r\n"}, {100, u"B's text"}});
+  EXPECT_EQ(expand(u"Svc", 100, 1, {}),
+            (std::pair<std::u16string, std::u16string>{u"Network", u"B's text"}));
+}
+
+TEST_F(MessageExpansionTest, SourcesWithoutKeyOrUnderAnotherLogNameGetNoText) {
+  source(u"Svc", kA, kA);
+  fake.module(kA, {{1, u"Disk"}, {100, u"Text"}});
+  EXPECT_EQ(expand(u"Svc", 100, 1, {}).second, u"Text");
+  // Right after a source with modules, a source without a key gets nothing of them.
+  EXPECT_EQ(expand(u"Other", 100, 1, {u"x"}), (std::pair<std::u16string, std::u16string>{}));
+  reader.SetSourceName(u"Applications");
+  EXPECT_EQ(expand(u"Svc", 100, 1, {u"x"}), (std::pair<std::u16string, std::u16string>{}));
+  EXPECT_EQ(fake.registry.openHandles(), 1u); // only the connection stays open
+}
+
+TEST_F(MessageExpansionTest, AFailingModuleIsSkipped) {
+  source(u"Svc", kA + u";" + kB, kB + u";" + kA);
+  fake.module(kA, {{1, u"Disk"}, {100, u"A's text"}});
+  fake.module(kB, {{1, u"Net"}, {100, u"B's text"}});
+  fake.modules.throwing.insert(kB);
+  EXPECT_EQ(expand(u"Svc", 100, 1, {}),
+            (std::pair<std::u16string, std::u16string>{u"Disk", u"A's text"}));
+  EXPECT_EQ(fake.modules.loadedCount(), 0u);
+}
+
+TEST_F(MessageExpansionTest, ConnectsOnceAndRetriesAfterAFailure) {
+  source(u"Svc", kA);
+  fake.module(kA, {{100, u"Text"}});
+  fake.registry.connectError = kErrorBadNetPath;
+  EXPECT_EQ(expand(u"Svc", 100, 0, {}).second, u"");
+  EXPECT_EQ(expand(u"Svc", 100, 0, {}).second, u"");
+  EXPECT_EQ(fake.registry.connects, 2);
+  EXPECT_EQ(reader.RegistryConnection(), 0u);
+  fake.registry.connectError = 0;
+  EXPECT_EQ(expand(u"Svc", 100, 0, {}).second, u"Text");
+  EXPECT_EQ(expand(u"Svc", 100, 0, {}).second, u"Text");
+  EXPECT_EQ(fake.registry.connects, 3);
+  EXPECT_NE(reader.RegistryConnection(), 0u);
+}
+
+TEST_F(MessageExpansionTest, ARemoteMachineIsAlwaysGivenTwoBackslashes) {
+  fake.registry.connectError = kErrorBadNetPath;
+  for (const std::u16string machine : {u"HostA", u"\\\\HostB"}) {
+    reader.SetMachine(machine);
+    expand(u"Svc", 100, 0, {});
+    EXPECT_EQ(fake.registry.connectNames.back(), u"\\\\" + machine);
+  }
+  reader.SetMachine(u"");
+  expand(u"Svc", 100, 0, {});
+  EXPECT_EQ(fake.registry.connectNames.back(), u"");
+}
+
+// Records over several sources, some sharing modules, one without a key.
+void fillLog(RecordLogService &log, int count) {
+  const std::u16string sources[] = {u"Svc", u"Backup", u"Other", u"svc"};
+  for (int i = 0; i < count; ++i) {
+    StoredEvent e;
+    e.source = sources[i % 4];
+    e.eventId = 100 + static_cast<std::uint32_t>(i % 3);
+    e.category = static_cast<std::uint16_t>(i % 3);
+    e.strings = {u"s" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)), u"t\rcr"};
+    log.add(e);
+  }
+}
+
+TEST_F(MessageExpansionTest, AReadFetchesEachSourceModuleAndMessageOnceWithIdenticalTexts) {
+  source(u"Svc", u"%SystemRoot%\\System32\\a.dll;%SystemRoot%\\System32\\b.dll", kA);
+  source(u"Backup", kB, kB);
+  fake.module(kA, {{1, u"Disk"}, {100, u"A %1/%2"}, {101, u"A only"}});
+  fake.module(kB, {{2, u"Net"}, {100, u"B %2"}, {102, u"B only %1"}});
+  fillLog(logService, 400);
+  reader.SetExpandMessages(true);
+  ASSERT_EQ(reader.RefreshData(true), 0u);
+  ASSERT_EQ(reader.RecordCount(), 400u);
+  EXPECT_EQ(fake.environment.reads, 1);
+  EXPECT_LE(fake.modules.loads, 12);
+  EXPECT_LE(fake.registry.opens, 4);
+  EXPECT_EQ(fake.modules.loadedCount(), 0u);
+
+  // The same texts as the routines give record by record without keeping anything.
+  TEventLog single(true, fake.platform);
+  single.SetSourceName(u"Application");
+  for (std::int32_t i = 0; i < 400; ++i) {
+    const TLogRecord record = reader.GetRecord(i);
+    const int n = 399 - i; // newest first
+    std::u16string category;
+    std::u16string description;
+    const std::u16string first = u"s" + std::u16string(1, static_cast<char16_t>(u'0' + n % 10));
+    ExpandMessageTexts(single, record.Source, 100 + static_cast<std::uint32_t>(n % 3),
+                       static_cast<std::uint16_t>(n % 3), {first, u"t\rcr"}, category, description);
+    EXPECT_EQ(record.Category, category.empty() ? std::u16string(1, u'0' + n % 3) : category);
+    if (!description.empty()) {
+      EXPECT_EQ(record.Description, description);
+    }
+  }
+  // The oldest record: Svc with message 100, which both of its modules hold.
+  EXPECT_EQ(reader.GetRecord(399).Description, u"B t\rcr");
+  EXPECT_EQ(reader.GetRecord(398).Description, u"s1\rt\rcr"); // Backup lacks 101
+  EXPECT_EQ(reader.GetRecord(394).Description, u"B only s5");
+  EXPECT_GT(fake.environment.reads, 1);
+}
+
+} // namespace
+} // namespace quillmark

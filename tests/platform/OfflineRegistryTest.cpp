@@ -1,0 +1,163 @@
+#include "platform/offline/OfflineRegistry.h"
+#include "platform/ErrorCodes.h"
+#include "platform/offline/TextEncoding.h"
+
+#include "RealFixtures.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmark {
+namespace {
+
+using testing::TempFolder;
+
+constexpr std::string_view kExport =
+    "Windows Registry Editor Version 5.00\n"
+    "[HKEY_LOCAL_MACHINE\\SYSTEM\\Select]\n"
+    "\"Current\"=dword:00000002\n"
+    "[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services\\EventLog\\Old]\n"
+    "[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet002\\Services\\EventLog\\Application]\n"
+    "\"File\"=hex(2):41,00,2e,00,65,00,76,00,74,00,00,00\n"
+    "[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet002\\Services\\EventLog\\Application\\LsaSrv]\n"
+    "[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet002\\Services\\EventLog\\System]\n";
+
+class OfflineRegistryTest : public ::testing::Test {
+protected:
+  OfflineRegistryTest() { root.write("system32/Config/system.REG", kExport); }
+
+  RegistryKey connected() {
+    RegistryKey hklm = kNoRegistryKey;
+    EXPECT_EQ(registry.connect(u"", hklm), kErrorSuccess);
+    return hklm;
+  }
+
+  std::vector<std::u16string> subkeyNames(RegistryKey key) {
+    std::vector<std::u16string> names;
+    for (std::uint32_t i = 0;; ++i) {
+      char16_t name[256];
+      std::uint32_t chars = 256;
+      if (registry.enumKey(key, i, name, chars) != kErrorSuccess) {
+        break;
+      }
+      names.emplace_back(name, chars);
+    }
+    return names;
+  }
+
+  TempFolder root;
+  OfflineRegistry registry{WindowsPathMapper(root.path())};
+};
+
+TEST_F(OfflineRegistryTest, OnlyThisComputerCanBeReached) {
+  RegistryKey hklm = 1;
+  EXPECT_EQ(registry.connect(u"\\\\OTHER", hklm), kErrorBadNetPath);
+  EXPECT_EQ(hklm, kNoRegistryKey);
+  EXPECT_EQ(registry.connect(u"OTHER", hklm), kErrorBadNetPath);
+  EXPECT_EQ(registry.connect(u"", hklm), kErrorSuccess);
+  EXPECT_NE(hklm, kNoRegistryKey);
+  EXPECT_EQ(registry.closeKey(hklm), kErrorSuccess);
+  EXPECT_EQ(registry.closeKey(hklm), kErrorInvalidHandle);
+  EXPECT_EQ(registry.openHandleCount(), 0u);
+}
+
+TEST_F(OfflineRegistryTest, ARootWithoutRegistryCannotBeConnected) {
+  TempFolder empty;
+  OfflineRegistry bare{WindowsPathMapper(empty.path())};
+  RegistryKey hklm = kNoRegistryKey;
+  EXPECT_EQ(bare.connect(u"", hklm), kErrorFileNotFound);
+  EXPECT_EQ(hklm, kNoRegistryKey);
+}
+
+TEST_F(OfflineRegistryTest, CurrentControlSetFollowsSelectCurrentAndNamesIgnoreCase) {
+  const RegistryKey hklm = connected();
+  RegistryKey logs = kNoRegistryKey;
+  ASSERT_EQ(registry.openKey(hklm, u"system\\currentcontrolset\\SERVICES\\eventlog", logs),
+            kErrorSuccess);
+  EXPECT_EQ(subkeyNames(logs), (std::vector<std::u16string>{u"Application", u"System"}));
+  RegistryKey source = kNoRegistryKey;
+  EXPECT_EQ(registry.openKey(logs, u"APPLICATION\\LSASRV", source), kErrorSuccess);
+  EXPECT_EQ(registry.closeKey(source), kErrorSuccess);
+  EXPECT_EQ(registry.openKey(logs, u"Application\\Missing", source), kErrorFileNotFound);
+  EXPECT_EQ(source, kNoRegistryKey);
+  EXPECT_EQ(registry.openKey(hklm, u"SOFTWARE", source), kErrorFileNotFound);
+  EXPECT_EQ(registry.openKey(0xBAD, u"SYSTEM", source), kErrorInvalidHandle);
+  registry.closeKey(logs);
+  registry.closeKey(hklm);
+  EXPECT_EQ(registry.openHandleCount(), 0u);
+}
+
+TEST_F(OfflineRegistryTest, EnumerationReportsShortBuffersAndTheEnd) {
+  const RegistryKey hklm = connected();
+  RegistryKey logs = kNoRegistryKey;
+  ASSERT_EQ(registry.openKey(hklm, u"SYSTEM\\ControlSet002\\Services\\EventLog", logs), 0u);
+  char16_t name[12];
+  std::uint32_t chars = 11; // "Application" needs 12 with its NUL
+  EXPECT_EQ(registry.enumKey(logs, 0, name, chars), kErrorMoreData);
+  chars = 12;
+  EXPECT_EQ(registry.enumKey(logs, 0, name, chars), kErrorSuccess);
+  EXPECT_EQ(chars, 11u);
+  EXPECT_EQ(std::u16string(name), u"Application");
+  chars = 12;
+  EXPECT_EQ(registry.enumKey(logs, 2, name, chars), kErrorNoMoreItems);
+  EXPECT_EQ(subkeyNames(hklm), (std::vector<std::u16string>{u"SYSTEM"}));
+}
+
+TEST_F(OfflineRegistryTest, QueryValueGivesTypeSizeAndData) {
+  const RegistryKey hklm = connected();
+  RegistryKey app = kNoRegistryKey;
+  ASSERT_EQ(
+      registry.openKey(hklm, u"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application", app),
+      0u);
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+  EXPECT_EQ(registry.queryValue(app, u"file", &type, nullptr, &size), kErrorSuccess);
+  EXPECT_EQ(type, kRegExpandSz);
+  EXPECT_EQ(size, 12u);
+  std::uint8_t small[4];
+  size = sizeof small;
+  EXPECT_EQ(registry.queryValue(app, u"File", nullptr, small, &size), kErrorMoreData);
+  EXPECT_EQ(size, 12u);
+  std::uint8_t buffer[64];
+  size = sizeof buffer;
+  EXPECT_EQ(registry.queryValue(app, u"File", nullptr, buffer, &size), kErrorSuccess);
+  EXPECT_EQ(utf16LeToText(std::span<const std::uint8_t>(buffer, size)),
+            std::u16string(u"A.evt") + u'\0');
+  size = sizeof buffer;
+  EXPECT_EQ(registry.queryValue(app, u"Missing", &type, buffer, &size), kErrorFileNotFound);
+}
+
+TEST(OfflineRegistryHiveTest, TheHiveWinsOverTheExportFileAndCurrentControlSetResolves) {
+  TempFolder root;
+  if (!testing::unpackRealHive(root.path() / "System32" / "config" / "SYSTEM")) {
+    GTEST_SKIP() << "real hive fixture not available";
+  }
+  root.write("System32/config/SYSTEM.reg", kExport);
+  OfflineRegistry registry{WindowsPathMapper(root.path())};
+  RegistryKey hklm = kNoRegistryKey;
+  ASSERT_EQ(registry.connect(u"", hklm), kErrorSuccess);
+  RegistryKey logs = kNoRegistryKey;
+  ASSERT_EQ(registry.openKey(hklm, u"SYSTEM\\CurrentControlSet\\Services\\EventLog", logs), 0u);
+  std::vector<std::u16string> names;
+  for (std::uint32_t i = 0;; ++i) {
+    char16_t name[256];
+    std::uint32_t chars = 256;
+    if (registry.enumKey(logs, i, name, chars) != kErrorSuccess) {
+      break;
+    }
+    names.emplace_back(name, chars);
+  }
+  // The hive's own order; these logs are not in the export file.
+  EXPECT_EQ(names,
+            (std::vector<std::u16string>{u"Application", u"HardwareEvents", u"Internet Explorer",
+                                         u"Key Management Service", u"Media Center", u"OAlerts",
+                                         u"Security", u"System", u"Windows PowerShell"}));
+  RegistryKey lsa = kNoRegistryKey;
+  EXPECT_EQ(registry.openKey(logs, u"System\\LSASRV", lsa), kErrorSuccess);
+  registry.closeKey(lsa);
+  registry.closeKey(logs);
+  registry.closeKey(hklm);
+}
+
+} // namespace
+} // namespace quillmark

@@ -1,0 +1,25 @@
+// Where the real-world fixtures are, and the Windows 7 SYSTEM hive unpacked for one test.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace quillmark::testing {
+
+inline std::filesystem::path realFixtures() {
+  return QM_REAL_FIXTURES;
+}
+
+// Unpacks the xz-compressed hive into target; false when the fixture or xz is missing.
+inline bool unpackRealHive(const std::filesystem::path &target) {
+  const auto packed = realFixtures() / "regipy-SYSTEM-win7.xz";
+  if (!std::filesystem::exists(packed)) {
+    return false;
+  }
+  std::filesystem::create_directories(target.parent_path());
+  const std::string command = "xz -dc '" + packed.string() + "' > '" + target.string() + "'";
+  return std::system(command.c_str()) == 0 && std::filesystem::file_size(target) > 0;
+}
+
+} // namespace quillmark::testing

@@ -1,0 +1,216 @@
+#include "platform/offline/RegExportFile.h"
+#include "platform/ErrorCodes.h"
+#include "platform/Registry.h"
+#include "platform/offline/TextEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillmark {
+namespace {
+
+std::unique_ptr<RegExportFile> parseText(std::string_view text, std::uint32_t &error) {
+  const auto *bytes = reinterpret_cast<const std::uint8_t *>(text.data());
+  return RegExportFile::parse(std::span<const std::uint8_t>(bytes, text.size()), error);
+}
+
+std::unique_ptr<RegExportFile> parseText(std::string_view text) {
+  std::uint32_t error = 0;
+  auto file = parseText(text, error);
+  EXPECT_EQ(error, kErrorSuccess);
+  return file;
+}
+
+std::string utf16File(std::u16string_view text) {
+  return "\xFF\xFE" + textToUtf16Le(text);
+}
+
+// The key at a path of names below SYSTEM, found the way the registry finds it.
+std::optional<RegistrySource::Node> keyAt(const RegExportFile &file,
+                                          std::vector<std::u16string> path) {
+  RegistrySource::Node node = file.systemKey();
+  for (const auto &name : path) {
+    bool found = false;
+    for (const auto child : file.subkeys(node)) {
+      if (equalsIgnoreCase(file.keyName(child), name)) {
+        node = child;
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      return std::nullopt;
+    }
+  }
+  return node;
+}
+
+std::u16string textOf(const RegistryValue &value) {
+  std::u16string text = utf16LeToText(value.data);
+  while (!text.empty() && text.back() == 0) {
+    text.pop_back();
+  }
+  return text;
+}
+
+constexpr std::u16string_view kSample =
+    u"Windows Registry Editor Version 5.00\r\n"
+    u"\r\n"
+    u"[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services\\EventLog\\Application\\Quill]\r\n"
+    u"\"EventMessageFile\"=hex(2):25,00,53,00,79,00,73,00,74,00,65,00,6d,00,52,00,6f,00,\\\r\n"
+    u"  6f,00,74,00,25,00,5c,00,61,00,2e,00,64,00,6c,00,6c,00,00,00\r\n"
+    u"\"Path\"=\"C:\\\\Quill \\\"quoted\\\"\"\r\n"
+    u"\"Types\"=dword:0000001f\r\n"
+    u"\"Blob\"=hex:01,ff,7F\r\n"
+    u"\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+    u"@=\"default\"\r\n";
+
+TEST(RegExportFileTest, ReadsEveryValueTypeOfTheUnicodeFormat) {
+  auto file = parseText(utf16File(kSample));
+  ASSERT_NE(file, nullptr);
+  const auto key =
+      keyAt(*file, {u"ControlSet001", u"Services", u"EventLog", u"Application", u"Quill"});
+  ASSERT_TRUE(key);
+
+  const auto expand = file->value(*key, u"eventmessagefile");
+  ASSERT_TRUE(expand);
+  EXPECT_EQ(expand->type, kRegExpandSz);
+  EXPECT_EQ(textOf(*expand), u"%SystemRoot%\\a.dll");
+
+  const auto path = file->value(*key, u"Path");
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->type, kRegSz);
+  EXPECT_EQ(utf16LeToText(path->data), std::u16string(u"C:\\Quill \"quoted\"") + u'\0');
+
+  const auto types = file->value(*key, u"Types");
+  ASSERT_TRUE(types);
+  EXPECT_EQ(types->type, kRegDword);
+  EXPECT_EQ(types->data, (std::vector<std::uint8_t>{0x1f, 0, 0, 0}));
+
+  const auto blob = file->value(*key, u"Blob");
+  ASSERT_TRUE(blob);
+  EXPECT_EQ(blob->type, kRegBinary);
+  EXPECT_EQ(blob->data, (std::vector<std::uint8_t>{0x01, 0xff, 0x7f}));
+
+  const auto multi = file->value(*key, u"Multi");
+  ASSERT_TRUE(multi);
+  EXPECT_EQ(multi->type, kRegMultiSz);
+  EXPECT_EQ(multi->data.size(), 10u);
+
+  const auto byDefault = file->value(*key, u"");
+  ASSERT_TRUE(byDefault);
+  EXPECT_EQ(textOf(*byDefault), u"default");
+  EXPECT_FALSE(file->value(*key, u"Missing"));
+}
+
+TEST(RegExportFileTest, AcceptsEveryEncodingAndBothHeaders) {
+  const std::string utf8Body =
+      "[HKEY_LOCAL_MACHINE\\SYSTEM\\K\xC3\xA4y]\n\"V\"=\"\xC3\xA9t\xC3\xA9\"\n";
+  const struct {
+    const char *what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-16 LE with mark",
+       utf16File(
+           u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\K\u00e4y]\r\n"
+           u"\"V\"=\"\u00e9t\u00e9\"\r\n")},
+      {"UTF-8 with mark", "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n" + utf8Body},
+      {"UTF-8 without mark", "Windows Registry Editor Version 5.00\n" + utf8Body},
+      {"REGEDIT4 in the ANSI code page",
+       "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\K\xE4y]\r\n\"V\"=\"\xE9t\xE9\"\r\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto file = parseText(c.bytes);
+    ASSERT_NE(file, nullptr);
+    const auto key = keyAt(*file, {u"K\u00c4Y"});
+    ASSERT_TRUE(key);
+    EXPECT_EQ(file->keyName(*key), u"K\u00e4y");
+    const auto value = file->value(*key, u"v");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(textOf(*value), u"\u00e9t\u00e9");
+  }
+}
+
+TEST(RegExportFileTest, Regedit4StringDataInHexIsConvertedToUtf16) {
+  auto file = parseText("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SYSTEM\\K]\n\"E\"=hex(2):25,41,25,80,00\n");
+  ASSERT_NE(file, nullptr);
+  const auto value = file->value(*keyAt(*file, {u"K"}), u"E");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->type, kRegExpandSz);
+  EXPECT_EQ(textOf(*value), u"%A%\u20ac");
+}
+
+TEST(RegExportFileTest, RejectsTextsWithoutTheHeader) {
+  for (const std::string_view text : {std::string_view(""), std::string_view("\n\n"),
+                                      std::string_view("[HKEY_LOCAL_MACHINE\\SYSTEM\\K]\n"),
+                                      std::string_view("Windows Registry Editor Version 4.00\n")}) {
+    std::uint32_t error = 0;
+    EXPECT_EQ(parseText(text, error), nullptr) << text;
+    EXPECT_EQ(error, kErrorRegistryCorrupt);
+  }
+}
+
+TEST(RegExportFileTest, SubkeysEnumerateSortedWithoutRegardToCase) {
+  auto file = parseText("Windows Registry Editor Version 5.00\n"
+                        "[HKEY_LOCAL_MACHINE\\SYSTEM\\P\\beta]\n"
+                        "[HKEY_LOCAL_MACHINE\\SYSTEM\\P\\Alpha]\n"
+                        "[HKEY_LOCAL_MACHINE\\SYSTEM\\P\\gamma]\n"
+                        "[HKEY_LOCAL_MACHINE\\SYSTEM\\p\\ALPHA\\Child]\n"
+                        "[HKLM\\SYSTEM\\P\\Delta]\n");
+  ASSERT_NE(file, nullptr);
+  const auto parent = keyAt(*file, {u"P"});
+  ASSERT_TRUE(parent);
+  std::vector<std::u16string> names;
+  for (const auto child : file->subkeys(*parent)) {
+    names.push_back(file->keyName(child));
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Alpha", u"beta", u"Delta", u"gamma"}));
+  EXPECT_TRUE(keyAt(*file, {u"p", u"alpha", u"CHILD"}));
+}
+
+TEST(RegExportFileTest, DeletionsAndLaterValuesApplyInFileOrder) {
+  auto file = parseText("Windows Registry Editor Version 5.00\n"
+                        "[HKEY_LOCAL_MACHINE\\SYSTEM\\K]\n"
+                        "\"A\"=\"one\"\n"
+                        "\"a\"=\"two\"\n"
+                        "\"B\"=\"gone\"\n"
+                        "\"B\"=-\n"
+                        "[HKEY_LOCAL_MACHINE\\SYSTEM\\Old\\Sub]\n"
+                        "[-HKEY_LOCAL_MACHINE\\SYSTEM\\Old]\n");
+  ASSERT_NE(file, nullptr);
+  const auto key = keyAt(*file, {u"K"});
+  ASSERT_TRUE(key);
+  EXPECT_EQ(textOf(*file->value(*key, u"A")), u"two");
+  EXPECT_FALSE(file->value(*key, u"B"));
+  EXPECT_FALSE(keyAt(*file, {u"Old"}));
+}
+
+TEST(RegExportFileTest, SkipsLinesItCannotReadAndKeysOutsideTheSystemHive) {
+  auto file = parseText("Windows Registry Editor Version 5.00\n"
+                        "[HKEY_CURRENT_USER\\Software\\X]\n"
+                        "\"Lost\"=\"value\"\n"
+                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Y]\n"
+                        "[HKEY_LOCAL_MACHINE\\SYSTEM\\K]\n"
+                        "; a comment\n"
+                        "\"Bad\"=dword:123456789\n"
+                        "\"Open\"=\"not closed\n"
+                        "\"Hex\"=hex:zz\n"
+                        "\"Type\"=hex(\n"
+                        "garbage line\n"
+                        "\"Good\"=dword:7\n");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->subkeys(file->systemKey()).size(), 1u);
+  const auto key = keyAt(*file, {u"K"});
+  ASSERT_TRUE(key);
+  for (const auto *name : {u"Bad", u"Open", u"Hex", u"Type", u"Lost"}) {
+    EXPECT_FALSE(file->value(*key, name));
+  }
+  ASSERT_TRUE(file->value(*key, u"Good"));
+  EXPECT_EQ(file->value(*key, u"Good")->data[0], 7);
+}
+
+} // namespace
+} // namespace quillmark
