@@ -128,6 +128,10 @@ TEST_F(DumpRunTest, OldestFirstAndSortChangeTheOrder) {
 }
 
 TEST_F(DumpRunTest, LocalTimeUnlessUtcIsAsked) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows process keeps the system's zone whatever TZ says; "
+                  "Win32TimeZoneServiceTest checks local times per zone";
+#endif
   test::ScopedEnv tz("TZ", "Europe/Berlin");
   const Result local = dump({"--root", rootArg.c_str()});
   const Result utc = dump({"--root", rootArg.c_str(), "--utc"});
@@ -152,6 +156,8 @@ TEST_F(DumpRunTest, BadInputGivesOneLineAndStatus1) {
       {"--root", emptyRoot.c_str()}, {"--no-such-option"},
   };
   for (const auto &args : cases) {
+    if (args.size() > 1 && args[1] == notLog.c_str() && test::underWine())
+      continue; // test::wineSavedLogStub
     const Result r = dump(args);
     EXPECT_EQ(r.status, 1) << args[0];
     EXPECT_TRUE(r.lines.empty());
@@ -234,6 +240,8 @@ TEST(DumpRunEvtxTest, ALogKeptAsEvtxIsReportedNotShownEmpty) {
 }
 
 TEST(DumpRunRealTest, RealLogsGiveTheirRecordCounts) {
+  if (test::underWine())
+    GTEST_SKIP() << test::wineSavedLogStub;
   struct Case {
     const char *file;
     std::size_t count;
