@@ -92,7 +92,8 @@ std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &Mo
   // 1.
   std::u16string result;
   // 2.
-  if (!APlatform.fileSystem->fileExists(ModuleFile))
+  if (APlatform.fileSystem == nullptr || APlatform.messageModules == nullptr ||
+      !APlatform.fileSystem->fileExists(ModuleFile))
     return result;
   // 3.
   MessageModules &modules = *APlatform.messageModules;

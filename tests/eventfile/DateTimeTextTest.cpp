@@ -1,6 +1,6 @@
 #include "eventfile/DateTimeText.h"
 
-#include "TestSupport.h"
+#include "EventFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,40 @@
+// An edit box with two built-in picture buttons at its right end: the first and the alternate
+// one. Each can be hidden; the shown ones take the focus never, so Tab passes the box once.
+#pragma once
+
+#include <QIcon>
+#include <QLineEdit>
+
+class QToolButton;
+
+namespace quillmark {
+
+class ButtonedEdit : public QLineEdit {
+  Q_OBJECT
+public:
+  explicit ButtonedEdit(QWidget *parent = nullptr);
+
+  QToolButton *button() const { return FButton; }
+  QToolButton *altButton() const { return FAltButton; }
+
+  void setButtonVisible(bool visible);
+  void setAltButtonVisible(bool visible);
+  // Width of each button in pixels.
+  void setButtonWidth(int width);
+
+signals:
+  void buttonClicked();
+  void altButtonClicked();
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  void placeButtons();
+
+  QToolButton *FButton;
+  QToolButton *FAltButton;
+  int FButtonWidth = 25;
+};
+
+} // namespace quillmark

@@ -1,0 +1,39 @@
+// The event grid control: the grid model with its eight event columns, shown by a table view
+// through the thin model adapter. Whole rows are selected, one at a time; cells are not edited;
+// a header click sorts the rows by that column.
+#pragma once
+
+#include "app/EventGridModel.h"
+#include "app/Pictures.h"
+#include "eventfile/EventGrid.h"
+
+#include <QTableView>
+
+namespace quillmark {
+
+class EventGridView : public QTableView {
+  Q_OBJECT
+public:
+  EventGridView(const ImageList &pictures, QWidget *parent = nullptr);
+
+  TEventGrid &grid() { return FGrid; }
+  const TEventGrid &grid() const { return FGrid; }
+  EventGridModel *eventModel() const { return FModel; }
+
+  // The selected row; -1 when none is.
+  int SelectedRow() const;
+  // Repaints the grid at once.
+  void Refresh();
+  // Whether a header click sorts the rows (the columns' sort types decide how).
+  void setHeaderSorting(bool enabled);
+
+signals:
+  // A cell became the selected one; the selected row is already the new row.
+  void SelectCell(int ACol, int ARow);
+
+private:
+  TEventGrid FGrid;
+  EventGridModel *FModel;
+};
+
+} // namespace quillmark

@@ -1,0 +1,38 @@
+// The window's file-open and file-save dialogs: their settings, and Execute, which shows them
+// through the program's dialog provider.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace quillmark {
+
+class TFileDialog {
+public:
+  enum class Kind { Open, Save };
+
+  explicit TFileDialog(Kind kind) : FKind(kind) {}
+
+  Kind kind() const { return FKind; }
+
+  // Shows the dialog modally. True when the user confirmed a file, whose full path is then in
+  // FileName; false when cancelled, with nothing changed.
+  bool Execute(QWidget *Owner);
+
+  QString InitialDir;
+  QString FileName;
+  // Added to a typed name without extension; with or without its leading full stop.
+  QString DefaultExt;
+  // Pairs of description and pattern list, all separated by "|".
+  QString Filter;
+  // The filter shown first, counted from 1; 0 also means the first.
+  int FilterIndex = 1;
+  // Ask before a file that already exists is chosen to be replaced.
+  bool OverwritePrompt = false;
+
+private:
+  Kind FKind;
+};
+
+} // namespace quillmark

@@ -1,0 +1,38 @@
+// A visual style is a style sheet over the toolkit's Fusion look.
+#include "app/VisualStyle.h"
+
+#include "app/DialogProvider.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace quillmark {
+
+QString styleResourceName(const QString &styleName) {
+  QString name;
+  for (const QChar c : styleName)
+    if (c.isLetterOrNumber())
+      name += c.toUpper();
+  return name;
+}
+
+bool applyVisualStyle(const QString &styleName) {
+  QFile resource(QStringLiteral(":/uistyle/") + styleResourceName(styleName));
+  QString sheet;
+  if (resource.open(QIODevice::ReadOnly))
+    sheet = QString::fromUtf8(resource.readAll());
+  QStyle *base = sheet.isEmpty() ? nullptr : QStyleFactory::create(QStringLiteral("Fusion"));
+  if (base == nullptr) {
+    dialogProvider()->showMessage(
+        nullptr, MessageKind::Error,
+        QStringLiteral("The visual style \"%1\" could not be applied.").arg(styleName));
+    return false;
+  }
+  QApplication::setStyle(base);
+  qApp->setStyleSheet(sheet);
+  return true;
+}
+
+} // namespace quillmark

@@ -1,0 +1,119 @@
+// The program's only window: the event grid with its filter box, details pane and status line,
+// and the commands behind its buttons.
+#pragma once
+
+#include "app/ButtonedEdit.h"
+#include "app/CollapsibleSplitter.h"
+#include "app/EventGridView.h"
+#include "app/FileDialog.h"
+#include "app/Memo.h"
+#include "app/Panel.h"
+#include "app/Pictures.h"
+#include "eventlog/EventLogComponent.h"
+#include "platform/Platform.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class QProgressBar;
+class QShortcut;
+
+namespace quillmark {
+
+class TfrmMain : public QWidget {
+  Q_OBJECT
+public:
+  // The window as designed, its event log component reading through APlatform.
+  explicit TfrmMain(Platform &APlatform = defaultPlatform(), QWidget *parent = nullptr);
+  ~TfrmMain() override;
+
+  // Controls, in the order the form declares them. The grid's columns are addressed by the
+  // indexes colStatus to colDetails of the grid model.
+  std::unique_ptr<TDoZoR_EventLog> EventLog;
+  Panel *pnlVersion;
+  Panel *pnlCopyright;
+  Panel *pnlButtons;
+  QPushButton *btnGetEvents;
+  QPushButton *btnSave;
+  QPushButton *btnExit;
+  Panel *pnlMain;
+  Panel *pnlFilter;
+  QLabel *lblFilterCaption;
+  ButtonedEdit *edtFilter;
+  Panel *pnlCount;
+  QLabel *lbl1;
+  QLabel *lblStatus;
+  Panel *pnlInformation;
+  CollapsibleSplitter *splInformation;
+  Panel *pnlGrid;
+  Panel *pnlDetails;
+  EventGridView *grdEvents;
+  Memo *mmoDetails;
+  ImageList imgEvents;
+  QPushButton *btnLoad;
+  TFileDialog dlgOpen;
+  TFileDialog dlgSave;
+  QLabel *img1;
+
+  // The retrieval's progress beside the status line, shown while a long retrieval runs, and
+  // the button that stops it (as Esc does).
+  QProgressBar *pbRetrieval;
+  QPushButton *btnCancel;
+
+  // Handlers.
+  void FormCreate();
+  void btnGetEventsClick();
+  void grdEventsSelectCell(int ACol, int ARow);
+  void edtFilterAltBtnClick();
+  void btnSaveClick();
+  void btnLoadClick();
+  void btnExitClick();
+
+  void GetFilteredEvents();
+  void GetNonFilteredEvents();
+  void ShowEventDetails();
+  void ShowVersion();
+
+  // Whether a retrieval is running; while it runs no other command starts.
+  bool isRetrieving() const { return FRetrieving; }
+  // Stops a running retrieval; the rows listed so far stay.
+  void cancelRetrieval();
+
+  // How long a retrieval runs before its progress bar shows, in milliseconds.
+  static constexpr int kProgressDelay = 300;
+  // The longest stretch of work between two passes of the event loop during a retrieval.
+  static constexpr int kEventSliceMs = 10;
+
+signals:
+  // A retrieval ended, normally, cancelled or failed.
+  void retrievalFinished();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  class RetrievalScope;
+
+  void buildControls();
+  void RetrieveEvents(bool Filtered, const QString &StartText, const QString &EndText);
+  void ReadEventLog();
+  void SetStatus(const QString &Text);
+  QString ProgramFolder() const;
+  void updateProgress(qint64 done, qint64 total);
+
+  bool FRetrieving = false;
+  bool FCloseRequested = false;
+  // Shared with the read on the worker thread.
+  std::atomic<bool> FCancelRequested{false};
+  std::atomic<bool> FDiscardRead{false};
+  std::atomic<qint64> FRecordsRead{0};
+  QElapsedTimer FRetrievalClock;
+  QShortcut *FCancelShortcut = nullptr;
+};
+
+} // namespace quillmark

@@ -1,0 +1,164 @@
+// Shared pieces of the window tests: offline system roots with generated Application logs,
+// scripted dialogs, pinned regional formats and time zone.
+#pragma once
+
+#include "EvtGenerator.h"
+#include "app/DialogProvider.h"
+#include "app/FileDialog.h"
+#include "app/ScreenCursor.h"
+#include "platform/Platform.h"
+#include "platform/RegionalFormats.h"
+#include "platform/offline/LocaleRegionalFormats.h"
+#include "platform/offline/OfflineSystem.h"
+#include "platform/offline/OfflineTimeZoneService.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quillmark::test {
+
+// Seconds since 1970 of a UTC calendar time.
+inline std::uint32_t utcSeconds(int year, int month, int day, int hour = 0, int minute = 0,
+                                int second = 0) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return static_cast<std::uint32_t>(timegm(&t));
+}
+
+// One stored event of the test logs.
+inline GeneratedEvent storedEvent(std::uint16_t type, std::u16string source, std::uint32_t time,
+                                  std::uint32_t id, std::vector<std::u16string> strings = {},
+                                  std::uint16_t category = 0, const char *sid = nullptr) {
+  GeneratedEvent e;
+  e.eventType = type;
+  e.source = std::move(source);
+  e.timeGenerated = time;
+  e.timeWritten = time;
+  e.eventId = id;
+  e.category = category;
+  e.computer = u"TESTHOST";
+  e.strings = std::move(strings);
+  if (sid != nullptr)
+    e.sid = sidFromText(sid);
+  return e;
+}
+
+// Stored event types.
+inline constexpr std::uint16_t kError = 1, kWarning = 2, kInformation = 4, kAuditSuccess = 8,
+                               kAuditFailure = 16;
+
+// An offline system root in a temporary folder, with an Application log made of the events
+// (oldest first) and no registry, and the platform that reads it.
+class TestRoot {
+public:
+  explicit TestRoot(const std::vector<GeneratedEvent> &events, bool withLog = true) {
+    const std::filesystem::path config =
+        std::filesystem::path(FDir.path().toStdString()) / "System32" / "config";
+    std::filesystem::create_directories(config);
+    if (withLog) {
+      const GeneratedLog log = writeEvtLog(events, LogLayout{});
+      std::ofstream(config / "AppEvent.Evt", std::ios::binary)
+          .write(reinterpret_cast<const char *>(log.bytes.data()),
+                 static_cast<std::streamsize>(log.bytes.size()));
+    }
+    FSystem = std::make_unique<OfflineSystem>(FDir.path().toStdString());
+    FSystem->install(FPlatform);
+    FPlatform.timeZone = &FTimeZone;
+  }
+
+  Platform &platform() { return FPlatform; }
+  QString folder() const { return FDir.path(); }
+
+private:
+  QTemporaryDir FDir;
+  std::unique_ptr<OfflineSystem> FSystem;
+  OfflineTimeZoneService FTimeZone;
+  Platform FPlatform;
+};
+
+// Dialogs answered by the test: each file dialog takes the next scripted answer (none left:
+// cancelled); messages and errors are recorded with the cursor shown at the time.
+class ScriptedDialogs : public DialogProvider {
+public:
+  struct Message {
+    MessageKind kind;
+    QString text;
+    TCursor cursor;
+  };
+  struct FileDialogSeen {
+    TFileDialog::Kind kind;
+    QString initialDir;
+    QString fileName;
+    QString defaultExt;
+    QString filter;
+    bool overwritePrompt;
+  };
+
+  // The next file dialog is confirmed with this file.
+  void choose(const QString &file) {
+    FAnswers.push_back([file](TFileDialog &d) {
+      d.FileName = file;
+      return true;
+    });
+  }
+  // The next file dialog is cancelled.
+  void cancel() {
+    FAnswers.push_back([](TFileDialog &) { return false; });
+  }
+
+  bool executeFileDialog(QWidget *, TFileDialog &dialog) override {
+    fileDialogs.push_back({dialog.kind(), dialog.InitialDir, dialog.FileName, dialog.DefaultExt,
+                           dialog.Filter, dialog.OverwritePrompt});
+    if (FAnswers.empty())
+      return false;
+    auto answer = std::move(FAnswers.front());
+    FAnswers.pop_front();
+    return answer(dialog);
+  }
+  void showMessage(QWidget *, MessageKind kind, const QString &text) override {
+    messages.push_back({kind, text, Screen::cursor()});
+  }
+
+  std::vector<Message> messages;
+  std::vector<FileDialogSeen> fileDialogs;
+
+private:
+  std::deque<std::function<bool(TFileDialog &)>> FAnswers;
+};
+
+// Installs scripted dialogs for one test and puts the toolkit's back afterwards.
+class DialogScript {
+public:
+  DialogScript() : FDialogs(std::make_shared<ScriptedDialogs>()) { setDialogProvider(FDialogs); }
+  ~DialogScript() { setDialogProvider(nullptr); }
+  DialogScript(const DialogScript &) = delete;
+  DialogScript &operator=(const DialogScript &) = delete;
+  ScriptedDialogs *operator->() const { return FDialogs.get(); }
+  ScriptedDialogs &operator*() const { return *FDialogs; }
+
+private:
+  std::shared_ptr<ScriptedDialogs> FDialogs;
+};
+
+// Day/month/year dates, 24-hour times, and UTC as the local zone, for the whole test program.
+inline void pinRegionalSettings() {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  setRegionalFormats(std::make_shared<LocaleRegionalFormats>("%d/%m/%Y", "%H:%M:%S"));
+}
+
+} // namespace quillmark::test
