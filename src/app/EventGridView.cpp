@@ -99,6 +99,11 @@ EventGridView::EventGridView(const ImageList &pictures, QWidget *parent)
           });
 }
 
+EventGridView::~EventGridView() {
+  // The model observes the grid, which goes before the children of this widget would.
+  delete FModel;
+}
+
 int EventGridView::SelectedRow() const {
   const QModelIndex current = currentIndex();
   return current.isValid() ? current.row() : -1;

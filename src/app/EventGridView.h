@@ -15,6 +15,7 @@ class EventGridView : public QTableView {
   Q_OBJECT
 public:
   EventGridView(const ImageList &pictures, QWidget *parent = nullptr);
+  ~EventGridView() override;
 
   TEventGrid &grid() { return FGrid; }
   const TEventGrid &grid() const { return FGrid; }

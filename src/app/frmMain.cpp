@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -155,12 +154,17 @@ TfrmMain::TfrmMain(Platform &APlatform, QWidget *parent)
   // The event log component as designed: no message texts, no account names.
   EventLog->SetExpandMessages(false);
   EventLog->SetLookupSID(false);
-  // Raised on the reading thread for every record read: counts, and stops the read when asked.
-  EventLog->SetOnReadEventLog([this](TEventLog *, const TLogRecord &, bool &Cancel) {
-    FRecordsRead.fetch_add(1, std::memory_order_relaxed);
+  // Raised on the reading thread for every record read: hands it to the window's thread, and
+  // stops the read when asked.
+  EventLog->SetOnReadEventLog([this](TEventLog *, const TLogRecord &ARecord, bool &Cancel) {
     if (FDiscardRead.load(std::memory_order_relaxed) ||
-        FCancelRequested.load(std::memory_order_relaxed))
+        FCancelRequested.load(std::memory_order_relaxed)) {
       Cancel = true;
+      return;
+    }
+    FRecordsRead.fetch_add(1, std::memory_order_relaxed);
+    if (FStream != nullptr)
+      FStream->push(ARecord);
   });
 
   dlgOpen.DefaultExt = QStringLiteral(".qmk");
@@ -243,7 +247,7 @@ void TfrmMain::buildControls() {
   pnlCount->addControl(lbl1, Align::None, {8, 6, 0, 0}, akLeft | akTop, true);
   lblStatus = makeLabel(QStringLiteral("lblStatus"), QStringLiteral("Ready."), pnlCount);
   pnlCount->addControl(lblStatus, Align::None, {72, 6, 0, 0}, akLeft | akTop, true);
-  pbRetrieval = new QProgressBar(pnlCount);
+  pbRetrieval = new CaptionedProgressBar(pnlCount);
   pbRetrieval->setObjectName(QStringLiteral("pbRetrieval"));
   pbRetrieval->setTextVisible(true);
   pbRetrieval->hide();
@@ -374,36 +378,20 @@ void TfrmMain::RetrieveEvents(bool Filtered, const QString &StartText, const QSt
   const auto cleanup = [&] {
     Screen::setCursor(crDefault);
     grid.EndUpdate(true); // ignored when the bracket was never opened
-    EventLog->Clear();
+    ClearEventLog();
   };
   try {
     SetStatus(StartText);
     Screen::setCursor(crHourGlass);
-    ReadEventLog();
-    // Esc during the read ended it; the records read up to then are listed. After a request
-    // to close the window nothing more is listed.
-    if (!FCloseRequested)
-      FCancelRequested = false;
-
+    // The rows are listed while the log is read, so the grid is emptied before the read.
     grid.ClearRows();
     grid.BeginUpdate();
-    const auto N = static_cast<std::int32_t>(EventLog->RecordCount());
     SourceFilter filter(*edtFilter);
-    EventSlicer slicer(kEventSliceMs);
-    for (std::int32_t Index = 0; Index < N; ++Index) {
-      if (FCancelRequested)
-        break; // the rows listed so far stay
-      if ((Index & 63) == 0 && slicer.due()) {
-        updateProgress(Index, N);
-        slicer.processEvents();
-        if (FCancelRequested)
-          break;
-      }
-      const TLogRecord record = EventLog->GetRecord(Index);
+    ReadEventLog([&](const TLogRecord &record) {
       if (Filtered && !filter.accepts(record.Source))
-        continue;
+        return;
       appendEventRow(grid, record);
-    }
+    });
     const int R = grid.RowCount();
     SetStatus(EndText + QString::number(R) + QStringLiteral(" events."));
   } catch (...) {
@@ -413,17 +401,22 @@ void TfrmMain::RetrieveEvents(bool Filtered, const QString &StartText, const QSt
   cleanup();
 }
 
-void TfrmMain::ReadEventLog() {
-  // Steps on the reading thread; the window goes on answering meanwhile, and nothing else
-  // touches the component until the thread is done.
+void TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List) {
+  // The component reads on its own thread, and nothing else touches it meanwhile; every record
+  // read reaches this thread through the handler and the stream, and is listed here, between
+  // passes of the event loop, while the read goes on.
   std::exception_ptr failure;
-  std::atomic<bool> finished{false};
   QEventLoop wait;
+  RecordStream stream(
+      [&wait] { QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection); });
+  FStream = &stream;
+  FRecordsListed = 0;
+  FReadFinished = false;
   QTimer progress;
   progress.setInterval(50);
-  connect(&progress, &QTimer::timeout, this, [this] { updateProgress(FRecordsRead, -1); });
+  connect(&progress, &QTimer::timeout, this, &TfrmMain::updateProgress);
   progress.start();
-  std::thread reader([this, &failure, &finished, &wait] {
+  std::thread reader([this, &failure, &stream] {
     try {
       EventLog->SetExpandMessages(true);
       // Writing SourceName reads the whole log at once, and RefreshData reads it again right
@@ -431,41 +424,91 @@ void TfrmMain::ReadEventLog() {
       FDiscardRead = true;
       EventLog->SetSourceName(kApplicationLog);
       FDiscardRead = false;
-      FRecordsRead = 0;
       EventLog->RefreshData(AllScanObjects);
     } catch (...) {
       failure = std::current_exception();
     }
     FDiscardRead = false;
-    finished = true;
-    QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    stream.finish();
   });
-  wait.exec();
-  // The loop also ends when the whole program quits; the read then stops at the next record.
-  if (!finished)
+
+  EventSlicer slicer(kEventSliceMs);
+  std::vector<RecordStream::Batch> batches;
+  bool quitting = false;
+  for (;;) {
+    if (FCancelRequested)
+      stream.close(); // the read stops at its next record; the rows listed so far stay
+    const bool done = stream.finished(); // read before taking, so no last batch is missed
+    batches.clear();
+    if (!stream.take(batches)) {
+      if (done)
+        break;
+      // Asleep until the next batch or the end arrives; the window is served meanwhile. The
+      // loop also ends when the whole program quits: then the read is stopped and waited for.
+      if (wait.exec() != 0) {
+        quitting = true;
+        break;
+      }
+      continue;
+    }
+    for (const RecordStream::Batch &batch : batches) {
+      for (const TLogRecord &record : batch) {
+        if (FCancelRequested)
+          break;
+        List(record);
+        if ((++FRecordsListed & 63) == 0 && slicer.due())
+          slicer.processEvents();
+      }
+    }
+    if (slicer.due())
+      slicer.processEvents();
+  }
+  if (quitting) {
     FCancelRequested = true;
+    stream.close();
+  }
   reader.join();
+  FStream = nullptr;
+  FReadFinished = true;
   progress.stop();
   if (failure)
     std::rethrow_exception(failure);
 }
 
-void TfrmMain::updateProgress(qint64 done, qint64 total) {
+void TfrmMain::ClearEventLog() {
+  // Freeing the records of a large log takes a noticeable time: it is done on another thread.
+  runOffWindowThread([this] { EventLog->Clear(); });
+}
+
+void TfrmMain::runOffWindowThread(const std::function<void()> &work) {
+  QEventLoop wait;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  wait.exec();
+  worker.join();
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
+void TfrmMain::updateProgress() {
   if (!pbRetrieval->isVisible()) {
     if (FRetrievalClock.elapsed() < kProgressDelay)
       return;
     pbRetrieval->show();
     btnCancel->show();
   }
-  if (total < 0) {
-    // While reading, the number of records is not known yet: the bar counts what was read.
-    pbRetrieval->setRange(0, 0);
-    pbRetrieval->setFormat(QStringLiteral("%1 read").arg(done));
-  } else {
-    pbRetrieval->setRange(0, static_cast<int>(std::max<qint64>(total, 1)));
-    pbRetrieval->setValue(static_cast<int>(done));
-    pbRetrieval->setFormat(QStringLiteral("%p%"));
-  }
+  // The number of records is not known before the read ends: the bar shows that work goes
+  // on, with the records read and listed so far.
+  pbRetrieval->setRange(0, 0);
+  pbRetrieval->setCaption(
+      QStringLiteral("%1 read, %2 listed").arg(FRecordsRead.load()).arg(FRecordsListed));
 }
 
 void TfrmMain::cancelRetrieval() {

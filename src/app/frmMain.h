@@ -3,12 +3,14 @@
 #pragma once
 
 #include "app/ButtonedEdit.h"
+#include "app/CaptionedProgressBar.h"
 #include "app/CollapsibleSplitter.h"
 #include "app/EventGridView.h"
 #include "app/FileDialog.h"
 #include "app/Memo.h"
 #include "app/Panel.h"
 #include "app/Pictures.h"
+#include "app/RecordStream.h"
 #include "eventlog/EventLogComponent.h"
 #include "platform/Platform.h"
 
@@ -18,9 +20,9 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
-class QProgressBar;
 class QShortcut;
 
 namespace quillmark {
@@ -62,7 +64,7 @@ public:
 
   // The retrieval's progress beside the status line, shown while a long retrieval runs, and
   // the button that stops it (as Esc does).
-  QProgressBar *pbRetrieval;
+  CaptionedProgressBar *pbRetrieval;
   QPushButton *btnCancel;
 
   // Handlers.
@@ -101,10 +103,12 @@ private:
 
   void buildControls();
   void RetrieveEvents(bool Filtered, const QString &StartText, const QString &EndText);
-  void ReadEventLog();
+  void ReadEventLog(const std::function<void(const TLogRecord &)> &List);
+  void ClearEventLog();
+  void runOffWindowThread(const std::function<void()> &work);
   void SetStatus(const QString &Text);
   QString ProgramFolder() const;
-  void updateProgress(qint64 done, qint64 total);
+  void updateProgress();
 
   bool FRetrieving = false;
   bool FCloseRequested = false;
@@ -112,6 +116,9 @@ private:
   std::atomic<bool> FCancelRequested{false};
   std::atomic<bool> FDiscardRead{false};
   std::atomic<qint64> FRecordsRead{0};
+  RecordStream *FStream = nullptr; // set while a retrieval reads
+  qint64 FRecordsListed = 0;
+  bool FReadFinished = false;
   QElapsedTimer FRetrievalClock;
   QShortcut *FCancelShortcut = nullptr;
 };
