@@ -6,6 +6,8 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageModules.h"
 
+#include <algorithm>
+
 namespace quillmark {
 
 namespace {
@@ -173,22 +175,29 @@ std::u16string SubstituteInserts(const std::u16string &Message,
     }
     i = end;
   }
-  // 4. Left to right, without overlap, in one pass.
+  // 4. Left to right, without overlap, in one pass; done in place, the text only shrinks.
   constexpr std::u16string_view doubleBreak = u"\r\n\r\n";
   std::size_t at = filled.find(doubleBreak);
   if (at == std::u16string::npos)
     return filled;
-  std::u16string result;
-  result.reserve(filled.size());
-  std::size_t start = 0;
-  for (; at != std::u16string::npos; at = filled.find(doubleBreak, start)) {
-    result.append(filled, start, at - start);
-    result += u"\r\n";
-    start = at + doubleBreak.size();
+  std::size_t write = at;
+  std::size_t read = at;
+  while (at != std::u16string::npos) {
+    std::copy(filled.begin() + static_cast<std::ptrdiff_t>(read),
+              filled.begin() + static_cast<std::ptrdiff_t>(at),
+              filled.begin() + static_cast<std::ptrdiff_t>(write));
+    write += at - read;
+    filled[write++] = u'\r';
+    filled[write++] = u'\n';
+    read = at + doubleBreak.size();
+    at = filled.find(doubleBreak, read);
   }
-  result.append(filled, start, std::u16string::npos);
+  std::copy(filled.begin() + static_cast<std::ptrdiff_t>(read), filled.end(),
+            filled.begin() + static_cast<std::ptrdiff_t>(write));
+  write += filled.size() - read;
+  filled.resize(write);
   // 5.
-  return result;
+  return filled;
 }
 
 } // namespace quillmark
