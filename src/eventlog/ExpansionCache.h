@@ -2,6 +2,7 @@
 // the messages already fetched. Every text comes out as it would without it.
 #pragma once
 
+#include "eventlog/ModuleMessages.h"
 #include "eventlog/PathVariables.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ struct SourceModules {
   std::vector<std::u16string> CategoryPaths;
   std::vector<std::u16string> EventPaths;
   std::unordered_map<std::uint32_t, std::u16string> CategoryTexts;
-  std::unordered_map<std::uint32_t, std::vector<std::u16string>> EventMessages;
+  std::unordered_map<std::uint32_t, std::vector<MessageTemplate>> EventMessages;
 };
 
 // Texts as keys, compared a block at a time: the lookup runs for every record of a read.
