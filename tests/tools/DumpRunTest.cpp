@@ -195,8 +195,7 @@ TEST(DumpRunSampleTest, BundledSampleShowsMessageTextsAndCategoryNames) {
   if (!std::filesystem::is_directory(sample, ec))
     GTEST_SKIP() << "sample root not generated";
   const std::string root = sample.string();
-  // The name the window reads by; the sample registers its sources under it too.
-  const Result app = dump({"--root", root.c_str(), "--log", "Applications"});
+  const Result app = dump({"--root", root.c_str(), "--log", "Application"});
   ASSERT_EQ(app.status, 0) << app.error;
   std::map<std::string, std::string> firstText;
   std::map<std::string, std::string> firstCategory;
@@ -210,7 +209,7 @@ TEST(DumpRunSampleTest, BundledSampleShowsMessageTextsAndCategoryNames) {
   // Sources without a registry key keep their number and insert text.
   EXPECT_EQ(firstCategory["MailRelay"], "4");
   // --no-expand gives the raw texts again.
-  const Result raw = dump({"--root", root.c_str(), "--log", "Applications", "--no-expand"});
+  const Result raw = dump({"--root", root.c_str(), "--log", "Application", "--no-expand"});
   ASSERT_EQ(raw.lines.size(), app.lines.size());
   EXPECT_EQ(field(raw.lines.back(), "Category"), "1");
   // --lookup-sid names the well-known accounts.
