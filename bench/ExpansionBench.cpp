@@ -90,7 +90,15 @@ void readLog(benchmark::State &state) {
   }
   state.counters["records"] = static_cast<double>(records);
 }
-BENCHMARK(readLog)->ArgName("expand")->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+// Single reads repeated, compared by their medians: the machine may be shared.
+BENCHMARK(readLog)
+    ->ArgName("expand")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps the time of each run to compare the two.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -120,14 +128,16 @@ int main(int argc, char **argv) {
     double without = 0;
     double with = 0;
     for (const auto &[name, time] : *times) {
+      if (name.find("_median") == std::string::npos)
+        continue;
       if (name.find("expand:0") != std::string::npos)
         without = time;
       if (name.find("expand:1") != std::string::npos)
         with = time;
     }
     if (without > 0 && with > 0)
-      std::printf("read with expansion / without (%s time): %.2f (goal at most 1.50)\n", clock,
-                  with / without);
+      std::printf("read with expansion / without (%s time, medians): %.2f (goal at most 1.50)\n",
+                  clock, with / without);
   }
   std::error_code ec;
   std::filesystem::remove_all(quillmark::benchRoot(), ec);

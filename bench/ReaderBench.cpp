@@ -82,13 +82,14 @@ private:
   std::uint32_t error_ = 0;
 };
 
-// The whole road: open the file in the system root, read newest first, decode every record.
+// The whole road: open the file in the system root (read and located afresh by a new service
+// each time), read newest first, decode every record.
 void BM_ReadAndDecodeFromFile(benchmark::State &state) {
   MillionLog &log = millionLog();
-  OfflineEventLogService service(log.root);
   OfflineTimeZoneService zone;
-  Platform platform{&service, &zone};
   for (auto _ : state) {
+    OfflineEventLogService service(log.root);
+    Platform platform{&service, &zone};
     auto reader = std::make_unique<TEventLog>(true, platform);
     reader->SetSourceName(u"Application");
     reader->SetConvertTimeToLocal(state.range(0) != 0);
@@ -137,9 +138,9 @@ BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond);
 // The service alone: open (read the file, locate the records) and deliver every batch.
 void BM_ServiceReadOnly(benchmark::State &state) {
   MillionLog &log = millionLog();
-  OfflineEventLogService service(log.root);
   std::vector<std::uint8_t> buffer(65536);
   for (auto _ : state) {
+    OfflineEventLogService service(log.root);
     const EventLogHandle h = service.open(u"", u"Application");
     std::uint32_t read = 0, needed = 0, total = 0;
     while (service.read(h, eventlogSequentialRead | eventlogBackwardsRead, 0, buffer.data(), 65536,

@@ -15,18 +15,17 @@ trap 'rm -rf "$work"' EXIT
 log="$work/million.evt"
 "$b/tools/quillmark-evtgen" --summary "$top/bench/million.evtlog" "$log"
 
-seconds() { # command... -> elapsed seconds, output discarded
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+# Wall-clock and CPU (user + system) seconds of a command, its output discarded.
+measure() {
+  local TIMEFORMAT='%R %U %S'
+  { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }'
 }
-dump=$(seconds "$b/tools/quillmark-dump" --evt "$log" --utc --no-expand)
+read -r dumpWall dumpCpu < <(measure "$b/tools/quillmark-dump" --evt "$log" --utc --no-expand)
 lines=$("$b/tools/quillmark-dump" --evt "$log" --utc --no-expand | wc -l)
-theirs=$(seconds evtexport "$log")
-awk -v d="$dump" -v n="$lines" -v t="$theirs" 'BEGIN {
-  printf "quillmark-dump: %8.2f s  (%d records, %.0f records/s)\n", d, n, n / d
-  printf "evtexport:      %8.2f s\n", t
-  printf "ratio:          %8.1f x (goal: at least 5)\n", t / d
+read -r theirWall theirCpu < <(measure evtexport "$log")
+awk -v dw="$dumpWall" -v dc="$dumpCpu" -v tw="$theirWall" -v tc="$theirCpu" -v n="$lines" 'BEGIN {
+  printf "                 wall s    cpu s\n"
+  printf "quillmark-dump: %7.2f  %7.2f   (%d records, %.0f records/s of CPU)\n", dw, dc, n, n / dc
+  printf "evtexport:      %7.2f  %7.2f\n", tw, tc
+  printf "ratio:          %7.1f  %7.1f x (goal: at least 5)\n", tw / dw, tc / dc
 }'

@@ -9,7 +9,7 @@ cmake --build "$b"
 seconds=${QM_FUZZ_SECONDS:-30}
 shopt -s nullglob
 for f in "$b"/tests/fuzz/fuzz_*; do
-  [ -x "$f" ] || continue
+  [ -f "$f" ] && [ -x "$f" ] || continue
   name=$(basename "$f")
   corpus="$b/fuzz-corpus/$name"
   mkdir -p "$corpus"

@@ -8,19 +8,16 @@ presets=(mingw-i686 mingw-x86_64)
 per_program_seconds=${QM_WINE_TEST_SECONDS:-300}
 cd "$top"
 
+# Tools that run on this machine while building and testing the Windows programs: the sample's
+# log generator and the offline layer's zone tables (the cross presets find them in build/).
+cmake --preset native >/dev/null
+cmake --build --preset native --target quillmark-evtgen qm_zone_table
+zone_tool="$top/build/tests/platform/qm_zone_table"
+
 for p in "${presets[@]}"; do
   cmake --preset "$p" >/dev/null
   cmake --build --preset "$p"
 done
-
-# The offline layer's local times for the zones of the time-zone runs, made natively.
-lists=()
-for p in "${presets[@]}"; do lists+=("build-$p/test-programs.txt"); done
-if grep -q 'QM_ZONE_TABLE=' "${lists[@]}" 2>/dev/null; then
-  cmake --preset native >/dev/null
-  cmake --build --preset native --target qm_zone_table
-fi
-zone_tool="$top/build/tests/platform/qm_zone_table"
 
 command -v wine >/dev/null || { echo "wine is not installed (scripts/setup.sh installs it)"; exit 1; }
 

@@ -80,13 +80,12 @@ bool SourceAccepted(const std::u16string &source, const std::vector<std::u16stri
 
 void AppendDecimal(std::u16string &text, std::uint32_t value) {
   char16_t digits[10];
-  int n = 0;
+  char16_t *first = digits + 10;
   do {
-    digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+    *--first = static_cast<char16_t>(u'0' + value % 10);
     value /= 10;
   } while (value != 0);
-  while (n > 0)
-    text.push_back(digits[--n]);
+  text.append(first, digits + 10);
 }
 
 } // namespace
@@ -179,6 +178,8 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
   const std::uint32_t flags =
       eventlogSequentialRead | (FRO ? eventlogBackwardsRead : eventlogForwardsRead);
   const std::vector<std::u16string> filterNames = SplitFilter(ASourceFilter);
+  static UtcZone utc;
+  TZoneYears zone(FPlatform.timeZone != nullptr ? *FPlatform.timeZone : utc);
   // Read steps in a row that delivered nothing because of 1500 or 122.
   int failedReads = 0;
 
@@ -221,7 +222,7 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
       const std::uint32_t length = evtrecord::u32(R + evtrecord::length);
       if (length < evtrecord::fixedSize || length > remaining)
         break;
-      DecodeRecord({R, length}, filterNames, Cancel);
+      DecodeRecord({R, length}, filterNames, zone, Cancel);
       if (Cancel)
         break;
       remaining -= length;
@@ -234,7 +235,8 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
 }
 
 void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
-                             const std::vector<std::u16string> &AFilterNames, bool &Cancel) {
+                             const std::vector<std::u16string> &AFilterNames, TZoneYears &AZone,
+                             bool &Cancel) {
   namespace f = evtrecord;
   const std::uint8_t *R = ARecord.data();
   const std::size_t length = ARecord.size();
@@ -284,28 +286,38 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
     }
   }
 
-  // 7. Insert text; the walk ends where the record ends. The strings as stored are kept for
-  // the placeholders of the message text.
+  // 7. Insert text; the walk ends where the record ends. The strings are measured first so
+  // that the text is built in one piece; where each one lies is kept for the placeholders of
+  // the message text.
   std::u16string insertText;
   std::vector<std::pair<std::size_t, std::size_t>> &bounds = FInsertBounds;
   bounds.clear();
   const std::uint16_t numStrings = f::u16(R + f::numStrings);
-  std::size_t at = f::u32(R + f::stringOffset);
-  for (std::uint32_t i = 0; i < numStrings && at < length; ++i) {
+  const std::size_t first = f::u32(R + f::stringOffset);
+  std::size_t at = first, units = 0;
+  std::uint32_t walked = 0;
+  for (; walked < numStrings && at < length; ++walked) {
+    const std::size_t n = f::textLength(ARecord, at);
+    units += n + (walked > 0 ? 1 : 0);
+    at += 2 * (n + 1);
+  }
+  insertText.resize(units);
+  at = first;
+  for (std::uint32_t i = 0, out = 0; i < walked; ++i) {
     if (i > 0)
-      insertText.push_back(u'\r');
-    const std::size_t start = insertText.size();
-    insertText += f::text(ARecord, at, at);
-    bounds.emplace_back(start, insertText.size() - start);
+      insertText[out++] = u'\r';
+    const std::size_t n = f::textLength(ARecord, at);
+    f::copyText(ARecord, at, n, insertText.data() + out);
+    bounds.emplace_back(out, n);
+    out += static_cast<std::uint32_t>(n);
+    at += 2 * (n + 1);
   }
 
   // 8. - 10.
   const std::uint32_t eventId = f::u32(R + f::eventId);
   work.EventID = eventId & 0xFFFF;
   work.EventType = MapEventType(f::u16(R + f::eventType));
-  static UtcZone utc;
-  TimeZoneService &zone = FPlatform.timeZone != nullptr ? *FPlatform.timeZone : utc;
-  work.DateTime = EventTimeToDateTime(f::u32(R + f::timeGenerated), FCTTL, zone);
+  work.DateTime = EventTimeToDateTime(f::u32(R + f::timeGenerated), FCTTL, AZone);
 
   // 11.
   const std::uint16_t category = f::u16(R + f::eventCategory);
@@ -321,13 +333,23 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
   // 12.
   if (work.Category.empty())
     AppendDecimal(work.Category, category);
-  if (work.Description.empty())
-    work.Description = Trim(insertText);
+  if (work.Description.empty()) {
+    work.Description = std::move(insertText);
+    TrimInPlace(work.Description);
+  }
 
-  // 13. - 14.
-  AddRecord(work);
-  if (FOnReadEventLog)
+  // 13. - 14. Without a handler nothing can see the working record again, so it moves into
+  // the list instead of being copied.
+  // With a 64-bit address space the list grows fourfold when full: capacity not yet used costs
+  // only address space, and the records of a large log are moved fewer times.
+  if (sizeof(void *) == 8 && FRecords.size() == FRecords.capacity())
+    FRecords.reserve(std::max<std::size_t>(256, 4 * FRecords.capacity()));
+  if (FOnReadEventLog) {
+    AddRecord(work);
     FOnReadEventLog(this, work, Cancel);
+  } else {
+    FRecords.push_back(std::move(work));
+  }
 }
 
 } // namespace quillmark

@@ -12,6 +12,8 @@
 
 namespace quillmark {
 
+class TZoneYears;
+
 // Registry connection to the target computer's local-machine hive; 0 when not set.
 using TRegistryHandle = std::uintptr_t;
 
@@ -44,6 +46,9 @@ public:
   TLogRecord GetRecord(std::int32_t Index) const;
   // Orders the records by time, oldest first.
   void Sort();
+
+  // The records of the latest read by reference, for callers that only look at them.
+  const TLogRecords &RecordList() const { return FRecords; }
 
   std::uint32_t ContainerCount() const { return static_cast<std::uint32_t>(FLC.size()); }
   std::uint32_t RecordCount() const { return static_cast<std::uint32_t>(FRecords.size()); }
@@ -83,7 +88,8 @@ private:
   // Decodes one record, ARecord being exactly its Length bytes (at least the fixed part);
   // AFilterNames are the accepted sources in upper case, none meaning all.
   void DecodeRecord(std::span<const std::uint8_t> ARecord,
-                    const std::vector<std::u16string> &AFilterNames, bool &Cancel);
+                    const std::vector<std::u16string> &AFilterNames, TZoneYears &AZone,
+                    bool &Cancel);
   void SortRange(std::int32_t L, std::int32_t R);
   void CloseRegistryConnection();
 

@@ -1,8 +1,11 @@
 // The stored event record layout: field offsets and bounded little-endian reads.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -38,6 +41,36 @@ inline std::uint32_t u32(const std::uint8_t *p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+// Length in units of the NUL-terminated UTF-16 text at byte offset at, which ends at its NUL
+// or at the end of the bytes.
+inline std::size_t textLength(std::span<const std::uint8_t> bytes, std::size_t at) {
+  if (at >= bytes.size())
+    return 0;
+  const std::uint8_t *p = bytes.data() + at;
+  const std::size_t units = (bytes.size() - at) / 2;
+  std::size_t n = 0;
+  // A zero unit is a zero 16-bit load whatever the byte order.
+  for (std::uint16_t unit; n < units; ++n) {
+    std::memcpy(&unit, p + 2 * n, 2);
+    if (unit == 0)
+      break;
+  }
+  return n;
+}
+
+// Copies n units of text from byte offset at (measured by textLength) to out.
+inline void copyText(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t n,
+                     char16_t *out) {
+  const std::uint8_t *p = bytes.data() + at;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n > 0)
+      std::memcpy(out, p, 2 * n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      out[i] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+  }
+}
+
 // The NUL-terminated UTF-16 text at byte offset at; a text without its NUL ends at the end of
 // the bytes (an odd last byte is dropped). next receives the offset after the NUL.
 inline std::u16string text(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t &next) {
@@ -46,15 +79,10 @@ inline std::u16string text(std::span<const std::uint8_t> bytes, std::size_t at, 
     next = bytes.size();
     return result;
   }
-  const std::uint8_t *p = bytes.data() + at;
-  const std::size_t units = (bytes.size() - at) / 2;
-  std::size_t n = 0;
-  while (n < units && (p[2 * n] | p[2 * n + 1]) != 0)
-    ++n;
+  const std::size_t n = textLength(bytes, at);
   result.resize(n);
-  for (std::size_t i = 0; i < n; ++i)
-    result[i] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
-  next = n < units ? at + 2 * (n + 1) : bytes.size();
+  copyText(bytes, at, n, result.data());
+  next = std::min(at + 2 * (n + 1), bytes.size());
   return result;
 }
 

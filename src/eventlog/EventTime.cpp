@@ -8,9 +8,8 @@ namespace quillmark {
 
 namespace {
 
-enum class WallClock { standard, daylight, repeated, skipped };
-
-// Wall-clock milliseconds since 1970 of a zone moment in the given year, or -1 when none.
+// Wall-clock milliseconds since 1970 of a zone moment in the given year; false when the
+// moment is not set.
 bool momentInYear(const ZoneMoment &m, std::int64_t year, std::int64_t &ms) {
   if (m.month < 1 || m.month > 12)
     return false;
@@ -34,55 +33,69 @@ bool momentInYear(const ZoneMoment &m, std::int64_t year, std::int64_t &ms) {
   return true;
 }
 
-// Classifies a local standard time under the rules of its year.
-WallClock classify(std::int64_t local, const TimeZoneRules &rules) {
-  const std::int64_t year = civilYear(local);
-  std::int64_t start, end;
-  if (!momentInYear(rules.daylightStart, year, start) ||
-      !momentInYear(rules.standardStart, year, end))
-    return WallClock::standard;
-  const std::int64_t diff =
-      (static_cast<std::int64_t>(rules.standardBias) - rules.daylightBias) * 60000LL;
-  if (diff <= 0 || start == end)
-    return WallClock::standard;
-  if (local >= start && local < start + diff)
-    return WallClock::skipped;
-  if (local >= end - diff && local < end)
-    return WallClock::repeated;
-  const bool inDaylight = start < end ? (local >= start + diff && local < end - diff)
-                                      : (local >= start + diff || local < end - diff);
-  return inDaylight ? WallClock::daylight : WallClock::standard;
-}
+enum class WallClock { standard, daylight, repeated, skipped };
 
-TimeZoneRules rulesFor(TimeZoneService &zone, std::int64_t ms) {
-  TimeZoneRules rules;
-  const std::int64_t year = civilYear(ms);
-  if (year < 1 || year > 9999 || !zone.rulesForYear(static_cast<std::uint16_t>(year), rules))
-    rules = TimeZoneRules{};
-  return rules;
+// Classifies a local standard time under the rules of its year.
+WallClock classify(std::int64_t local, const TZoneYears::TYear &y) {
+  if (!y.Daylight)
+    return WallClock::standard;
+  if (local >= y.Start && local < y.Start + y.Difference)
+    return WallClock::skipped;
+  if (local >= y.End - y.Difference && local < y.End)
+    return WallClock::repeated;
+  const bool inDaylight = y.Start < y.End
+                              ? (local >= y.Start + y.Difference && local < y.End - y.Difference)
+                              : (local >= y.Start + y.Difference || local < y.End - y.Difference);
+  return inDaylight ? WallClock::daylight : WallClock::standard;
 }
 
 } // namespace
 
-TDateTime EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal,
-                              TimeZoneService &Zone) {
+const TZoneYears::TYear &TZoneYears::ForYear(std::int64_t Year) {
+  if (FLast < FYears.size() && FYears[FLast].Year == Year)
+    return FYears[FLast];
+  for (std::size_t i = 0; i < FYears.size(); ++i)
+    if (FYears[i].Year == Year) {
+      FLast = i;
+      return FYears[i];
+    }
+  // A year the platform has no rules for is taken as UTC without daylight saving.
+  TimeZoneRules rules;
+  if (Year < 1 || Year > 9999 || !FZone.rulesForYear(static_cast<std::uint16_t>(Year), rules))
+    rules = TimeZoneRules{};
+  TYear y;
+  y.Year = Year;
+  y.StandardOffset = -(static_cast<std::int64_t>(rules.bias) + rules.standardBias) * 60000LL;
+  y.Difference = (static_cast<std::int64_t>(rules.standardBias) - rules.daylightBias) * 60000LL;
+  y.Daylight = momentInYear(rules.daylightStart, Year, y.Start) &&
+               momentInYear(rules.standardStart, Year, y.End) && y.Difference > 0 &&
+               y.Start != y.End;
+  FYears.push_back(y);
+  FLast = FYears.size() - 1;
+  return FYears[FLast];
+}
+
+TDateTime EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal, TZoneYears &Zone) {
   // 1. Whole milliseconds since 1970; the stamp is unsigned, so the last one falls in 2106.
   const std::int64_t utc = static_cast<std::int64_t>(Seconds) * 1000;
   // 2. UTC wanted.
   if (!ConvertTimeToLocal)
     return msToDateTime(utc);
-  // 3. Standard offset by the rules of UTC's year (bias is minutes west of UTC).
-  const TimeZoneRules utcRules = rulesFor(Zone, utc);
-  std::int64_t local =
-      utc - (static_cast<std::int64_t>(utcRules.bias) + utcRules.standardBias) * 60000LL;
+  // 3. Standard offset by the rules of UTC's year.
+  std::int64_t local = utc + Zone.ForYear(civilYear(utc)).StandardOffset;
   // 4. Daylight saving by the rules of the local time's year; the repeated hour stays standard.
-  const TimeZoneRules localRules = rulesFor(Zone, local);
-  const WallClock kind = classify(local, localRules);
+  const TZoneYears::TYear &localYear = Zone.ForYear(civilYear(local));
+  const WallClock kind = classify(local, localYear);
   if (kind == WallClock::daylight || kind == WallClock::skipped)
-    local +=
-        (static_cast<std::int64_t>(localRules.standardBias) - localRules.daylightBias) * 60000LL;
+    local += localYear.Difference;
   // 5.
   return msToDateTime(local);
+}
+
+TDateTime EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal,
+                              TimeZoneService &Zone) {
+  TZoneYears years(Zone);
+  return EventTimeToDateTime(Seconds, ConvertTimeToLocal, years);
 }
 
 } // namespace quillmark

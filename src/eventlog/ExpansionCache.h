@@ -2,9 +2,11 @@
 // the messages already fetched. Every text comes out as it would without it.
 #pragma once
 
+#include "eventlog/ModuleMessages.h"
 #include "eventlog/PathVariables.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -19,7 +21,20 @@ struct SourceModules {
   std::vector<std::u16string> CategoryPaths;
   std::vector<std::u16string> EventPaths;
   std::unordered_map<std::uint32_t, std::u16string> CategoryTexts;
-  std::unordered_map<std::uint32_t, std::vector<std::u16string>> EventMessages;
+  std::unordered_map<std::uint32_t, std::vector<MessageTemplate>> EventMessages;
+};
+
+// Texts as keys, compared a block at a time: the lookup runs for every record of a read.
+struct CacheTextHash {
+  std::size_t operator()(const std::u16string &text) const {
+    return std::hash<std::u16string_view>()(text);
+  }
+};
+struct CacheTextEqual {
+  bool operator()(const std::u16string &a, const std::u16string &b) const {
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+  }
 };
 
 // Filled only between start and finish, which the read calls at its start and end; outside a
@@ -69,9 +84,11 @@ private:
   }
 
   bool active_ = false;
-  std::unordered_map<std::u16string, SourceModules> sources_;
+  std::unordered_map<std::u16string, SourceModules, CacheTextHash, CacheTextEqual> sources_;
   std::optional<TEnvironmentList> environment_;
-  std::unordered_map<std::u16string, std::unordered_map<std::uint32_t, std::u16string>> messages_;
+  std::unordered_map<std::u16string, std::unordered_map<std::uint32_t, std::u16string>,
+                     CacheTextHash, CacheTextEqual>
+      messages_;
 };
 
 } // namespace quillmark

@@ -141,21 +141,29 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
     }
     return messages;
   };
-  std::vector<std::u16string> fetched;
-  const std::vector<std::u16string> *messages = &fetched;
   if (cache.active()) {
     auto found = modules->EventMessages.find(EventID);
-    if (found == modules->EventMessages.end())
-      found = modules->EventMessages.emplace(EventID, eventMessages()).first;
-    messages = &found->second;
+    if (found == modules->EventMessages.end()) {
+      std::vector<MessageTemplate> templates;
+      for (std::u16string &M : eventMessages())
+        templates.emplace_back(std::move(M));
+      found = modules->EventMessages.emplace(EventID, std::move(templates)).first;
+    }
+    for (auto M = found->second.rbegin(); M != found->second.rend(); ++M) {
+      std::u16string T = FillTemplate(*M, InsertStrings);
+      if (!T.empty()) {
+        DescriptionText = std::move(T);
+        break;
+      }
+    }
   } else {
-    fetched = eventMessages();
-  }
-  for (auto M = messages->rbegin(); M != messages->rend(); ++M) {
-    std::u16string T = SubstituteInserts(*M, InsertStrings);
-    if (!T.empty()) {
-      DescriptionText = std::move(T);
-      break;
+    const std::vector<std::u16string> messages = eventMessages();
+    for (auto M = messages.rbegin(); M != messages.rend(); ++M) {
+      std::u16string T = SubstituteInserts(*M, InsertStrings);
+      if (!T.empty()) {
+        DescriptionText = std::move(T);
+        break;
+      }
     }
   }
   // 8.

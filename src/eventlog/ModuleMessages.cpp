@@ -6,6 +6,8 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageModules.h"
 
+#include <algorithm>
+
 namespace quillmark {
 
 namespace {
@@ -92,7 +94,8 @@ std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &Mo
   // 1.
   std::u16string result;
   // 2.
-  if (!APlatform.fileSystem->fileExists(ModuleFile))
+  if (APlatform.fileSystem == nullptr || APlatform.messageModules == nullptr ||
+      !APlatform.fileSystem->fileExists(ModuleFile))
     return result;
   // 3.
   MessageModules &modules = *APlatform.messageModules;
@@ -119,6 +122,81 @@ std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &Mo
   }
   // 6. The module is freed when it goes out of scope.
   return result;
+}
+
+void FoldDoubleBreaks(std::u16string &Text) {
+  // Left to right, without overlap, in one pass; in place, as the text only shrinks.
+  const std::size_t n = Text.size();
+  std::size_t write = 0;
+  for (std::size_t read = 0; read < n;) {
+    if (read + 3 < n && Text[read] == u'\r' && Text[read + 1] == u'\n' && Text[read + 2] == u'\r' &&
+        Text[read + 3] == u'\n') {
+      Text[write++] = u'\r';
+      Text[write++] = u'\n';
+      read += 4;
+    } else {
+      Text[write++] = Text[read++];
+    }
+  }
+  Text.resize(write);
+}
+
+MessageTemplate::MessageTemplate(std::u16string message) : Text(std::move(message)) {
+  // The pieces the placeholder pass of SubstituteInserts would find, in its order.
+  const std::size_t n = Text.size();
+  std::size_t literal = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t p = Text.find(u'%', i);
+    if (p == std::u16string::npos)
+      break;
+    if (p + 1 >= n || Text[p + 1] < u'1' || Text[p + 1] > u'9') {
+      i = p + 1;
+      continue;
+    }
+    std::size_t number = Text[p + 1] - u'0';
+    std::size_t end = p + 2;
+    if (end < n && Text[end] >= u'0' && Text[end] <= u'9') {
+      number = number * 10 + (Text[end] - u'0');
+      ++end;
+    }
+    std::size_t suffixEnd = end;
+    if (end < n && Text[end] == u'!') {
+      const std::size_t close = Text.find(u'!', end + 1);
+      if (close != std::u16string::npos)
+        suffixEnd = close + 1;
+    }
+    // A suffix kept in place is read again by the pass, so one holding a percent sign is left
+    // to it.
+    if (Text.find(u'%', end) < suffixEnd)
+      Simple = false;
+    Pieces.push_back({literal, p - literal, 0, 0});
+    Pieces.push_back({p, end - p, number, suffixEnd - end});
+    literal = suffixEnd;
+    i = suffixEnd;
+  }
+  Pieces.push_back({literal, n - literal, 0, 0});
+}
+
+std::u16string FillTemplate(const MessageTemplate &Template,
+                            const std::vector<std::u16string_view> &InsertStrings) {
+  if (!Template.Simple || Template.Text.empty())
+    return SubstituteInserts(Template.Text, InsertStrings);
+  std::size_t room = Template.Text.size();
+  for (const std::u16string_view text : InsertStrings)
+    room += text.size();
+  std::u16string filled;
+  filled.reserve(room);
+  for (const MessageTemplate::Piece &piece : Template.Pieces) {
+    if (piece.Number == 0)
+      filled.append(Template.Text, piece.Start, piece.Length);
+    else if (piece.Number <= InsertStrings.size())
+      filled += InsertStrings[piece.Number - 1];
+    else
+      filled.append(Template.Text, piece.Start, piece.Length + piece.SuffixLength);
+  }
+  FoldDoubleBreaks(filled);
+  return filled;
 }
 
 std::u16string SubstituteInserts(const std::u16string &Message,
@@ -172,22 +250,10 @@ std::u16string SubstituteInserts(const std::u16string &Message,
     }
     i = end;
   }
-  // 4. Left to right, without overlap, in one pass.
-  constexpr std::u16string_view doubleBreak = u"\r\n\r\n";
-  std::size_t at = filled.find(doubleBreak);
-  if (at == std::u16string::npos)
-    return filled;
-  std::u16string result;
-  result.reserve(filled.size());
-  std::size_t start = 0;
-  for (; at != std::u16string::npos; at = filled.find(doubleBreak, start)) {
-    result.append(filled, start, at - start);
-    result += u"\r\n";
-    start = at + doubleBreak.size();
-  }
-  result.append(filled, start, std::u16string::npos);
+  // 4.
+  FoldDoubleBreaks(filled);
   // 5.
-  return result;
+  return filled;
 }
 
 } // namespace quillmark

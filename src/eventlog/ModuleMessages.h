@@ -31,4 +31,26 @@ std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &Mo
 std::u16string SubstituteInserts(const std::u16string &Message,
                                  const std::vector<std::u16string_view> &InsertStrings);
 
+// Every CR LF CR LF replaced by CR LF, left to right without overlap, in one pass.
+void FoldDoubleBreaks(std::u16string &Text);
+
+// A message read once for its placeholders, so that filling it in record after record needs no
+// new search. FillTemplate gives what SubstituteInserts gives for the message.
+struct MessageTemplate {
+  struct Piece {
+    std::size_t Start;        // in Text
+    std::size_t Length;       // of the literal text, or of the placeholder without its suffix
+    std::size_t Number;       // 0 for literal text, else the placeholder's number
+    std::size_t SuffixLength; // of the !...! after the placeholder
+  };
+  explicit MessageTemplate(std::u16string message);
+
+  std::u16string Text;
+  std::vector<Piece> Pieces;
+  bool Simple = true; // false when only SubstituteInserts itself gives the right text
+};
+
+std::u16string FillTemplate(const MessageTemplate &Template,
+                            const std::vector<std::u16string_view> &InsertStrings);
+
 } // namespace quillmark

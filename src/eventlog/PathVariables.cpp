@@ -67,6 +67,9 @@ void RemoveX86(TrackedText &Tracked) {
 
 TEnvironmentList ReadEnvironmentList(Platform &APlatform) {
   TEnvironmentList list;
+  // A platform bundle without an environment (as tests build them) has no variables.
+  if (APlatform.environment == nullptr)
+    return list;
   const std::u16string block = APlatform.environment->environmentStrings();
   std::size_t start = 0;
   while (start < block.size() && block[start] != 0) {
@@ -107,7 +110,7 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
     const std::u16string percent = u"%" + AsciiUpperCase(N) + u"%";
     if (U.find(percent) != std::u16string::npos) {
       if (ReplaceReferences(tracked, U, percent, V) &&
-          !APlatform.fileSystem->fileExists(tracked.Text))
+          !(APlatform.fileSystem != nullptr && APlatform.fileSystem->fileExists(tracked.Text)))
         RemoveX86(tracked);
       continue;
     }
@@ -123,7 +126,7 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
 }
 
 bool ShellFileExists(Platform &APlatform, const std::u16string &Path) {
-  if (Path.empty())
+  if (Path.empty() || APlatform.fileSystem == nullptr)
     return false;
   FileSystem &files = *APlatform.fileSystem;
   void *oldValue = nullptr;

@@ -23,7 +23,9 @@ std::u16string SidToText(std::span<const std::uint8_t> Sid) {
   if (!isValidSid(Sid))
     return {};
   // 2. - 3. Prefix and the 48-bit identifier authority.
-  std::u16string text = u"S-1-";
+  std::u16string text;
+  text.reserve(4 + 15 + 11 * sidSubAuthorityCount(Sid));
+  text = u"S-1-";
   appendDecimal(text, sidIdentifierAuthority(Sid));
   // 4. Every sub-authority, unsigned.
   const std::uint8_t count = sidSubAuthorityCount(Sid);

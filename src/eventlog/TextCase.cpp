@@ -96,4 +96,15 @@ std::u16string Trim(const std::u16string &text) {
   return text.substr(first, last - first);
 }
 
+void TrimInPlace(std::u16string &text) {
+  std::size_t last = text.size();
+  while (last > 0 && text[last - 1] <= 0x20)
+    --last;
+  text.resize(last);
+  std::size_t first = 0;
+  while (first < last && text[first] <= 0x20)
+    ++first;
+  text.erase(0, first);
+}
+
 } // namespace quillmark

@@ -18,5 +18,6 @@ bool SameTextAscii(const std::u16string &a, const std::u16string &b);
 
 // The text without leading and trailing characters from U+0000 to U+0020.
 std::u16string Trim(const std::u16string &text);
+void TrimInPlace(std::u16string &text);
 
 } // namespace quillmark

@@ -3,7 +3,7 @@
 #include "eventfile/EventGrid.h"
 #include "eventfile/EventGridColumns.h"
 
-#include "TestSupport.h"
+#include "EventFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,9 @@
 // and texts that must not be read.
 #include "eventfile/DateTimeTextParser.h"
 
-#include "TestSupport.h"
+#include "EventFileTestSupport.h"
 #include "eventfile/DateTimeText.h"
+#include "platform/offline/LocaleRegionalFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "eventfile/DateTimeText.h"
 
-#include "TestSupport.h"
+#include "EventFileTestSupport.h"
+#include "StrftimeFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "eventfile/EventGridColumns.h"
 #include "platform/FileError.h"
 
-#include "TestSupport.h"
+#include "EventFileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,15 @@ namespace quillmark {
 namespace {
 
 using test::Bytes;
-using test::TempDir;
 using test::u16;
+
+class EventGridFileTest : public ::testing::Test {
+protected:
+  std::vector<std::string> entries() const { return test::entriesOf(dir); }
+
+  test::TempDir temp{"eventfile"};
+  const std::filesystem::path dir = temp.path();
+};
 
 void save(const TEventGrid &grid, const std::filesystem::path &path) {
   grid.SaveToTextFile(u16(path), u',', u'|', ekUnicode);
@@ -48,7 +55,7 @@ void fillRows(TEventGrid &grid, int rows) {
   }
 }
 
-TEST(EventGridFileTest, RoundTripKeepsTextsExceptLineBreakForms) {
+TEST_F(EventGridFileTest, RoundTripKeepsTextsExceptLineBreakForms) {
   struct Case {
     std::u16string text;
     std::u16string back;
@@ -78,7 +85,6 @@ TEST(EventGridFileTest, RoundTripKeepsTextsExceptLineBreakForms) {
       {u"bar|text", u"bar\r\ntext"},
       {u"all: \"q\", |, \r\n, \n", u"all: \"q\", \r\n, \r\n, \r\n"},
   };
-  TempDir dir;
   TEventGrid grid(eventGridColumns());
   const std::int32_t statuses[] = {0, 4, -1, INT_MAX, INT_MIN};
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -104,29 +110,26 @@ TEST(EventGridFileTest, RoundTripKeepsTextsExceptLineBreakForms) {
   }
 }
 
-TEST(EventGridFileTest, EmptyGridWritesTheMarkAndLoadsEmpty) {
-  TempDir dir;
+TEST_F(EventGridFileTest, EmptyGridWritesTheMarkAndLoadsEmpty) {
   TEventGrid grid(eventGridColumns());
   save(grid, dir / "empty.qmk");
-  EXPECT_EQ(test::readBytes(dir / "empty.qmk"), (Bytes{0xFF, 0xFE}));
+  EXPECT_EQ(test::readFile(dir / "empty.qmk"), (Bytes{0xFF, 0xFE}));
   TEventGrid loaded(eventGridColumns());
   loaded.AddRow(3);
   load(loaded, dir / "empty.qmk");
   EXPECT_EQ(loaded.RowCount(), 0);
 }
 
-TEST(EventGridFileTest, SavingReplacesALongerFileCompletelyAndLeavesNoOtherFile) {
-  TempDir dir;
-  test::writeBytes(dir / "list.qmk", Bytes(100000, 0x41));
+TEST_F(EventGridFileTest, SavingReplacesALongerFileCompletelyAndLeavesNoOtherFile) {
+  test::writeFile(dir / "list.qmk", Bytes(100000, 0x41));
   TEventGrid grid(eventGridColumns());
   grid.AddRow();
   save(grid, dir / "list.qmk");
-  EXPECT_EQ(test::readBytes(dir / "list.qmk"), test::utf16le(u"0,,,,,,,\r\n"));
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{"list.qmk"});
+  EXPECT_EQ(test::readFile(dir / "list.qmk"), test::utf16le(u"0,,,,,,,\r\n"));
+  EXPECT_EQ(entries(), std::vector<std::string>{"list.qmk"});
 }
 
-TEST(EventGridFileTest, LoadingAMissingFileRaisesAndLeavesTheGridEmpty) {
-  TempDir dir;
+TEST_F(EventGridFileTest, LoadingAMissingFileRaisesAndLeavesTheGridEmpty) {
   TEventGrid grid(eventGridColumns());
   grid.AddRow(2);
   try {
@@ -138,12 +141,11 @@ TEST(EventGridFileTest, LoadingAMissingFileRaisesAndLeavesTheGridEmpty) {
     EXPECT_NE(std::string(error.what()).find("missing.qmk"), std::string::npos);
   }
   EXPECT_EQ(grid.RowCount(), 0);
-  EXPECT_THROW(load(grid, dir.path()), FileError); // a folder is no file
+  EXPECT_THROW(load(grid, dir), FileError); // a folder is no file
 }
 
-TEST(EventGridFileTest, LoadStopsAtABadNumberKeepingTheRowsBefore) {
-  TempDir dir;
-  test::writeBytes(dir / "bad.qmk", test::utf16le(u"1,a\r\n2,b\r\nthree,c\r\n4,d\r\n"));
+TEST_F(EventGridFileTest, LoadStopsAtABadNumberKeepingTheRowsBefore) {
+  test::writeFile(dir / "bad.qmk", test::utf16le(u"1,a\r\n2,b\r\nthree,c\r\n4,d\r\n"));
   TEventGrid grid(eventGridColumns());
   EXPECT_THROW(load(grid, dir / "bad.qmk"), ConversionError);
   ASSERT_EQ(grid.RowCount(), 3);
@@ -151,8 +153,7 @@ TEST(EventGridFileTest, LoadStopsAtABadNumberKeepingTheRowsBefore) {
   EXPECT_EQ(grid.GetCells(colDate, 2), u"");
 }
 
-TEST(EventGridFileTest, LoadReadsFilesLargerThanOneReadPiece) {
-  TempDir dir;
+TEST_F(EventGridFileTest, LoadReadsFilesLargerThanOneReadPiece) {
   TEventGrid grid(eventGridColumns());
   fillRows(grid, 20000); // about 10 MB
   save(grid, dir / "big.qmk");
@@ -168,8 +169,7 @@ TEST(EventGridFileTest, LoadReadsFilesLargerThanOneReadPiece) {
 
 // Failures of saving. Each leaves an existing file of the name as it was and no other file.
 
-TEST(EventGridFileTest, SavingIntoAMissingFolderRaisesBeforeWriting) {
-  TempDir dir;
+TEST_F(EventGridFileTest, SavingIntoAMissingFolderRaisesBeforeWriting) {
   TEventGrid grid(eventGridColumns());
   fillRows(grid, 3);
   try {
@@ -183,7 +183,7 @@ TEST(EventGridFileTest, SavingIntoAMissingFolderRaisesBeforeWriting) {
     EXPECT_EQ(error.systemCode(), ENOENT);
 #endif
   }
-  EXPECT_TRUE(dir.entries().empty());
+  EXPECT_TRUE(entries().empty());
 }
 
 #ifndef _WIN32
@@ -219,13 +219,12 @@ int saveExpectingFileError(const TEventGrid &grid, const std::filesystem::path &
   }
 }
 
-TEST(EventGridFileTest, SavingIntoAFolderWithoutWriteRightsKeepsTheOldFile) {
-  TempDir dir;
+TEST_F(EventGridFileTest, SavingIntoAFolderWithoutWriteRightsKeepsTheOldFile) {
   const auto folder = dir / "locked";
   std::filesystem::create_directory(folder);
   const Bytes old = test::utf16le(u"4,old,,,,,,\r\n");
-  test::writeBytes(folder / "list.qmk", old);
-  chmod(dir.path().c_str(), 0755);
+  test::writeFile(folder / "list.qmk", old);
+  chmod(dir.c_str(), 0755);
   chmod(folder.c_str(), 0555);
   chmod((folder / "list.qmk").c_str(), 0666);
   TEventGrid grid(eventGridColumns());
@@ -240,15 +239,14 @@ TEST(EventGridFileTest, SavingIntoAFolderWithoutWriteRightsKeepsTheOldFile) {
   if (status == kSetupFailed)
     GTEST_SKIP() << "cannot drop root rights for the unwritable folder";
   EXPECT_EQ(status, kRaisedFileError);
-  EXPECT_EQ(test::readBytes(folder / "list.qmk"), old);
+  EXPECT_EQ(test::readFile(folder / "list.qmk"), old);
   chmod(folder.c_str(), 0755);
-  EXPECT_EQ(TempDir::entriesOf(folder), std::vector<std::string>{"list.qmk"});
+  EXPECT_EQ(test::entriesOf(folder), std::vector<std::string>{"list.qmk"});
 }
 
-TEST(EventGridFileTest, WriteFailingPartWayKeepsTheOldFile) {
-  TempDir dir;
+TEST_F(EventGridFileTest, WriteFailingPartWayKeepsTheOldFile) {
   const Bytes old = test::utf16le(u"4,old,,,,,,\r\n");
-  test::writeBytes(dir / "list.qmk", old);
+  test::writeFile(dir / "list.qmk", old);
   TEventGrid grid(eventGridColumns());
   fillRows(grid, 2000); // about 1 MB, past the file size limit set below
   const int status = inChild([&] {
@@ -260,12 +258,11 @@ TEST(EventGridFileTest, WriteFailingPartWayKeepsTheOldFile) {
   });
   ASSERT_NE(status, kSetupFailed);
   EXPECT_EQ(status, kRaisedFileError);
-  EXPECT_EQ(test::readBytes(dir / "list.qmk"), old);
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{"list.qmk"});
+  EXPECT_EQ(test::readFile(dir / "list.qmk"), old);
+  EXPECT_EQ(entries(), std::vector<std::string>{"list.qmk"});
 }
 
-TEST(EventGridFileTest, FullDiskKeepsTheOldFile) {
-  TempDir dir;
+TEST_F(EventGridFileTest, FullDiskKeepsTheOldFile) {
   const auto mountPoint = dir / "small";
   std::filesystem::create_directory(mountPoint);
   TEventGrid grid(eventGridColumns());
@@ -297,12 +294,12 @@ TEST(EventGridFileTest, FullDiskKeepsTheOldFile) {
     if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=128k") != 0)
       return kSetupFailed;
-    test::writeBytes(mountPoint / "list.qmk", old);
+    test::writeFile(mountPoint / "list.qmk", old);
     int result = saveExpectingFileError(grid, mountPoint / "list.qmk");
-    if (result == kRaisedFileError && test::readBytes(mountPoint / "list.qmk") != old)
+    if (result == kRaisedFileError && test::readFile(mountPoint / "list.qmk") != old)
       result = 12;
     if (result == kRaisedFileError &&
-        TempDir::entriesOf(mountPoint) != std::vector<std::string>{"list.qmk"})
+        test::entriesOf(mountPoint) != std::vector<std::string>{"list.qmk"})
       result = 13;
     return result;
   });
@@ -313,7 +310,7 @@ TEST(EventGridFileTest, FullDiskKeepsTheOldFile) {
   EXPECT_EQ(status, kRaisedFileError);
 }
 
-TEST(EventGridFileTest, SavingToADeviceThatIsFullRaisesAndKeepsTheDevice) {
+TEST_F(EventGridFileTest, SavingToADeviceThatIsFullRaisesAndKeepsTheDevice) {
   if (access("/dev/full", W_OK) != 0)
     GTEST_SKIP() << "/dev/full is not writable here";
   TEventGrid grid(eventGridColumns());

@@ -2,7 +2,7 @@
 #include "eventfile/ConversionError.h"
 #include "eventfile/EventGridColumns.h"
 
-#include "TestSupport.h"
+#include "EventFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

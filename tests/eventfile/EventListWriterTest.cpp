@@ -2,7 +2,7 @@
 #include "eventfile/EventGridColumns.h"
 #include "eventfile/EventRowFiller.h"
 
-#include "TestSupport.h"
+#include "EventFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

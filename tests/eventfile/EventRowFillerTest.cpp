@@ -1,7 +1,7 @@
 #include "eventfile/EventRowFiller.h"
 #include "eventfile/EventGridColumns.h"
 
-#include "TestSupport.h"
+#include "EventFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

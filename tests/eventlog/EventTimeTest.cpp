@@ -3,7 +3,10 @@
 
 #include "TestSupport.h"
 #include "platform/CivilTime.h"
+#include "platform/TimeZoneRules.h"
+#ifndef _WIN32
 #include "platform/offline/OfflineTimeZoneService.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -11,8 +14,6 @@
 
 namespace quillmark {
 namespace {
-
-using test::ScopedEnv;
 
 std::int64_t utcSeconds(int y, int mo, int d, int h, int mi, int s) {
   return daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
@@ -97,6 +98,11 @@ TEST(EventTimeTest, EachStampFollowsTheRulesOfItsOwnYear) {
   EXPECT_EQ(EventTimeToDateTime(stamp(2008, 7, 1, 12, 0), true, zone), wall(2008, 7, 1, 12, 0));
 }
 
+// The time-zone database of the offline layer, switched by TZ within the process. The Windows
+// build checks the system's rules instead, one zone per run (Win32TimeZoneServiceTest).
+#ifndef _WIN32
+using test::ScopedEnv;
+
 struct ZoneCase {
   const char *zone;
   std::uint32_t utc;
@@ -152,6 +158,7 @@ TEST(EventTimeTest, RepeatedAndSkippedHours) {
     EXPECT_EQ(EventTimeToDateTime(c.utc, true, service), c.local) << c.zone << " " << c.what;
   }
 }
+#endif
 
 } // namespace
 } // namespace quillmark

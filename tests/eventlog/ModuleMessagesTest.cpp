@@ -70,6 +70,29 @@ TEST(ModuleMessagesTest, PlaceholdersAreWholeNumbersFilledInOnePass) {
   }
 }
 
+TEST(ModuleMessagesTest, ATemplateFillsInExactlyAsSubstituteInserts) {
+  // Messages made of the characters that matter to the placeholder pass, in every mix.
+  const std::u16string alphabet = u"%%%1290!!\r\nab";
+  const std::vector<std::u16string> texts = {u"x", u"", u"\r\n", u"%1", u"\r\n\r", u"!"};
+  std::uint32_t state = 12345;
+  const auto next = [&state](std::uint32_t bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % bound;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string message;
+    const std::uint32_t length = next(14);
+    for (std::uint32_t i = 0; i < length; ++i)
+      message.push_back(alphabet[next(static_cast<std::uint32_t>(alphabet.size()))]);
+    Views strings;
+    const std::uint32_t count = next(4);
+    for (std::uint32_t i = 0; i < count; ++i)
+      strings.push_back(texts[next(static_cast<std::uint32_t>(texts.size()))]);
+    ASSERT_EQ(FillTemplate(MessageTemplate(message), strings), SubstituteInserts(message, strings))
+        << std::string(message.begin(), message.end());
+  }
+}
+
 TEST(ModuleMessagesTest, FormatModuleMessageTrimsAndFreesTheModule) {
   FakePlatform fake;
   const std::u16string big(5000, u'm');

@@ -1,4 +1,6 @@
 #include "platform/offline/LocaleRegionalFormats.h"
+
+#include "TestSupport.h"
 #include "platform/RegionalFormats.h"
 
 #include <gtest/gtest.h>
@@ -21,26 +23,7 @@ CivilDateTime sample() {
   return value;
 }
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-  ScopedEnv(const char *name, const char *value) : FName(name) {
-    if (const char *old = std::getenv(name))
-      FOld = old, FHadOld = true;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (FHadOld)
-      setenv(FName.c_str(), FOld.c_str(), 1);
-    else
-      unsetenv(FName.c_str());
-  }
-
-private:
-  std::string FName;
-  std::string FOld;
-  bool FHadOld = false;
-};
+using test::ScopedEnv;
 
 TEST(LocaleRegionalFormatsTest, TakesTheProcessLocaleDateAndTimePatterns) {
   ScopedEnv all("LC_ALL", "C");

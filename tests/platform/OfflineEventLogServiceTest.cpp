@@ -106,6 +106,29 @@ TEST_F(RootFixture, OpensASavedLogByPath) {
   EXPECT_EQ(readAll(service, log, backwards, 65536), (std::vector<std::uint32_t>{102, 101, 100}));
 }
 
+TEST_F(RootFixture, ReopeningAChangedFileSeesItsNewRecords) {
+  OfflineEventLogService service(root.path());
+  const auto file = root.path() / "SYSTEM32" / "Config" / "appevent.evt";
+  const EventLogHandle first = service.open(u"", u"Application");
+  EXPECT_EQ(readAll(service, first, forwards, 65536).size(), 5u);
+  // Same size, newer time stamp; then another size with the old time stamp.
+  const auto stamp = std::filesystem::last_write_time(file);
+  writeFile(file, writeEvtLog(sampleEvents(5), {.firstRecordNumber = 50}).bytes);
+  std::filesystem::last_write_time(file, stamp + std::chrono::seconds(5));
+  const EventLogHandle second = service.open(u"", u"Application");
+  EXPECT_EQ(readAll(service, second, forwards, 65536),
+            (std::vector<std::uint32_t>{50, 51, 52, 53, 54}));
+  writeFile(file, writeEvtLog(sampleEvents(6), {.firstRecordNumber = 60}).bytes);
+  std::filesystem::last_write_time(file, stamp + std::chrono::seconds(5));
+  const EventLogHandle third = service.open(u"", u"Application");
+  EXPECT_EQ(readAll(service, third, forwards, 65536).size(), 6u);
+  // The handle opened before the changes still reads what it opened.
+  const EventLogHandle again = service.open(u"", u"Application");
+  EXPECT_EQ(readAll(service, again, backwards, 65536).front(), 65u);
+  for (EventLogHandle h : {first, second, third, again})
+    EXPECT_TRUE(service.close(h));
+}
+
 TEST(OfflineEventLogServiceTest, ReadsBothDirectionsInWholeRecordsWithAnyBufferSize) {
   const auto events = sampleEvents(50);
   OfflineEventLogService service({});

@@ -25,7 +25,8 @@ constexpr std::string_view kRegistry =
     "[HKEY_LOCAL_MACHINE\\SYSTEM\\Select]\n"
     "\"Current\"=dword:00000001\n"
     "[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services\\EventLog\\Application]\n"
-    "\"File\"=hex(2):25,00,53,00,79,00,73,00,74,00,65,00,6d,00,52,00,6f,00,6f,00,74,00,25,00,5c,00,\\\n"
+    "\"File\"=hex(2):25,00,53,00,79,00,73,00,74,00,65,00,6d,00,52,00,6f,00,6f,00,74,00,25,00,5c,00,"
+    "\\\n"
     "  4c,00,6f,00,67,00,73,00,5c,00,61,00,70,00,70,00,2e,00,65,00,76,00,74,00,00,00\n"
     "[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services\\EventLog\\System]\n"
     "\"File\"=\"%SystemRoot%\\\\Missing\\\\sys.evt\"\n"
@@ -66,8 +67,9 @@ TEST_F(OfflineSystemTest, ALogsFileIsTheOneItsFileValueNamesElseTheDefault) {
 TEST_F(OfflineSystemTest, AnEvtxLogCannotBeOpenedAsAClassicLog) {
   OfflineSystem system(root.path());
   auto &service = system.eventLog();
-  EXPECT_TRUE(std::filesystem::equivalent(
-      service.logFile(u"Security"), root.path() / "System32" / "winevt" / "Logs" / "Security.evtx"));
+  EXPECT_TRUE(
+      std::filesystem::equivalent(service.logFile(u"Security"),
+                                  root.path() / "System32" / "winevt" / "Logs" / "Security.evtx"));
   EXPECT_EQ(service.open(u"", u"Security"), noEventLog);
   EXPECT_EQ(service.lastError(), error::eventlogFileCorrupt);
 }

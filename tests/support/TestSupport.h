@@ -11,8 +11,32 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace quillmark::test {
+
+// True when the program runs under Wine, whose saved-log functions are stubs: any existing file
+// opens, and every read ends at once.
+inline bool underWine() {
+#ifdef _WIN32
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
+// Why a test of reading saved logs through the system cannot run here.
+inline constexpr const char *wineSavedLogStub =
+    "Wine's saved-log reading is a stub (any file opens, no records)";
 
 // Sets (or unsets, with nullptr) an environment variable for the scope; TZ changes are made
 // known to the C library at once.
@@ -29,11 +53,17 @@ public:
 
 private:
   void set(const char *value) {
+#ifdef _WIN32
+    // An empty value removes the variable.
+    ::_putenv_s(name_.c_str(), value != nullptr ? value : "");
+    ::_tzset();
+#else
     if (value != nullptr)
       ::setenv(name_.c_str(), value, 1);
     else
       ::unsetenv(name_.c_str());
     ::tzset();
+#endif
   }
   std::string name_;
   std::optional<std::string> old_;

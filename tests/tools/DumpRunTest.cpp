@@ -128,6 +128,10 @@ TEST_F(DumpRunTest, OldestFirstAndSortChangeTheOrder) {
 }
 
 TEST_F(DumpRunTest, LocalTimeUnlessUtcIsAsked) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows process keeps the system's zone whatever TZ says; "
+                  "Win32TimeZoneServiceTest checks local times per zone";
+#endif
   test::ScopedEnv tz("TZ", "Europe/Berlin");
   const Result local = dump({"--root", rootArg.c_str()});
   const Result utc = dump({"--root", rootArg.c_str(), "--utc"});
@@ -152,6 +156,8 @@ TEST_F(DumpRunTest, BadInputGivesOneLineAndStatus1) {
       {"--root", emptyRoot.c_str()}, {"--no-such-option"},
   };
   for (const auto &args : cases) {
+    if (args.size() > 1 && args[1] == notLog.c_str() && test::underWine())
+      continue; // test::wineSavedLogStub
     const Result r = dump(args);
     EXPECT_EQ(r.status, 1) << args[0];
     EXPECT_TRUE(r.lines.empty());
@@ -183,7 +189,58 @@ TEST(DumpRunSampleTest, BundledSampleHasBothLogs) {
   EXPECT_EQ(types.size(), 5u); // every event type
 }
 
+TEST(DumpRunSampleTest, BundledSampleShowsMessageTextsAndCategoryNames) {
+  const std::filesystem::path sample = QM_SAMPLE_ROOT_FOR_TESTS;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(sample, ec))
+    GTEST_SKIP() << "sample root not generated";
+  const std::string root = sample.string();
+  const Result app = dump({"--root", root.c_str(), "--log", "Application"});
+  ASSERT_EQ(app.status, 0) << app.error;
+  std::map<std::string, std::string> firstText;
+  std::map<std::string, std::string> firstCategory;
+  for (const std::string &line : app.lines) {
+    firstText.emplace(field(line, "Source"), field(line, "Description"));
+    firstCategory.emplace(field(line, "Source"), field(line, "Category"));
+  }
+  EXPECT_EQ(firstCategory["BackupAgent"], "Transfer");
+  EXPECT_EQ(firstText["DiskWatch"], "Drive C: is 73 percent full (128849018880 bytes in use).");
+  EXPECT_EQ(firstCategory["Security Sample"], "Logon");
+  // Sources without a registry key keep their number and insert text.
+  EXPECT_EQ(firstCategory["MailRelay"], "4");
+  // --no-expand gives the raw texts again.
+  const Result raw = dump({"--root", root.c_str(), "--log", "Application", "--no-expand"});
+  ASSERT_EQ(raw.lines.size(), app.lines.size());
+  EXPECT_EQ(field(raw.lines.back(), "Category"), "1");
+  // --lookup-sid names the well-known accounts.
+  const Result named = dump({"--root", root.c_str(), "--log", "Security", "--lookup-sid"});
+  ASSERT_FALSE(named.lines.empty());
+  EXPECT_EQ(field(named.lines.front(), "Username"), "LOCAL SERVICE");
+  EXPECT_EQ(field(named.lines.front(), "Domain"), "NT AUTHORITY");
+}
+
+TEST(DumpRunEvtxTest, ALogKeptAsEvtxIsReportedNotShownEmpty) {
+  TempDir root("evtx");
+  const std::string reg = "Windows Registry Editor Version 5.00\r\n"
+                          "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\"
+                          "Application]\r\n"
+                          "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\"
+                          "Application.evtx\"\r\n";
+  test::writeFile(root.path() / "System32" / "config" / "SYSTEM.reg",
+                  std::vector<std::uint8_t>(reg.begin(), reg.end()));
+  const std::string evtx("ElfFile\0\0\0\0\0", 12);
+  test::writeFile(root.path() / "System32" / "winevt" / "Logs" / "Application.evtx",
+                  std::vector<std::uint8_t>(evtx.begin(), evtx.end()));
+  const std::string path = root.path().string();
+  const Result r = dump({"--root", path.c_str()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.lines.empty());
+  EXPECT_NE(r.error.find("Application.evtx is an .evtx log"), std::string::npos) << r.error;
+}
+
 TEST(DumpRunRealTest, RealLogsGiveTheirRecordCounts) {
+  if (test::underWine())
+    GTEST_SKIP() << test::wineSavedLogStub;
   struct Case {
     const char *file;
     std::size_t count;

@@ -2,10 +2,11 @@
 #include "QmkDump.h"
 #include "DumpOptions.h"
 #include "DumpRun.h"
+#include "StrftimeFormats.h"
+#include "TestSupport.h"
 #include "eventfile/EventGrid.h"
 #include "eventfile/EventGridColumns.h"
 #include "platform/Platform.h"
-#include "platform/offline/LocaleRegionalFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,13 @@ namespace fs = std::filesystem;
 class QmkDumpTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qm-qmkdump-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    setRegionalFormats(std::make_shared<LocaleRegionalFormats>("%d/%m/%Y", "%H:%M:%S"));
+    temp = std::make_unique<test::TempDir>("qmkdump");
+    dir = temp->path();
+    setRegionalFormats(std::make_shared<test::StrftimeFormats>("%d/%m/%Y", "%H:%M:%S"));
   }
   void TearDown() override {
     setRegionalFormats(nullptr);
-    fs::remove_all(dir);
+    temp.reset();
   }
 
   static std::string slurp(std::FILE *f) {
@@ -73,6 +73,7 @@ protected:
     return {status, slurp(out), slurp(err)};
   }
 
+  std::unique_ptr<test::TempDir> temp;
   fs::path dir;
 };
 
@@ -125,7 +126,7 @@ TEST_F(QmkDumpTest, PrintsEachRowAsAJsonArrayOfItsEightTexts) {
   put(dir / "in.qmk", u"\uFEFF1,14/03/2020 09:15:02,Disk,Sample,1001,,HOST1,"
                       u"\"Service started, state \"\"running\"\".|Second line.\"\r\n"
                       u"4,x\\y\n");
-  const Run run = dump({"--from-qmk", (dir / "in.qmk").c_str()});
+  const Run run = dump({"--from-qmk", (dir / "in.qmk").string().c_str()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "[\"1\",\"14/03/2020 09:15:02\",\"Disk\",\"Sample\",\"1001\",\"\",\"HOST1\","
@@ -135,13 +136,13 @@ TEST_F(QmkDumpTest, PrintsEachRowAsAJsonArrayOfItsEightTexts) {
 
 TEST_F(QmkDumpTest, FailedLoadPrintsTheRowsSoFarThenTheError) {
   put(dir / "bad.qmk", u"\uFEFF1,a\r\nbad,b\r\n3,c\r\n");
-  const Run run = dump({"--from-qmk", (dir / "bad.qmk").c_str()});
+  const Run run = dump({"--from-qmk", (dir / "bad.qmk").string().c_str()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "[\"1\",\"a\",\"\",\"\",\"\",\"\",\"\",\"\"]\n"
                      "[\"0\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"]\n");
   EXPECT_EQ(run.err, "quillmark-dump: 'bad' is not a valid integer value\n");
 
-  const Run missing = dump({"--from-qmk", (dir / "none.qmk").c_str()});
+  const Run missing = dump({"--from-qmk", (dir / "none.qmk").string().c_str()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find("none.qmk"), std::string::npos);
@@ -160,9 +161,11 @@ TEST_F(QmkDumpTest, FromQmkExcludesTheLogOptions) {
 }
 
 TEST_F(QmkDumpTest, RealLogSavedAndLoadedBackKeepsOneRowPerRecord) {
-  const fs::path log = fs::path(QM_REAL_FIXTURES) / "evt-parser-Application.evt";
+  const std::string log = (fs::path(QM_REAL_FIXTURES) / "evt-parser-Application.evt").string();
   if (!fs::exists(log))
     GTEST_SKIP() << "real fixtures not found at " << QM_REAL_FIXTURES;
+  if (test::underWine())
+    GTEST_SKIP() << test::wineSavedLogStub;
   const Run json = dump({"--evt", log.c_str()});
   ASSERT_EQ(json.status, 0) << json.err;
   const auto records = std::count(json.out.begin(), json.out.end(), '\n');

@@ -27,6 +27,7 @@ class DumpEventLog : public TDoZoR_EventLog {
 public:
   using TDoZoR_EventLog::TDoZoR_EventLog;
   void SetReverseOrder(bool value) { FEL->SetReverseOrder(value); }
+  const TLogRecords &Records() const { return FEL->RecordList(); }
 };
 
 std::string reason(std::uint32_t code) {
@@ -124,8 +125,8 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
 
   std::string text;
   text.reserve(1 << 20);
-  for (std::int32_t i = 0; i < count; ++i) {
-    appendRecordJson(text, log.GetRecord(i));
+  for (const TLogRecord &record : log.Records()) {
+    appendRecordJson(text, record);
     if (text.size() >= (1u << 20)) {
       std::fwrite(text.data(), 1, text.size(), out);
       text.clear();

@@ -5,47 +5,55 @@
 
 namespace quillmark {
 
-namespace {
-void appendEscape(std::string &out, unsigned unit) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4)
-    out.push_back(hex[(unit >> shift) & 0xF]);
-}
-} // namespace
-
 void appendJsonString(std::string &out, const std::u16string &text) {
-  out.push_back('"');
+  // Written through a small buffer appended in pieces, not one character at a time.
+  char buffer[512];
+  std::size_t used = 0;
+  auto flushIfNear = [&] {
+    if (used > sizeof buffer - 16) {
+      out.append(buffer, used);
+      used = 0;
+    }
+  };
+  auto escape = [&](unsigned unit) {
+    static constexpr char hex[] = "0123456789abcdef";
+    buffer[used++] = '\\';
+    buffer[used++] = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4)
+      buffer[used++] = hex[(unit >> shift) & 0xF];
+  };
+  buffer[used++] = '"';
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
+    flushIfNear();
     const char16_t c = text[i];
-    if (c == u'"' || c == u'\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(c));
+    if (c >= 0x20 && c < 0x7F) {
+      if (c == u'"' || c == u'\\')
+        buffer[used++] = '\\';
+      buffer[used++] = static_cast<char>(c);
     } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-      appendEscape(out, c);
-    } else if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      escape(c);
     } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      buffer[used++] = static_cast<char>(0xC0 | (c >> 6));
+      buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 &&
                text[i + 1] <= 0xDFFF) {
       const std::uint32_t cp = 0x10000 + ((c - 0xD800u) << 10) + (text[i + 1] - 0xDC00u);
       ++i;
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      buffer[used++] = static_cast<char>(0xF0 | (cp >> 18));
+      buffer[used++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      buffer[used++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      buffer[used++] = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (c >= 0xD800 && c <= 0xDFFF) {
-      appendEscape(out, c);
+      escape(c);
     } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      buffer[used++] = static_cast<char>(0xE0 | (c >> 12));
+      buffer[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  out.push_back('"');
+  buffer[used++] = '"';
+  out.append(buffer, used);
 }
 
 void appendJsonNumber(std::string &out, double value) {

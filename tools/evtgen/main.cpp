@@ -47,8 +47,8 @@ int main(int argc, char **argv) {
       quillmark::GeneratedLog log = quillmark::writeEvtLog(description.events, description.layout);
       if (summary)
         std::printf("%zu events, %u live from number %u, %u stale in the slack, %s, %s\n",
-                    description.events.size(), log.liveCount, log.firstLiveNumber,
-                    log.staleRecords, log.wrapped ? "wrapped" : "not wrapped",
+                    description.events.size(), log.liveCount, log.firstLiveNumber, log.staleRecords,
+                    log.wrapped ? "wrapped" : "not wrapped",
                     log.splitRecord ? "one record split" : "no record split");
       bytes = std::move(log.bytes);
     }

@@ -16,10 +16,16 @@ std::uint32_t le32(const std::uint8_t *p) {
 
 // Maps an offset at or after the header into the circular record area.
 std::uint32_t EvtLogImage::wrap(std::uint64_t offset) const {
-  return static_cast<std::uint32_t>(headerSize + (offset - headerSize) % areaSize_);
+  offset -= headerSize;
+  if (offset >= areaSize_)
+    offset %= areaSize_;
+  return static_cast<std::uint32_t>(headerSize + offset);
 }
 
 std::uint32_t EvtLogImage::u32(std::uint64_t offset) const {
+  const std::uint32_t at = wrap(offset);
+  if (at + 4 <= bytes_.size())
+    return le32(bytes_.data() + at);
   std::uint8_t b[4];
   for (int i = 0; i < 4; ++i)
     b[i] = bytes_[wrap(offset + i)];

@@ -15,7 +15,7 @@ namespace quillmark {
 namespace fs = std::filesystem;
 
 struct OfflineEventLogService::OpenLog {
-  EvtLogImage image;
+  std::shared_ptr<const EvtLogImage> image;
   // Sequential reads continue from the record delivered last.
   bool started = false;
   std::size_t last = 0;
@@ -188,20 +188,37 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec))
     return fail(error::fileNotFound);
-  std::ifstream in(file, std::ios::binary);
+  const fs::path path = fs::absolute(file, ec);
   const auto size = fs::file_size(file, ec);
-  if (!in || ec)
+  const auto written = fs::last_write_time(file, ec);
+  if (ec)
+    return fail(error::fileNotFound);
+  if (loaded_.image && loaded_.path == path && loaded_.size == size && loaded_.written == written)
+    return openImage(loaded_.image);
+
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
     return fail(error::fileNotFound);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   if (!in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(size)))
     return fail(error::eventlogFileCorrupt);
-  return openBytes(std::move(bytes));
+  auto image = std::make_shared<EvtLogImage>();
+  if (const std::uint32_t code = image->load(std::move(bytes)); code != 0)
+    return fail(code);
+  loaded_ = {path, size, written, image};
+  return openImage(std::move(image));
 }
 
 EventLogHandle OfflineEventLogService::openBytes(std::vector<std::uint8_t> bytes) {
-  auto log = std::make_unique<OpenLog>();
-  if (const std::uint32_t code = log->image.load(std::move(bytes)); code != 0)
+  auto image = std::make_shared<EvtLogImage>();
+  if (const std::uint32_t code = image->load(std::move(bytes)); code != 0)
     return fail(code);
+  return openImage(std::move(image));
+}
+
+EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtLogImage> image) {
+  auto log = std::make_unique<OpenLog>();
+  log->image = std::move(image);
   const EventLogHandle handle = nextHandle_++;
   logs_.emplace(handle, std::move(log));
   lastError_ = error::success;
@@ -238,7 +255,7 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
     return false;
   }
 
-  const EvtLogImage &image = open.image;
+  const EvtLogImage &image = *open.image;
   const std::size_t count = image.recordCount();
   // The record to deliver first; count stands for "none".
   std::size_t index = count;

@@ -20,7 +20,8 @@ class Environment;
 // without a registry, a key or a value naming an existing file it is the default file
 // (System32/config/AppEvent.Evt, SysEvent.Evt, SecEvent.Evt, names matched without regard to
 // case). A file is read whole when it is opened; later changes to it are not seen through that
-// handle.
+// handle. The file opened last stays loaded, so opening it again while its size and time stamp
+// are unchanged costs nothing.
 class OfflineEventLogService : public EventLogService {
 public:
   explicit OfflineEventLogService(std::filesystem::path systemRoot, Registry *registry = nullptr,
@@ -55,9 +56,19 @@ private:
   bool registeredLog(const std::u16string &logName, std::u16string &log,
                      std::filesystem::path &file) const;
 
+  struct LoadedFile {
+    std::filesystem::path path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    std::shared_ptr<const EvtLogImage> image;
+  };
+
+  EventLogHandle openImage(std::shared_ptr<const EvtLogImage> image);
+
   std::filesystem::path systemRoot_;
   Registry *registry_;
   Environment *environment_;
+  LoadedFile loaded_;
   std::map<EventLogHandle, std::unique_ptr<OpenLog>> logs_;
   EventLogHandle nextHandle_ = 1;
   std::uint32_t lastError_ = 0;

@@ -2,7 +2,7 @@
 #include "platform/ReplacingFileWriter.h"
 
 #include "platform/FileError.h"
-#include "platform/UnicodeText.h"
+#include "platform/Utf.h"
 #include "platform/win32/SystemErrorText.h"
 #include "platform/win32/WideText.h"
 
@@ -58,7 +58,7 @@ int adopt(HANDLE file) {
 } // namespace
 
 ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : FFileName(fileName) {
-  FTargetPath = utf::utf16ToUtf8(fileName);
+  FTargetPath = utf16ToUtf8(fileName);
   if (fileName.empty())
     raise(FileError::Operation::Create, FFileName, ERROR_PATH_NOT_FOUND);
 
@@ -99,7 +99,7 @@ ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : FFile
       DeleteFileW(win32::wide(candidate));
       raise(FileError::Operation::Create, FFileName, ERROR_TOO_MANY_OPEN_FILES);
     }
-    FTempPath = utf::utf16ToUtf8(candidate);
+    FTempPath = utf16ToUtf8(candidate);
   }
   if (FHandle < 0)
     raise(FileError::Operation::Create, FFileName, ERROR_FILE_EXISTS);
@@ -115,7 +115,7 @@ void ReplacingFileWriter::discard() noexcept {
     _close(FHandle);
   FHandle = -1;
   if (!FTempPath.empty()) {
-    DeleteFileW(win32::wide(utf::utf8ToUtf16(FTempPath)));
+    DeleteFileW(win32::wide(utf8ToUtf16(FTempPath)));
     FTempPath.clear();
   }
 }
@@ -157,7 +157,7 @@ void ReplacingFileWriter::commit() {
     discard();
     raise(FileError::Operation::Write, FFileName, code);
   }
-  const std::u16string temp = utf::utf8ToUtf16(FTempPath);
+  const std::u16string temp = utf8ToUtf16(FTempPath);
   if (!MoveFileExW(win32::wide(temp), win32::wide(FFileName),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     code = GetLastError();

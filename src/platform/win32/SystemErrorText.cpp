@@ -1,7 +1,7 @@
 // System error descriptions.
 #include "platform/win32/SystemErrorText.h"
 
-#include "platform/UnicodeText.h"
+#include "platform/Utf.h"
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
@@ -17,7 +17,7 @@ std::string systemErrorText(std::uint32_t code) {
     --length;
   if (length == 0)
     return "Error " + std::to_string(code);
-  return utf::utf16ToUtf8(fromWide(buffer, length));
+  return quillmark::utf16ToUtf8(fromWide(buffer, length));
 }
 
 } // namespace quillmark::win32
