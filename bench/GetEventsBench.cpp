@@ -18,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -92,27 +93,41 @@ int main(int argc, char *argv[]) {
 
   double readerBest = 1e9;
   double readerCpuBest = 1e9;
+  double threadReaderBest = 1e9;
   double windowBest = 1e9;
   double longestGap = 0;
   int rows = 0;
   for (int run = 0; run < runs; ++run) {
-    {
-      // The reader alone: one read, with expansion and local times, into its records.
-      TEventLog reader(false, platform);
-      reader.SetSourceName(u"Application");
-      reader.SetExpandMessages(true);
-      reader.SetConvertTimeToLocal(true);
-      QElapsedTimer clock;
-      const double cpuBefore = processCpuSeconds();
-      clock.start();
-      reader.RefreshData(false);
-      const double took = seconds(clock);
-      const double cpu = processCpuSeconds() - cpuBefore;
-      readerBest = std::min(readerBest, took);
-      readerCpuBest = std::min(readerCpuBest, cpu);
-      std::printf("run %d: reader alone %.3f s (working %.3f s)\n", run + 1, took, cpu);
-      if (reader.RecordCount() != root.records)
-        std::fprintf(stderr, "the reader read %u records\n", reader.RecordCount());
+    // The reader alone: one read, with expansion and local times, into its records; on this
+    // thread, and on a thread of its own as the window reads (its memory then comes from
+    // another arena of the allocator, which costs more).
+    for (const bool ownThread : {false, true}) {
+      double took = 0, cpu = 0;
+      std::uint32_t count = 0;
+      const auto readOnce = [&] {
+        TEventLog reader(false, platform);
+        reader.SetSourceName(u"Application");
+        reader.SetExpandMessages(true);
+        reader.SetConvertTimeToLocal(true);
+        QElapsedTimer clock;
+        const double cpuBefore = threadCpuSeconds();
+        clock.start();
+        reader.RefreshData(false);
+        took = seconds(clock);
+        cpu = threadCpuSeconds() - cpuBefore;
+        count = reader.RecordCount();
+      };
+      if (ownThread)
+        std::thread(readOnce).join();
+      else
+        readOnce();
+      double &best = ownThread ? threadReaderBest : readerBest;
+      best = std::min(best, took);
+      readerCpuBest = ownThread ? readerCpuBest : std::min(readerCpuBest, cpu);
+      std::printf("run %d: reader alone%s %.3f s (working %.3f s)\n", run + 1,
+                  ownThread ? " on a thread of its own" : "", took, cpu);
+      if (count != root.records)
+        std::fprintf(stderr, "the reader read %u records\n", count);
     }
     {
       TfrmMain form(platform);
@@ -180,7 +195,10 @@ int main(int argc, char *argv[]) {
   std::printf("reader alone (best of %d): %.3f s, working %.3f s\n", runs, readerBest,
               readerCpuBest);
   std::printf("Get Events (best of %d): %.3f s\n", runs, windowBest);
+  std::printf("reader alone on a thread of its own (best of %d): %.3f s\n", runs, threadReaderBest);
   std::printf("ratio Get Events / reader: %.2f (goal <= 1.5)\n", windowBest / readerBest);
+  std::printf("ratio Get Events / reader on a thread of its own: %.2f\n",
+              windowBest / threadReaderBest);
   std::printf("longest gap between processed events: %.1f ms (goal <= 50)\n", longestGap * 1e3);
   return rows == static_cast<int>(root.records) ? 0 : 1;
 }
