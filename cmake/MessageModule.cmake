@@ -1,8 +1,9 @@
 # Builds resource-only message modules (DLLs holding an RT_MESSAGETABLE) from .mc message files
 # with the mingw-w64 tool chain: windmc, windres, and a link without entry point or libraries.
-find_program(QM_WINDMC NAMES i686-w64-mingw32-windmc)
-find_program(QM_WINDRES NAMES i686-w64-mingw32-windres)
-find_program(QM_MINGW_GCC NAMES i686-w64-mingw32-gcc)
+# On Windows itself a MinGW tool chain names its tools without the prefix.
+find_program(QM_WINDMC NAMES i686-w64-mingw32-windmc windmc)
+find_program(QM_WINDRES NAMES i686-w64-mingw32-windres windres)
+find_program(QM_MINGW_GCC NAMES i686-w64-mingw32-gcc gcc)
 find_program(QM_WINDMC64 NAMES x86_64-w64-mingw32-windmc)
 find_program(QM_WINDRES64 NAMES x86_64-w64-mingw32-windres)
 find_program(QM_MINGW_GCC64 NAMES x86_64-w64-mingw32-gcc)

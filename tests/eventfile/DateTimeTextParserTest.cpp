@@ -33,7 +33,7 @@ TEST(DateTimeTextParserTest, ReadsBackWhatTheFormatsWrote) {
       encodeDateTime(2029, 6, 30, 1, 2, 3),    encodeDateTime(2006, 4, 2, 12, 59, 0),
   };
   for (const FormatCase &format : kFormats) {
-    const LocaleRegionalFormats formats(format.date, format.time);
+    const test::StrftimeFormats formats(format.date, format.time);
     const DateTimeTextParser parser(formats);
     for (const TDateTime value : values) {
       const std::u16string text = dateTimeToText(value, formats);
@@ -50,7 +50,7 @@ TEST(DateTimeTextParserTest, ReadsBackWhatTheFormatsWrote) {
 }
 
 TEST(DateTimeTextParserTest, KeepsTheOrderOfTimes) {
-  const LocaleRegionalFormats formats("%m/%d/%y", "%I:%M:%S %p");
+  const test::StrftimeFormats formats("%m/%d/%y", "%I:%M:%S %p");
   const DateTimeTextParser parser(formats);
   const TDateTime earlier = encodeDateTime(2020, 3, 14, 11, 59, 59);
   const TDateTime later = encodeDateTime(2020, 3, 14, 12, 0, 1);
@@ -63,7 +63,7 @@ TEST(DateTimeTextParserTest, KeepsTheOrderOfTimes) {
 }
 
 TEST(DateTimeTextParserTest, RejectsTextsOfOtherShapesOrValues) {
-  const LocaleRegionalFormats formats("%d/%m/%Y", "%H:%M:%S");
+  const test::StrftimeFormats formats("%d/%m/%Y", "%H:%M:%S");
   const DateTimeTextParser parser(formats);
   const char16_t *texts[] = {
       u"",
@@ -86,7 +86,7 @@ TEST(DateTimeTextParserTest, RejectsTextsOfOtherShapesOrValues) {
 }
 
 TEST(DateTimeTextParserTest, FormatsWithFieldsItDoesNotKnowReadNothing) {
-  const LocaleRegionalFormats formats("%d/%m/%Y (%j)", "%H:%M:%S");
+  const test::StrftimeFormats formats("%d/%m/%Y (%j)", "%H:%M:%S");
   const DateTimeTextParser parser(formats);
   const std::u16string text = dateTimeToText(encodeDateTime(2020, 3, 14, 9, 0, 0), formats);
   EXPECT_FALSE(parser.parse(text).has_value());

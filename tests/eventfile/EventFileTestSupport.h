@@ -1,10 +1,10 @@
 // Event list bytes, date-times and fixed regional formats for the event file tests.
 #pragma once
 
+#include "StrftimeFormats.h"
 #include "TestSupport.h"
 #include "eventlog/LogRecord.h"
 #include "platform/RegionalFormats.h"
-#include "platform/offline/LocaleRegionalFormats.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -73,7 +73,7 @@ inline TDateTime encodeDateTime(int year, int month, int day, int hour = 0, int 
 class PinnedFormats {
 public:
   explicit PinnedFormats(const char *date = "%d/%m/%Y", const char *time = "%H:%M:%S") {
-    setRegionalFormats(std::make_shared<LocaleRegionalFormats>(date, time));
+    setRegionalFormats(std::make_shared<StrftimeFormats>(date, time));
   }
   ~PinnedFormats() { setRegionalFormats(nullptr); }
   PinnedFormats(const PinnedFormats &) = delete;

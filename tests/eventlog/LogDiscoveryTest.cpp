@@ -120,6 +120,9 @@ TEST_F(LogDiscoveryRegistryTest, AnotherMachineClosesTheConnectionTheSameOneInOt
 }
 
 TEST(LogDiscoveryHiveTest, TheRealHiveListsItsLogsAndFindsSourceKeysWithoutRegardToCase) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows builds read no hive files (they have no hivex)";
+#endif
   testing::TempFolder root;
   if (!testing::unpackRealHive(root.path() / "System32" / "config" / "SYSTEM"))
     GTEST_SKIP() << "real hive fixture not available";

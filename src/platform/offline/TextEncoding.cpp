@@ -2,10 +2,15 @@
 
 #include <clocale>
 #include <cwctype>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <locale.h>
+#endif
 
 namespace quillmark {
 
+#ifndef _WIN32
 namespace {
 
 // The case tables of the C.UTF-8 locale, independent of the process locale.
@@ -15,6 +20,7 @@ locale_t unicodeLocale() {
 }
 
 } // namespace
+#endif
 
 std::u16string cp1252ToUtf16(std::span<const std::uint8_t> bytes) {
   static constexpr char16_t kHigh[32] = {
@@ -55,6 +61,15 @@ char16_t upperChar(char16_t c) {
   if (c >= 0xD800 && c <= 0xDFFF) {
     return c;
   }
+#ifdef _WIN32
+  // The invariant locale's case tables, independent of the user's language.
+  wchar_t upper = static_cast<wchar_t>(c);
+  const wchar_t in = upper;
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, &in, 1, &upper, 1, nullptr, nullptr,
+                    0) != 1)
+    return c;
+  return static_cast<char16_t>(upper);
+#else
   const locale_t locale = unicodeLocale();
   if (locale == static_cast<locale_t>(0)) {
     return c;
@@ -62,6 +77,7 @@ char16_t upperChar(char16_t c) {
   const wint_t upper = towupper_l(static_cast<wint_t>(c), locale);
   // A mapping that leaves the basic plane has no single-character form here.
   return upper <= 0xFFFF ? static_cast<char16_t>(upper) : c;
+#endif
 }
 
 std::u16string upperText(std::u16string_view text) {

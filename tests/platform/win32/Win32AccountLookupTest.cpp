@@ -5,7 +5,7 @@
 #include "platform/offline/OfflineAccountLookup.h"
 #include "platform/win32/WideText.h"
 
-#include "Win32TestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ TEST(Win32AccountLookup, SmallBuffersTellTheSizesNeeded) {
   EXPECT_FALSE(lookup.lookupAccountSid(u"", sid, name, nameChars, domain, domainChars, use, error));
   EXPECT_EQ(error, kErrorInsufficientBuffer);
   // Windows counts the NUL in the sizes it asks for; Wine 8 leaves it out.
-  const std::uint32_t nul = test::runningUnderWine() ? 0 : 1;
+  const std::uint32_t nul = test::underWine() ? 0 : 1;
   EXPECT_EQ(nameChars, 6u + nul);    // "SYSTEM"
   EXPECT_EQ(domainChars, 12u + nul); // "NT AUTHORITY"
 }

@@ -1,6 +1,7 @@
 // The reader and the component over the system's own event log service.
 #include "eventlog/EventLogComponent.h"
 #include "eventlog/EventLogReader.h"
+#include "platform/Registry.h"
 #include "platform/SavedLogEventLogService.h"
 #include "platform/offline/OfflineEventLogService.h"
 #include "platform/win32/Win32EventLogService.h"
@@ -37,6 +38,50 @@ TEST(Win32EventLogReader, WineComponentAsTheWindowDrivesItEndsEmpty) {
   component.RefreshData(0x0FFFFFFF);
   EXPECT_EQ(component.RecordCount(), 0u);
   EXPECT_TRUE(component.DataAvailable());
+}
+
+// Discovery lists the subkeys of the system's EventLog key in the registry's order, with their
+// "File" values as stored.
+TEST(Win32EventLogReader, DiscoveryListsTheLogsOfTheSystemsRegistry) {
+  Registry &registry = *defaultPlatform().registry;
+  RegistryKey hklm = kNoRegistryKey;
+  RegistryKey logs = kNoRegistryKey;
+  ASSERT_EQ(registry.connect(u"", hklm), 0u);
+  ASSERT_EQ(registry.openKey(hklm, u"SYSTEM\\CurrentControlSet\\Services\\EventLog", logs), 0u);
+  std::vector<TLogContainer> expected;
+  for (std::uint32_t index = 0;; ++index) {
+    char16_t name[256];
+    std::uint32_t chars = 256;
+    if (registry.enumKey(logs, index, name, chars) != 0)
+      break;
+    TLogContainer container{std::u16string(name, chars), u""};
+    RegistryKey log = kNoRegistryKey;
+    if (registry.openKey(logs, container.Name, log) != 0)
+      continue;
+    char16_t file[256] = {};
+    std::uint32_t bytes = sizeof file;
+    if (registry.queryValue(log, u"File", nullptr, reinterpret_cast<std::uint8_t *>(file),
+                            &bytes) == 0)
+      container.Filename = std::u16string(file, std::char_traits<char16_t>::length(file));
+    registry.closeKey(log);
+    expected.push_back(container);
+  }
+  registry.closeKey(logs);
+  registry.closeKey(hklm);
+
+  TEventLog reader(false);
+  ASSERT_EQ(reader.ContainerCount(), expected.size());
+  bool application = false;
+  bool system = false;
+  for (std::uint32_t i = 0; i < reader.ContainerCount(); ++i) {
+    const TLogContainer container = reader.GetCont(static_cast<std::int32_t>(i));
+    EXPECT_EQ(container, expected[i]) << "container " << i;
+    application = application || container.Name == u"Application";
+    system = system || container.Name == u"System";
+  }
+  EXPECT_TRUE(application);
+  EXPECT_TRUE(system);
+  EXPECT_NE(reader.RegistryConnection(), 0u);
 }
 
 TEST(Win32EventLogReader, UnreachableComputerGivesTheOpenErrorAndNoRecords) {

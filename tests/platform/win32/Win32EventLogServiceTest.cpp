@@ -1,7 +1,7 @@
 // The Windows event log service: what the reader relies on from OpenEventLogW and its friends.
 #include "platform/win32/Win32EventLogService.h"
 
-#include "Win32TestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(Win32EventLogService, UnknownLogNameStillOpensALog) {
 }
 
 TEST(Win32EventLogService, WineLogReadsEndAtOnce) {
-  if (!test::runningUnderWine())
+  if (!test::underWine())
     GTEST_SKIP() << "Wine's event log is a stub; a real Application log holds records";
   Win32EventLogService service;
   const EventLogHandle log = service.open(u"", u"Application");

@@ -2,12 +2,16 @@
 // formatting, for the user's pictures and for pictures that exercise every element.
 #include "platform/win32/Win32RegionalFormats.h"
 
+#include "eventfile/DateTimeText.h"
+#include "eventfile/DateTimeTextParser.h"
+
 #include "platform/win32/WideText.h"
 
-#include "Win32TestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 #include <windows.h>
 
@@ -88,6 +92,30 @@ TEST(Win32RegionalFormats, UserPicturesComeFromTheLocaleSettings) {
   EXPECT_EQ(formats.longTimePicture(), win32::fromWideBuffer(buffer, 128));
 }
 
+// Loaded event lists sort by the time their date texts read as: the user's formats must read
+// back what they wrote.
+TEST(Win32RegionalFormats, UserFormatsReadBackWhatTheyWrote) {
+  Win32RegionalFormats formats;
+  const DateTimeTextParser parser(formats);
+  for (const CivilDateTime &value : sampleMoments()) {
+    // The day count of the moment, to the second.
+    std::int64_t y = value.year, m = value.month;
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + value.day - 1;
+    const std::int64_t days =
+        era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear - 719468;
+    const TDateTime dateTime = static_cast<double>(days + 25569) +
+                               (value.hour * 3600 + value.minute * 60 + value.second) / 86400.0;
+    const std::u16string text = dateTimeToText(dateTime, formats);
+    const auto read = parser.parse(text);
+    ASSERT_TRUE(read.has_value()) << narrow(text);
+    EXPECT_EQ(dateTimeToText(*read, formats), text);
+    EXPECT_LE(std::fabs(*read - dateTime), 1.0 / 86400.0) << narrow(text);
+  }
+}
+
 TEST(Win32RegionalFormats, ShortDateAndLongTimeMatchTheSystemFormatting) {
   Win32RegionalFormats formats;
   for (const CivilDateTime &value : sampleMoments()) {
@@ -119,7 +147,7 @@ TEST(Win32RegionalFormats, EveryPictureElementMatchesTheSystemFormatting) {
   const std::u16string timePictures[] = {
       u"h:mm:ss tt", u"HH:mm:ss", u"H.m.s", u"hh 'o''clock' t", u"tt h", u"HH'h'mm", u"hhh:mmm:sss",
   };
-  const bool wine = test::runningUnderWine();
+  const bool wine = test::underWine();
   Win32RegionalFormats formats;
   for (const CivilDateTime &value : sampleMoments()) {
     for (const Picture &picture : datePictures) {
