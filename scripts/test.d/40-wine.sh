@@ -48,17 +48,19 @@ for p in "${presets[@]}"; do
   while IFS=$'\t' read -r exe settings; do
     [ -n "$exe" ] || continue
     runs=$((runs + 1))
-    name="$p/$(basename "$exe" .exe)${settings:+ [$settings]}"
+    shown=${settings%% QM_ZONE_TABLE=*}
+    name="$p/$(basename "$exe" .exe)${shown:+ [$shown]}"
     log="$logs/$runs.log"
     envs=()
     [ -n "${settings:-}" ] && read -r -a envs <<<"$settings"
     table=$(printf '%s\n' "${envs[@]}" | sed -n 's/^QM_ZONE_TABLE=//p')
     if [ -n "$table" ]; then
       mkdir -p "$(dirname "$table")"
-      env "${envs[@]}" "$zone_tool" "$table" || { echo "FAIL  $name: no zone table"; failed+=("$name"); continue; }
+      env "${envs[@]}" "$zone_tool" "$table" </dev/null || { echo "FAIL  $name: no zone table"; failed+=("$name"); continue; }
     fi
     set +e
-    (cd "$(dirname "$exe")" && env "${envs[@]}" timeout "$per_program_seconds" wine "$exe") >"$log" 2>&1
+    (cd "$(dirname "$exe")" && env "${envs[@]}" timeout "$per_program_seconds" wine "$exe") \
+      </dev/null >"$log" 2>&1
     rc=$?
     set -e
     passed=$(grep -aoE '^\[  PASSED  \] [0-9]+ tests?' "$log" | grep -oE '[0-9]+' | tail -1 || true)

@@ -17,9 +17,15 @@ std::unique_ptr<HiveFile> HiveFile::open(const std::filesystem::path &, std::uin
 
 // No HiveFile is ever made in such a build; the members only complete the class.
 HiveFile::~HiveFile() = default;
-RegistrySource::Node HiveFile::systemKey() const { return 0; }
-std::vector<RegistrySource::Node> HiveFile::subkeys(Node) const { return {}; }
-std::u16string HiveFile::keyName(Node) const { return {}; }
+RegistrySource::Node HiveFile::systemKey() const {
+  return 0;
+}
+std::vector<RegistrySource::Node> HiveFile::subkeys(Node) const {
+  return {};
+}
+std::u16string HiveFile::keyName(Node) const {
+  return {};
+}
 std::optional<RegistryValue> HiveFile::value(Node, std::u16string_view) const {
   return std::nullopt;
 }

@@ -100,26 +100,48 @@ TEST(Win32AccountLookup, UnknownDomainAccountIsNotMapped) {
 TEST(Win32AccountLookup, OfflineWellKnownAccountsMatchTheSystem) {
   Win32AccountLookup system;
   OfflineAccountLookup offline;
-  const std::vector<std::vector<std::uint32_t>> ntAuthority = {
-      {1}, {2}, {3}, {4}, {6}, {7}, {11}, {18}, {19}, {20}, {32, 544}, {32, 545}, {32, 546}};
+  // The well-known SIDs of every authority: world, local, creator, NT (with its BUILTIN
+  // aliases and service accounts) and mandatory labels.
+  const std::vector<std::pair<std::uint64_t, std::vector<std::uint32_t>>> wellKnown = {
+      {0, {0}},       {1, {0}},       {2, {0}},       {2, {1}},       {3, {0}},
+      {3, {1}},       {3, {2}},       {3, {3}},       {3, {4}},       {5, {1}},
+      {5, {2}},       {5, {3}},       {5, {4}},       {5, {6}},       {5, {7}},
+      {5, {8}},       {5, {9}},       {5, {10}},      {5, {11}},      {5, {12}},
+      {5, {13}},      {5, {14}},      {5, {15}},      {5, {17}},      {5, {18}},
+      {5, {19}},      {5, {20}},      {5, {32}},      {5, {32, 544}}, {5, {32, 545}},
+      {5, {32, 546}}, {5, {32, 547}}, {5, {32, 548}}, {5, {32, 549}}, {5, {32, 550}},
+      {5, {32, 551}}, {5, {32, 552}}, {5, {32, 554}}, {5, {32, 555}}, {5, {32, 556}},
+      {5, {32, 558}}, {5, {32, 559}}, {5, {32, 560}}, {5, {32, 562}}, {5, {32, 568}},
+      {5, {32, 569}}, {5, {32, 573}}, {5, {32, 574}}, {5, {80, 0}},   {16, {4096}},
+      {16, {8192}},   {16, {12288}},  {16, {16384}},
+  };
   std::vector<std::vector<std::uint8_t>> sids;
-  for (const auto &subs : ntAuthority)
-    sids.push_back(makeSid(5, subs));
-  sids.push_back(makeSid(1, {0}));
-  sids.push_back(makeSid(3, {0}));
+  for (const auto &[authority, subs] : wellKnown)
+    sids.push_back(makeSid(authority, subs));
   int compared = 0;
+  std::string unknownToTheSystem;
   for (const auto &sid : sids) {
     const Answer fromSystem = ask(system, u"", sid);
     const Answer fromOffline = ask(offline, u"", sid);
+    if (!fromSystem.found && fromOffline.found)
+      unknownToTheSystem.append(" ").append(narrow(fromOffline.name)).append(";");
     if (!fromSystem.found || !fromOffline.found)
       continue;
     ++compared;
+    // Wine 8 calls BUILTIN\Replicator "Replicators"; Windows and the offline layer do not.
+    if (test::underWine() && sid == makeSid(5, {32, 552})) {
+      EXPECT_EQ(narrow(fromSystem.name), "Replicators");
+      continue;
+    }
     EXPECT_EQ(narrow(fromOffline.name), narrow(fromSystem.name));
     EXPECT_EQ(narrow(fromOffline.domain), narrow(fromSystem.domain))
         << "account " << narrow(fromSystem.name);
     EXPECT_EQ(fromOffline.use, fromSystem.use) << "account " << narrow(fromSystem.name);
   }
-  EXPECT_GE(compared, 5);
+  std::printf("account fidelity: %d of %zu well-known SIDs named by both; the system does not "
+              "know:%s\n",
+              compared, sids.size(), unknownToTheSystem.c_str());
+  EXPECT_GE(compared, 20);
 }
 
 } // namespace
