@@ -1,9 +1,9 @@
 // Message text expansion over the system's registry, environment, file tests and message
 // modules, against the offline layer over a copy of the sample system: the sample's event
 // sources are registered in the system's registry (their module lists naming the copy through a
-// variable of our own instead of SystemRoot), the copy gets the system's own kernelbase.dll so
-// that both sides fall back on the same system message table, and for every source, message and
-// category both give the same texts.
+// variable of our own instead of SystemRoot and windir), the copy gets the system's own
+// kernelbase.dll so that both sides fall back on the same system message table, and for every
+// source, message and category both give the same texts.
 #include "eventlog/EventLogReader.h"
 #include "eventlog/MessageExpansion.h"
 #include "platform/Registry.h"
@@ -44,16 +44,18 @@ std::u16string upper(std::u16string text) {
   return text;
 }
 
-// Every reference to SystemRoot, in either form and any letter case, names our variable
-// instead.
+// Every reference to the Windows folder (SystemRoot or windir, in either form and any letter
+// case) names our variable instead.
 std::u16string redirect(const std::u16string &moduleList) {
   std::u16string text = moduleList;
-  for (const auto &[from, to] :
-       {std::pair{std::u16string(u"%SYSTEMROOT%"), u"%" + kRootVariable + u"%"},
-        std::pair{std::u16string(u"\\SYSTEMROOT"), u"\\" + kRootVariable}})
-    for (std::size_t at = upper(text).find(from); at != std::u16string::npos;
-         at = upper(text).find(from, at + to.size()))
-      text.replace(at, from.size(), to);
+  for (const std::u16string name : {u"SYSTEMROOT", u"WINDIR"}) {
+    const std::pair<std::u16string, std::u16string> forms[] = {
+        {u"%" + name + u"%", u"%" + kRootVariable + u"%"}, {u"\\" + name, u"\\" + kRootVariable}};
+    for (const auto &[from, to] : forms)
+      for (std::size_t at = upper(text).find(from); at != std::u16string::npos;
+           at = upper(text).find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+  }
   return text;
 }
 
