@@ -6,7 +6,10 @@ namespace quillmark {
 RecordStream::RecordStream(std::function<void()> wake, std::size_t batchSize, std::size_t maxQueued)
     : FWake(std::move(wake)), FBatchSize(batchSize == 0 ? 1 : batchSize),
       FMaxQueued(maxQueued == 0 ? 1 : maxQueued) {
-  FPending.reserve(FBatchSize);
+  // At most FMaxQueued batches wait plus the last one finish() adds; one more is being filled
+  // and one being listed.
+  FQueue.reserve(FMaxQueued + 1);
+  FSpare.reserve(FMaxQueued + 3);
 }
 
 namespace {
@@ -27,8 +30,11 @@ void copyListedFields(const TLogRecord &from, TLogRecord &to) {
 } // namespace
 
 void RecordStream::push(const TLogRecord &record) {
-  if (FFilled == FPending.size())
+  if (FFilled == FPending.size()) {
+    if (FPending.capacity() == 0)
+      FPending.reserve(FBatchSize);
     FPending.emplace_back();
+  }
   copyListedFields(record, FPending[FFilled]);
   if (++FFilled < FBatchSize)
     return;
@@ -44,35 +50,51 @@ void RecordStream::push(const TLogRecord &record) {
 void RecordStream::finish() {
   FPending.resize(FFilled);
   std::vector<Batch> spare;
-  std::unique_lock<std::mutex> lock(FLock);
-  if (!FClosed && !FPending.empty())
-    FQueue.push_back(std::move(FPending));
-  FPending = Batch();
-  FFilled = 0;
-  FFinished = true;
-  spare.swap(FSpare);
-  lock.unlock();
-  spare.clear(); // freed here, on the reading thread
+  Batch unused;
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    if (!FClosed && !FPending.empty())
+      FQueue.push_back(std::move(FPending));
+    unused.swap(FPending);
+    FFilled = 0;
+    FFinished = true;
+    spare = takeSpares();
+  }
+  // spare and unused are freed here, on the reading thread.
   if (FWake)
     FWake();
+}
+
+void RecordStream::releaseBatches() {
+  std::vector<Batch> spare;
+  std::lock_guard<std::mutex> lock(FLock);
+  spare = takeSpares();
+}
+
+std::vector<RecordStream::Batch> RecordStream::takeSpares() {
+  std::vector<Batch> spare;
+  spare.reserve(FSpare.size());
+  for (Batch &batch : FSpare)
+    spare.push_back(std::move(batch));
+  FSpare.clear(); // keeps its room
+  return spare;
 }
 
 void RecordStream::handOver(std::unique_lock<std::mutex> &lock) {
   FQueue.push_back(std::move(FPending));
-  startBatch(lock);
+  startBatch();
   lock.unlock();
   if (FWake)
     FWake();
 }
 
-void RecordStream::startBatch(std::unique_lock<std::mutex> &) {
+void RecordStream::startBatch() {
   FFilled = 0;
   if (!FSpare.empty()) {
     FPending = std::move(FSpare.back());
     FSpare.pop_back();
   } else {
     FPending = Batch();
-    FPending.reserve(FBatchSize);
   }
 }
 
@@ -82,16 +104,14 @@ bool RecordStream::take(std::vector<Batch> &out) {
     return false;
   for (Batch &batch : FQueue)
     out.push_back(std::move(batch));
-  FQueue.clear();
+  FQueue.clear(); // keeps its room
   FRoom.notify_all();
   return true;
 }
 
 void RecordStream::recycle(Batch &&batch) {
   std::lock_guard<std::mutex> lock(FLock);
-  // After the end nobody fills batches again; the caller frees it.
-  if (!FFinished && FSpare.size() <= FMaxQueued)
-    FSpare.push_back(std::move(batch));
+  FSpare.push_back(std::move(batch));
 }
 
 bool RecordStream::finished() const {
@@ -100,12 +120,11 @@ bool RecordStream::finished() const {
 }
 
 void RecordStream::close() {
-  std::unique_lock<std::mutex> lock(FLock);
+  std::lock_guard<std::mutex> lock(FLock);
   FClosed = true;
-  // Batches waiting to be listed go back to the reading thread's spares, to be freed there.
+  // Batches waiting to be listed go back unlisted, to be freed on the reading side.
   for (Batch &batch : FQueue)
-    if (!FFinished)
-      FSpare.push_back(std::move(batch));
+    FSpare.push_back(std::move(batch));
   FQueue.clear();
   FRoom.notify_all();
 }

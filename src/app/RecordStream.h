@@ -1,14 +1,18 @@
 // Records handed from the thread that reads the log to the window's thread in batches, so that
 // the window lists them while the read goes on, with a bound on how far the read runs ahead.
-// Listed batches go back to the reading thread to be filled again: the records' memory is then
-// allocated and freed by the reading thread alone, and the window's thread never waits for the
-// memory allocator while the reading thread frees or gathers large amounts of memory.
+//
+// Every batch and every text in it is allocated and freed by the reading thread (or the worker
+// that ran the read) and never by the window's thread: listed batches go back to be filled
+// again, and those left at the end are released by releaseBatches() on the reading side. The
+// memory allocator keeps one lock per thread's arena, and a thread that frees memory another
+// thread allocated takes that thread's lock; the reading thread holds its lock for long
+// stretches while it gathers or frees the memory of a large log, and the window would stall
+// behind it.
 #pragma once
 
 #include "eventlog/LogRecord.h"
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -27,12 +31,17 @@ public:
   // CharData, which no row shows). Waits while maxQueued batches are waiting to be taken, until
   // they are taken or the stream is closed; a closed stream drops the record.
   void push(const TLogRecord &record);
-  // Reading thread: hands over the records pending and marks the end.
+  // Reading thread: hands over the records pending and marks the end; frees the batches given
+  // back so far.
   void finish();
+  // Reading side, after finish() and once the window's thread has given back what it took:
+  // frees the batches given back since.
+  void releaseBatches();
 
   // Window thread: moves every batch handed over so far to the end of out; false when none was.
   bool take(std::vector<Batch> &out);
-  // Window thread: gives back a batch whose records were listed, to be filled again.
+  // Window thread: gives back a batch whose records were listed, to be filled again or
+  // released on the reading side.
   void recycle(Batch &&batch);
   // Whether the reading thread has finished; the batches it handed over may still be waiting.
   bool finished() const;
@@ -41,15 +50,19 @@ public:
 
 private:
   void handOver(std::unique_lock<std::mutex> &lock);
-  void startBatch(std::unique_lock<std::mutex> &lock);
+  void startBatch();
+  // Moves the given-back batches out, to be freed by the caller once the lock is released.
+  std::vector<Batch> takeSpares();
 
   std::function<void()> FWake;
   std::size_t FBatchSize;
   std::size_t FMaxQueued;
   mutable std::mutex FLock;
   std::condition_variable FRoom;
-  std::deque<Batch> FQueue;
-  std::vector<Batch> FSpare; // listed batches, to be filled again
+  // Both lists have room reserved for every batch there can be, so that neither the reading
+  // thread nor the window's thread changes their memory while the stream is in use.
+  std::vector<Batch> FQueue; // handed over, waiting to be taken
+  std::vector<Batch> FSpare; // given back
   Batch FPending;            // touched by the reading thread only
   std::size_t FFilled = 0;   // records of FPending filled in this round
   bool FFinished = false;

@@ -460,6 +460,8 @@ void TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List)
     }
   }
   FWorker->finish();
+  // The batches listed last go back to the worker to be freed there.
+  FWorker->run([&stream] { stream.releaseBatches(); });
   FStream = nullptr;
   FReadFinished = true;
   progress.stop();

@@ -1,19 +1,82 @@
 // The hand-over of records from the reading thread: order, batches, the bound on how far the
-// read runs ahead, the end, and closing.
+// read runs ahead, the end, closing, and which thread frees the batches.
 #include "app/RecordStream.h"
 
 #include <QtTest>
 
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <new>
 #include <thread>
+#include <unordered_set>
 
 using namespace quillmark;
+
+// Every block the reading thread allocates is noted, and a block freed by another thread
+// counted: this program replaces the global allocation functions for that.
+namespace {
+
+template <typename T> struct MallocAllocator {
+  using value_type = T;
+  MallocAllocator() = default;
+  template <typename U> MallocAllocator(const MallocAllocator<U> &) {}
+  T *allocate(std::size_t n) {
+    if (void *p = std::malloc(n * sizeof(T)))
+      return static_cast<T *>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T *p, std::size_t) { std::free(p); }
+  bool operator==(const MallocAllocator &) const { return true; }
+};
+
+thread_local bool tReadingThread = false;
+std::mutex gBlocksLock;
+std::unordered_set<void *, std::hash<void *>, std::equal_to<void *>, MallocAllocator<void *>>
+    gReaderBlocks;
+std::atomic<int> gFreedElsewhere{0};
+
+} // namespace
+
+void *operator new(std::size_t size) {
+  void *p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr)
+    throw std::bad_alloc();
+  if (tReadingThread) {
+    std::lock_guard<std::mutex> lock(gBlocksLock);
+    gReaderBlocks.insert(p);
+  }
+  return p;
+}
+
+void operator delete(void *p) noexcept {
+  if (p != nullptr) {
+    std::lock_guard<std::mutex> lock(gBlocksLock);
+    if (gReaderBlocks.erase(p) != 0 && !tReadingThread)
+      ++gFreedElsewhere;
+  }
+  std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept {
+  ::operator delete(p);
+}
 
 namespace {
 
 TLogRecord numbered(std::uint32_t n) {
   TLogRecord r;
   r.EventID = n;
+  return r;
+}
+
+// A record whose texts are too long to be kept inside the text objects.
+TLogRecord described(std::uint32_t n) {
+  TLogRecord r = numbered(n);
+  r.Source = u"A source name of some length";
+  r.Description = u"A description long enough to be kept in memory of its own, number " +
+                  std::u16string(1, static_cast<char16_t>(u'0' + n % 10));
+  r.Computer = u"A COMPUTER NAME OF SOME LENGTH";
   return r;
 }
 
@@ -85,6 +148,59 @@ private slots:
     QVERIFY(done.load());
     std::vector<RecordStream::Batch> batches;
     QVERIFY(!stream.take(batches));
+  }
+
+  // The window's thread lists and gives back batches while the read goes on, with or without
+  // closing the stream part-way; the reading side frees every batch, also those given back
+  // after the end.
+  void theWindowNeverFreesWhatTheReadingThreadAllocated_data() {
+    QTest::addColumn<bool>("closePartWay");
+    QTest::newRow("whole read") << false;
+    QTest::newRow("closed part-way") << true;
+  }
+  void theWindowNeverFreesWhatTheReadingThreadAllocated() {
+    QFETCH(bool, closePartWay);
+    gFreedElsewhere = 0;
+    {
+      std::lock_guard<std::mutex> lock(gBlocksLock);
+      gReaderBlocks.clear();
+    }
+    std::atomic<bool> allGivenBack{false};
+    RecordStream stream({}, 16, 2);
+    std::thread reader([&] {
+      tReadingThread = true;
+      for (std::uint32_t n = 0; n < 2000; ++n)
+        stream.push(described(n));
+      stream.finish();
+      while (!allGivenBack.load())
+        std::this_thread::yield();
+      stream.releaseBatches();
+      tReadingThread = false;
+    });
+    std::vector<RecordStream::Batch> batches;
+    std::size_t listed = 0;
+    for (;;) {
+      const bool done = stream.finished();
+      batches.clear();
+      if (!stream.take(batches)) {
+        if (done)
+          break;
+        std::this_thread::yield();
+        continue;
+      }
+      for (RecordStream::Batch &batch : batches) {
+        listed += batch.size();
+        stream.recycle(std::move(batch));
+      }
+      if (closePartWay && listed >= 500)
+        stream.close();
+    }
+    allGivenBack = true;
+    reader.join();
+    QVERIFY(closePartWay ? listed < 2000 : listed == 2000);
+    QCOMPARE(gFreedElsewhere.load(), 0);
+    std::lock_guard<std::mutex> lock(gBlocksLock);
+    QCOMPARE(gReaderBlocks.size(), std::size_t{0}); // all freed, none left to the window
   }
 };
 
