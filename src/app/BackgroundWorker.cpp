@@ -22,6 +22,7 @@ BackgroundWorker::~BackgroundWorker() {
 }
 
 void BackgroundWorker::start(std::function<void()> job) {
+  waitUntilIdle();
   // The worker wakes this thread's event loop when the job has ended; waking needs no event to
   // be posted, so nothing the worker allocated is freed here.
   QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
@@ -39,15 +40,19 @@ void BackgroundWorker::start(std::function<void()> job) {
   FChanged.notify_all();
 }
 
-void BackgroundWorker::finish() {
+void BackgroundWorker::waitUntilIdle() {
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(FLock);
       if (!FBusy)
-        break;
+        return;
     }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
+}
+
+void BackgroundWorker::finish() {
+  waitUntilIdle();
   std::exception_ptr failure;
   {
     std::lock_guard<std::mutex> lock(FLock);

@@ -19,7 +19,9 @@ public:
   BackgroundWorker(const BackgroundWorker &) = delete;
   BackgroundWorker &operator=(const BackgroundWorker &) = delete;
 
-  // Starts job on the worker's thread; one job at a time.
+  // Starts job on the worker's thread once the job before it has ended (waiting for that as
+  // finish() does, but without raising its error: a job whose error matters is finished by its
+  // caller).
   void start(std::function<void()> job);
   // Returns when the job started last has ended, serving the window's events meanwhile; an
   // error the job raised is raised here.
@@ -32,6 +34,7 @@ public:
 
 private:
   void loop();
+  void waitUntilIdle();
 
   std::mutex FLock;
   std::condition_variable FChanged;

@@ -470,9 +470,14 @@ void TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List)
 }
 
 void TfrmMain::ClearEventLog() {
-  // Freeing the records of a large log takes a noticeable time: it is done by the thread that
-  // read them.
-  FWorker->run([this] { EventLog->Clear(); });
+  // The component is emptied at once. Freeing the records of a large log takes a noticeable
+  // time: the thread that read them frees them after the command has ended, and the next job
+  // waits for that.
+  FWorker->run([this] {
+    FDiscardedRecords = EventLog->TakeRecords();
+    EventLog->Clear();
+  });
+  FWorker->start([this] { TLogRecords().swap(FDiscardedRecords); });
 }
 
 void TfrmMain::updateProgress() {

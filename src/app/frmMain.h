@@ -113,14 +113,18 @@ private:
 
   bool FRetrieving = false;
   bool FCloseRequested = false;
-  // Shared with the read on the worker thread.
-  std::atomic<bool> FCancelRequested{false};
-  std::atomic<qint64> FRecordsRead{0};
+  // Shared with the read on the worker thread, which looks at them for every record: kept
+  // apart from what this thread changes for every record, so that the two threads do not take
+  // the same cache line from each other all the time.
+  alignas(64) std::atomic<bool> FCancelRequested{false};
   RecordStream *FStream = nullptr; // set while a retrieval reads
-  qint64 FRecordsListed = 0;
+  alignas(64) std::atomic<qint64> FRecordsRead{0};
+  alignas(64) qint64 FRecordsListed = 0;
   bool FReadFinished = false;
   QElapsedTimer FRetrievalClock;
   QShortcut *FCancelShortcut = nullptr;
+  // Records of the latest retrieval taken from the component, freed by the worker after it.
+  TLogRecords FDiscardedRecords;
   // Reads the log and frees its records; declared last, so it ends first.
   std::unique_ptr<BackgroundWorker> FWorker = std::make_unique<BackgroundWorker>();
 };

@@ -19,6 +19,8 @@ public:
   void RefreshData(TScanObjects AScanObjects) override;
   // The reader's ClearRecords, then its ClearContainers.
   void Clear() override;
+  // The reader's records moved out, leaving none (see TEventLog::TakeRecords).
+  TLogRecords TakeRecords() { return FEL->TakeRecords(); }
   void Sort();
 
   const std::u16string &SourceName() const { return FEL->SourceName(); }

@@ -120,6 +120,11 @@ void TEventLog::ClearContainers() {
 void TEventLog::ClearRecords() {
   FRecords.clear();
 }
+TLogRecords TEventLog::TakeRecords() {
+  TLogRecords taken;
+  taken.swap(FRecords);
+  return taken;
+}
 void TEventLog::AddContainer(const TLogContainer &AContainer) {
   FLC.push_back(AContainer);
 }
@@ -338,18 +343,16 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
     TrimInPlace(work.Description);
   }
 
-  // 13. - 14. Without a handler nothing can see the working record again, so it moves into
-  // the list instead of being copied.
+  // 13. - 14. The working record moves into the list instead of being copied, and the handler
+  // sees the stored record: the same value, valid as long as the handler leaves the reader's
+  // records alone.
   // With a 64-bit address space the list grows fourfold when full: capacity not yet used costs
   // only address space, and the records of a large log are moved fewer times.
   if (sizeof(void *) == 8 && FRecords.size() == FRecords.capacity())
     FRecords.reserve(std::max<std::size_t>(256, 4 * FRecords.capacity()));
-  if (FOnReadEventLog) {
-    AddRecord(work);
-    FOnReadEventLog(this, work, Cancel);
-  } else {
-    FRecords.push_back(std::move(work));
-  }
+  FRecords.push_back(std::move(work));
+  if (FOnReadEventLog)
+    FOnReadEventLog(this, FRecords.back(), Cancel);
 }
 
 } // namespace quillmark

@@ -38,6 +38,9 @@ public:
 
   void ClearContainers();
   void ClearRecords();
+  // Moves the records of the latest read out, leaving none: the caller may free them later or
+  // on another thread.
+  TLogRecords TakeRecords();
   void AddContainer(const TLogContainer &AContainer);
   void AddRecord(const TLogRecord &ARecord);
   // Index must lie in 0 to ContainerCount - 1; outside it a blank container comes back.

@@ -52,6 +52,8 @@ struct TLogContainer {
 using TLogContainers = std::vector<TLogContainer>;
 
 // The per-record handler: Sender is the reader raising it; setting Cancel stops the read.
+// ARecord is the record just added to Sender's records; a handler that adds, removes or takes
+// records must copy it first.
 using TOnReadEventLog =
     std::function<void(TEventLog *Sender, const TLogRecord &ARecord, bool &Cancel)>;
 

@@ -107,7 +107,10 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
     if (Trim(N).empty())
       continue;
     // 3.2 The percent form, every occurrence.
-    const std::u16string percent = u"%" + AsciiUpperCase(N) + u"%";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about prefixing a temporary.
+    std::u16string percent(1, u'%');
+    percent += AsciiUpperCase(N);
+    percent += u'%';
     if (U.find(percent) != std::u16string::npos) {
       if (ReplaceReferences(tracked, U, percent, V) &&
           !(APlatform.fileSystem != nullptr && APlatform.fileSystem->fileExists(tracked.Text)))
@@ -115,7 +118,8 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
       continue;
     }
     // 3.3 The NativePrefix rule: a backslash and the name, every occurrence.
-    const std::u16string native = u"\\" + AsciiUpperCase(N);
+    std::u16string native(1, u'\\');
+    native += AsciiUpperCase(N);
     if (U.find(native) != std::u16string::npos) {
       if (ReplaceReferences(tracked, U, native, V) && !ShellFileExists(APlatform, tracked.Text))
         RemoveX86(tracked);

@@ -62,6 +62,26 @@ private slots:
     QVERIFY(ended);
     worker.finish(); // nothing running: returns at once
   }
+
+  // A job started while another runs waits for it, and the window is served meanwhile.
+  void aJobStartedWhileAnotherRunsWaitsForIt() {
+    BackgroundWorker worker;
+    std::atomic<bool> firstEnded{false};
+    bool firstEndedBeforeSecond = false;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+    worker.start([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      firstEnded = true;
+    });
+    worker.start([&] { firstEndedBeforeSecond = firstEnded.load(); });
+    worker.finish();
+    QVERIFY(firstEndedBeforeSecond);
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+  }
 };
 
 QTEST_GUILESS_MAIN(BackgroundWorkerTest)

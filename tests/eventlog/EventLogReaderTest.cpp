@@ -414,6 +414,36 @@ TEST_F(EventLogReaderTest, HandlerCancelStopsTheRunAfterThatRecord) {
   EXPECT_EQ(fake.closes, 1);
 }
 
+TEST_F(EventLogReaderTest, HandlerSeesEachRecordAfterItWasAdded) {
+  serve({event(u"1"), event(u"2"), event(u"3")});
+  std::vector<std::uint32_t> countsSeen;
+  std::vector<std::u16string> sourcesSeen;
+  reader.SetOnReadEventLog([&](TEventLog *Sender, const TLogRecord &ARecord, bool &) {
+    countsSeen.push_back(Sender->RecordCount());
+    sourcesSeen.push_back(ARecord.Source);
+    EXPECT_EQ(ARecord, Sender->RecordList().back());
+  });
+  reader.SetSourceName(u"Application");
+  reader.RefreshData(true);
+  EXPECT_EQ(countsSeen, (std::vector<std::uint32_t>{1, 2, 3}));
+  ASSERT_EQ(reader.RecordCount(), 3u);
+  for (std::int32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(reader.GetRecord(i).Source, sourcesSeen[static_cast<std::size_t>(i)]);
+}
+
+TEST_F(EventLogReaderTest, TakeRecordsLeavesTheReaderEmpty) {
+  serve({event(u"A"), event(u"B")});
+  reader.SetSourceName(u"Application");
+  reader.RefreshData(true);
+  const TLogRecords before = reader.RecordList();
+  const TLogRecords taken = reader.TakeRecords();
+  EXPECT_EQ(taken, before);
+  EXPECT_EQ(reader.RecordCount(), 0u);
+  EXPECT_TRUE(reader.RecordList().empty());
+  reader.RefreshData(true); // the reader reads on as before
+  EXPECT_EQ(reader.RecordCount(), 2u);
+}
+
 TEST_F(EventLogReaderTest, HandlerExceptionReachesTheCallerAfterCleanUp) {
   serve({event(u"1"), event(u"2"), event(u"3")});
   int seen = 0;
