@@ -46,6 +46,17 @@ TEST(LocaleRegionalFormatsTest, DecodesTheLocaleCharacterSetIntoUtf16) {
   EXPECT_EQ(formats.longTime(sample()), u"21\u00B705");
 }
 
+TEST(LocaleRegionalFormatsTest, LongTextsAreFormattedWhole) {
+  std::string pattern;
+  std::u16string expected;
+  for (int i = 0; i < 120; ++i) {
+    pattern += "%Y-\xC2\xB7-";
+    expected += u"2020-\u00B7-";
+  }
+  LocaleRegionalFormats formats(pattern, "%H", "C.UTF-8");
+  EXPECT_EQ(formats.shortDate(sample()), expected); // 960 bytes of output
+}
+
 TEST(LocaleRegionalFormatsTest, EmptyPatternGivesEmptyText) {
   LocaleRegionalFormats formats("", "%H");
   EXPECT_EQ(formats.shortDate(sample()), u"");

@@ -45,12 +45,26 @@ void appendCodePoint(std::u16string &out, char32_t c) {
 LocaleRegionalFormats::LocaleRegionalFormats() : FLocale(openLocale("")) {
   FDatePattern = nl_langinfo_l(D_FMT, FLocale);
   FTimePattern = nl_langinfo_l(T_FMT, FLocale);
+  prepare();
 }
 
 LocaleRegionalFormats::LocaleRegionalFormats(std::string datePattern, std::string timePattern,
                                              const char *localeName)
     : FLocale(openLocale(localeName)), FDatePattern(std::move(datePattern)),
-      FTimePattern(std::move(timePattern)) {}
+      FTimePattern(std::move(timePattern)) {
+  prepare();
+}
+
+void LocaleRegionalFormats::prepare() {
+  // strftime gives 0 both for an empty result and for a buffer too small, so a trailing
+  // blank that is cut off afterwards tells the two apart.
+  FDateMarked = FDatePattern + " ";
+  FTimeMarked = FTimePattern + " ";
+  const std::string codeset = FLocale ? nl_langinfo_l(CODESET, FLocale) : "";
+  FAsciiCompatible = codeset == "UTF-8" || codeset == "ANSI_X3.4-1968" ||
+                     codeset.starts_with("ISO-8859-") || codeset.starts_with("KOI8-") ||
+                     codeset.starts_with("CP125");
+}
 
 LocaleRegionalFormats::~LocaleRegionalFormats() {
   if (FLocale)
@@ -58,14 +72,14 @@ LocaleRegionalFormats::~LocaleRegionalFormats() {
 }
 
 std::u16string LocaleRegionalFormats::shortDate(const CivilDateTime &value) const {
-  return format(FDatePattern, value);
+  return format(FDateMarked, value);
 }
 
 std::u16string LocaleRegionalFormats::longTime(const CivilDateTime &value) const {
-  return format(FTimePattern, value);
+  return format(FTimeMarked, value);
 }
 
-std::u16string LocaleRegionalFormats::format(const std::string &pattern,
+std::u16string LocaleRegionalFormats::format(const std::string &marked,
                                              const CivilDateTime &value) const {
   std::tm parts{};
   parts.tm_year = value.year - 1900;
@@ -78,27 +92,38 @@ std::u16string LocaleRegionalFormats::format(const std::string &pattern,
   parts.tm_sec = value.second;
   parts.tm_isdst = -1;
 
-  // strftime gives 0 both for an empty result and for a buffer too small, so a trailing
-  // blank that is cut off afterwards tells the two apart.
-  const std::string marked = pattern + " ";
-  std::vector<char> buffer(64 + marked.size() * 8);
-  std::size_t length = 0;
-  for (;;) {
-    length = strftime_l(buffer.data(), buffer.size(), marked.c_str(), &parts, FLocale);
-    if (length > 0 || buffer.size() > (1u << 20))
-      break;
-    buffer.resize(buffer.size() * 4);
+  // Every row listed formats its date, so the usual short texts take no memory of their own.
+  char local[256];
+  std::vector<char> grown;
+  const char *text = local;
+  std::size_t length = strftime_l(local, sizeof local, marked.c_str(), &parts, FLocale);
+  if (length == 0) {
+    grown.resize(4 * sizeof local + marked.size() * 8);
+    for (;;) {
+      length = strftime_l(grown.data(), grown.size(), marked.c_str(), &parts, FLocale);
+      if (length > 0 || grown.size() > (1u << 20))
+        break;
+      grown.resize(grown.size() * 4);
+    }
+    text = grown.data();
   }
   if (length > 0)
-    --length;
+    --length; // the marking blank
 
-  // The bytes are in the locale's character set; decode them in that locale.
   std::u16string out;
   out.reserve(length);
+  std::size_t at = 0;
+  if (FAsciiCompatible)
+    for (; at < length && static_cast<unsigned char>(text[at]) < 0x80; ++at)
+      out.push_back(static_cast<char16_t>(text[at]));
+  if (at == length)
+    return out;
+
+  // The other bytes are in the locale's character set; decode them in that locale.
   locale_t previous = uselocale(FLocale);
   std::mbstate_t state{};
-  const char *next = buffer.data();
-  std::size_t left = length;
+  const char *next = text + at;
+  std::size_t left = length - at;
   while (left > 0) {
     wchar_t wide = 0;
     std::size_t used = std::mbrtowc(&wide, next, left, &state);

@@ -29,11 +29,18 @@ public:
   const std::string &timePattern() const { return FTimePattern; }
 
 private:
-  std::u16string format(const std::string &pattern, const CivilDateTime &value) const;
+  void prepare();
+  // marked is a pattern with a blank appended.
+  std::u16string format(const std::string &marked, const CivilDateTime &value) const;
 
   locale_t FLocale = nullptr;
   std::string FDatePattern;
   std::string FTimePattern;
+  std::string FDateMarked;
+  std::string FTimeMarked;
+  // Whether the locale's character set keeps bytes below 0x80 as the same code points, so
+  // that texts of such bytes need no decoding.
+  bool FAsciiCompatible = false;
 };
 
 } // namespace quillmark
