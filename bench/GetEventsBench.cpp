@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,12 @@ double threadRunQueueSeconds() {
   return static_cast<double>(waiting) / 1e9;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 double seconds(const QElapsedTimer &clock) {
   return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
@@ -96,6 +103,7 @@ int main(int argc, char *argv[]) {
   double threadReaderBest = 1e9;
   double windowBest = 1e9;
   double longestGap = 0;
+  std::vector<double> readerTimes, windowTimes, againTimes;
   int rows = 0;
   for (int run = 0; run < runs; ++run) {
     // The reader alone: one read, with expansion and local times, into its records; on this
@@ -123,6 +131,8 @@ int main(int argc, char *argv[]) {
         readOnce();
       double &best = ownThread ? threadReaderBest : readerBest;
       best = std::min(best, took);
+      if (!ownThread)
+        readerTimes.push_back(took);
       readerCpuBest = ownThread ? readerCpuBest : std::min(readerCpuBest, cpu);
       std::printf("run %d: reader alone%s %.3f s (working %.3f s)\n", run + 1,
                   ownThread ? " on a thread of its own" : "", took, cpu);
@@ -179,6 +189,7 @@ int main(int argc, char *argv[]) {
         gap = std::max(gap, seconds(sinceTick));
         ticker.stop();
         windowBest = std::min(windowBest, took);
+        (std::strcmp(what, "Get Events") == 0 ? windowTimes : againTimes).push_back(took);
         longestGap = std::max(longestGap, gap);
         rows = form.grdEvents->model()->rowCount();
         std::printf("run %d: %s %.3f s (working %.3f s, of which the window's thread %.3f s), "
@@ -199,6 +210,10 @@ int main(int argc, char *argv[]) {
   std::printf("ratio Get Events / reader: %.2f (goal <= 1.5)\n", windowBest / readerBest);
   std::printf("ratio Get Events / reader on a thread of its own: %.2f\n",
               windowBest / threadReaderBest);
+  std::printf("medians: reader alone %.3f s, Get Events %.3f s, Get Events again %.3f s; "
+              "ratio of medians %.2f\n",
+              median(readerTimes), median(windowTimes), median(againTimes),
+              median(windowTimes) / median(readerTimes));
   std::printf("longest gap between processed events: %.1f ms (goal <= 50)\n", longestGap * 1e3);
   return rows == static_cast<int>(root.records) ? 0 : 1;
 }
