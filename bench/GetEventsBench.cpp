@@ -4,6 +4,7 @@
 // loop while the command runs. Usage: bench_get_events [RUNS]
 #include "EvtGenerator.h"
 #include "LogDescription.h"
+#include "app/AllocatorTuning.h"
 #include "app/frmMain.h"
 #include "eventlog/EventLogReader.h"
 #include "platform/offline/OfflineSystem.h"
@@ -84,6 +85,7 @@ double seconds(const QElapsedTimer &clock) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  tuneMemoryAllocator(); // as the program starts
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);

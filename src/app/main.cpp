@@ -1,10 +1,12 @@
 // Program start: the application object, its title and visual style, the main window, and the
 // message loop until the window closes.
+#include "app/AllocatorTuning.h"
 #include "app/ErrorReporter.h"
 #include "app/VisualStyle.h"
 #include "app/frmMain.h"
 
 int main(int argc, char *argv[]) {
+  quillmark::tuneMemoryAllocator();
   // Designed at 96 pixels per inch and not scaled for the screen's pixel density.
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

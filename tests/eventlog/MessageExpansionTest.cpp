@@ -123,7 +123,7 @@ void fillLog(RecordLogService &log, int count) {
     e.source = sources[i % 4];
     e.eventId = 100 + static_cast<std::uint32_t>(i % 3);
     e.category = static_cast<std::uint16_t>(i % 3);
-    e.strings = {u"s" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)), u"t\rcr"};
+    e.strings = {std::u16string{u's', static_cast<char16_t>(u'0' + i % 10)}, u"t\rcr"};
     log.add(e);
   }
 }
@@ -150,7 +150,7 @@ TEST_F(MessageExpansionTest, AReadFetchesEachSourceModuleAndMessageOnceWithIdent
     const int n = 399 - i; // newest first
     std::u16string category;
     std::u16string description;
-    const std::u16string first = u"s" + std::u16string(1, static_cast<char16_t>(u'0' + n % 10));
+    const std::u16string first = std::u16string{u's', static_cast<char16_t>(u'0' + n % 10)};
     ExpandMessageTexts(single, record.Source, 100 + static_cast<std::uint32_t>(n % 3),
                        static_cast<std::uint16_t>(n % 3), {first, u"t\rcr"}, category, description);
     EXPECT_EQ(record.Category, category.empty() ? std::u16string(1, u'0' + n % 3) : category);

@@ -43,7 +43,7 @@ TEST(ModuleMessagesTest, PlaceholdersAreWholeNumbersFilledInOnePass) {
   const std::u16string tail(2000, u'y');
   Items twelveTexts;
   for (int i = 1; i <= 12; ++i)
-    twelveTexts.push_back(u"s" + std::u16string(1, static_cast<char16_t>(u'a' + i - 1)));
+    twelveTexts.push_back(std::u16string{u's', static_cast<char16_t>(u'a' + i - 1)});
   const Views twelve(twelveTexts.begin(), twelveTexts.end());
   const struct {
     const char *what;

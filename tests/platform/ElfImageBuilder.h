@@ -2,6 +2,8 @@
 // the tests of the version note reader and of the version texts built on it.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,7 +59,11 @@ inline Bytes elfImage(const Layout &layout, const Bytes &notes, bool withSection
   const std::size_t headerSize = layout.is64 ? 64 : 52;
   const std::size_t sectionSize = layout.is64 ? 64 : 40;
   const std::size_t segmentSize = layout.is64 ? 56 : 32;
-  Bytes out(headerSize, 0);
+  // Laid out at its full size at once: every table's place is known before anything is written.
+  const std::size_t notesAt = headerSize;
+  const std::size_t sectionsAt = notesAt + notes.size();
+  const std::size_t segmentsAt = sectionsAt + (withSections ? 2 * sectionSize : 0);
+  Bytes out(segmentsAt + (withSegment ? segmentSize : 0), 0);
   out[0] = 0x7F;
   out[1] = 'E';
   out[2] = 'L';
@@ -65,20 +71,15 @@ inline Bytes elfImage(const Layout &layout, const Bytes &notes, bool withSection
   out[4] = layout.is64 ? 2 : 1;
   out[5] = be ? 2 : 1;
   out[6] = 1;
-  const std::size_t notesAt = headerSize;
-  out.insert(out.end(), notes.begin(), notes.end());
-  const std::size_t sectionsAt = out.size();
+  std::copy(notes.begin(), notes.end(), out.begin() + static_cast<std::ptrdiff_t>(notesAt));
   if (withSections) {
-    out.resize(sectionsAt + 2 * sectionSize, 0);
     const std::size_t entry = sectionsAt + sectionSize;
     put(out, entry + 4, 7, 4, be); // SHT_NOTE
     put(out, entry + (layout.is64 ? 24 : 16), notesAt, word, be);
     put(out, entry + (layout.is64 ? 32 : 20), notes.size(), word, be);
     put(out, entry + (layout.is64 ? 48 : 32), 4, word, be);
   }
-  const std::size_t segmentsAt = out.size();
   if (withSegment) {
-    out.resize(segmentsAt + segmentSize, 0);
     put(out, segmentsAt, 4, 4, be); // PT_NOTE
     put(out, segmentsAt + (layout.is64 ? 8 : 4), notesAt, word, be);
     put(out, segmentsAt + (layout.is64 ? 32 : 16), notes.size(), word, be);
