@@ -62,7 +62,7 @@ public:
     bytesNeeded = 0;
     bytesRead = 0;
     if (next_ >= batches_.size()) {
-      error_ = error::handleEof;
+      error_ = kErrorHandleEof;
       return false;
     }
     const auto &batch = batches_[next_++];

@@ -148,7 +148,7 @@ TLogRecord TEventLog::GetRecord(std::int32_t Index) const {
 std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16string &ALogName,
                                  const std::u16string &ASourceFilter) {
   if (FPlatform.eventLog == nullptr)
-    return error::invalidHandle;
+    return kErrorInvalidHandle;
   EventLogService &service = *FPlatform.eventLog;
 
   // 1. - 2. A run starts with an empty account cache and an empty record list.
@@ -195,14 +195,14 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     if (!service.read(log, flags, 0, buffer.data(), bufferSize, bytesRead, bytesNeeded)) {
       const std::uint32_t reason = service.lastError();
       bytesRead = 0;
-      if (reason == error::insufficientBuffer && bytesNeeded > bufferSize &&
+      if (reason == kErrorInsufficientBuffer && bytesNeeded > bufferSize &&
           bytesNeeded <= maxBufferSize) {
         // Grow to the size asked for and repeat the call once; its outcome is not examined.
         bufferSize = bytesNeeded;
         buffer.resize(bufferSize);
         service.read(log, flags, 0, buffer.data(), bufferSize, bytesRead, bytesNeeded);
         ++failedReads;
-      } else if (reason == error::eventlogFileCorrupt) {
+      } else if (reason == kErrorEventLogFileCorrupt) {
         ++failedReads;
       } else {
         // End of the log, or a failure that repeating cannot mend (a 122 that asks for no

@@ -1,6 +1,8 @@
 // The event log service: open, read and close a classic event log, with unsigned error codes.
 #pragma once
 
+#include "platform/ErrorCodes.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,18 +11,6 @@ namespace quillmark {
 // Opaque log handle; noEventLog means no handle came back.
 using EventLogHandle = std::uintptr_t;
 inline constexpr EventLogHandle noEventLog = 0;
-
-// Error codes as the platform reports them (0 is success).
-namespace error {
-inline constexpr std::uint32_t success = 0;
-inline constexpr std::uint32_t fileNotFound = 2;
-inline constexpr std::uint32_t invalidHandle = 6;
-inline constexpr std::uint32_t handleEof = 38;
-inline constexpr std::uint32_t invalidParameter = 87;
-inline constexpr std::uint32_t insufficientBuffer = 122;
-inline constexpr std::uint32_t eventlogFileCorrupt = 1500;
-inline constexpr std::uint32_t rpcServerUnavailable = 1722;
-} // namespace error
 
 // Read flags: exactly one of sequential/seek and exactly one of forwards/backwards.
 inline constexpr std::uint32_t eventlogSequentialRead = 0x1;

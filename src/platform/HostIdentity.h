@@ -2,6 +2,8 @@
 // fixed version, as the window's host identity texts need them.
 #pragma once
 
+#include "platform/ErrorCodes.h"
+
 #include <cstdint>
 #include <string>
 
@@ -25,10 +27,6 @@ struct FixedFileVersion {
 
   bool operator==(const FixedFileVersion &) const = default;
 };
-
-// Error codes of readFixedFileVersion besides 0.
-inline constexpr std::uint32_t kErrorFileNotFound = 2;
-inline constexpr std::uint32_t kErrorResourceTypeNotFound = 1813;
 
 // Reads the fixed file version of FileName: 0 and the version, 2 when the file cannot be
 // opened, 1813 when it carries no version record. Version is left unchanged on failure.

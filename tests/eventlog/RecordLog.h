@@ -82,7 +82,7 @@ public:
     return 1;
   }
   EventLogHandle openBackup(const std::u16string &) override {
-    error_ = error::fileNotFound;
+    error_ = kErrorFileNotFound;
     return noEventLog;
   }
   bool read(EventLogHandle, std::uint32_t flags, std::uint32_t, void *buffer,
@@ -91,7 +91,7 @@ public:
     bytesRead = 0;
     bytesNeeded = 0;
     if (next_ >= records.size()) {
-      error_ = error::handleEof;
+      error_ = kErrorHandleEof;
       return false;
     }
     const bool backwards = (flags & eventlogBackwardsRead) != 0;

@@ -22,7 +22,7 @@ public:
     bytesNeeded = 0;
     bytesRead = 0;
     if (done_) {
-      error_ = quillmark::error::handleEof;
+      error_ = kErrorHandleEof;
       return false;
     }
     done_ = true;

@@ -61,7 +61,7 @@ TEST_F(OfflineSystemTest, ALogsFileIsTheOneItsFileValueNamesElseTheDefault) {
   EXPECT_TRUE(service.logFile(u"Custom").empty());
   const EventLogHandle log = service.open(u"", u"Custom");
   EXPECT_EQ(log, noEventLog);
-  EXPECT_EQ(service.lastError(), error::fileNotFound);
+  EXPECT_EQ(service.lastError(), kErrorFileNotFound);
 }
 
 TEST_F(OfflineSystemTest, AnEvtxLogCannotBeOpenedAsAClassicLog) {
@@ -71,7 +71,7 @@ TEST_F(OfflineSystemTest, AnEvtxLogCannotBeOpenedAsAClassicLog) {
       std::filesystem::equivalent(service.logFile(u"Security"),
                                   root.path() / "System32" / "winevt" / "Logs" / "Security.evtx"));
   EXPECT_EQ(service.open(u"", u"Security"), noEventLog);
-  EXPECT_EQ(service.lastError(), error::eventlogFileCorrupt);
+  EXPECT_EQ(service.lastError(), kErrorEventLogFileCorrupt);
 }
 
 TEST_F(OfflineSystemTest, EveryServiceGoesIntoTheBundle) {

@@ -79,7 +79,7 @@ public:
     bytesRead = 0;
     bytesNeeded = 0;
     if (log != handle) {
-      error_ = error::invalidHandle;
+      error_ = kErrorInvalidHandle;
       return false;
     }
     if (!script.empty()) {
@@ -101,12 +101,12 @@ public:
     else
       index = forwards ? last_ + 1 : last_ - 1;
     if (records.empty() || index >= records.size()) {
-      error_ = error::handleEof;
+      error_ = kErrorHandleEof;
       return false;
     }
     if (records[index].size() > bufferSize) {
       bytesNeeded = static_cast<std::uint32_t>(records[index].size());
-      error_ = error::insufficientBuffer;
+      error_ = kErrorInsufficientBuffer;
       return false;
     }
     auto *out = static_cast<std::uint8_t *>(buffer);
@@ -123,7 +123,7 @@ public:
 
   bool close(EventLogHandle log) override {
     ++closes;
-    error_ = log == handle ? 0 : error::invalidHandle;
+    error_ = log == handle ? 0 : kErrorInvalidHandle;
     return log == handle;
   }
   std::uint32_t lastError() const override { return error_; }

@@ -32,11 +32,11 @@ public:
 
 std::string reason(std::uint32_t code) {
   switch (code) {
-  case error::fileNotFound:
+  case kErrorFileNotFound:
     return "file not found (error 2)";
-  case error::eventlogFileCorrupt:
+  case kErrorEventLogFileCorrupt:
     return "not an event log or corrupt (error 1500)";
-  case error::rpcServerUnavailable:
+  case kErrorRpcServerUnavailable:
     return "computer cannot be reached (error 1722)";
   default:
     return "error " + std::to_string(code);

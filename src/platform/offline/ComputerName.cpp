@@ -25,17 +25,17 @@ std::u16string computerNameFromHostName(std::string_view hostName) {
 std::uint32_t getComputerName(char16_t *Buffer, std::uint32_t &Size) {
   char host[HOST_NAME_MAX + 1] = {};
   if (gethostname(host, sizeof host - 1) != 0)
-    return 31; // the device does not function
+    return kErrorGenFailure;
   const std::u16string name = computerNameFromHostName(host);
   const auto length = static_cast<std::uint32_t>(name.size());
   if (Buffer == nullptr || Size < length + 1) {
     Size = length + 1;
-    return 111;
+    return kErrorBufferOverflow;
   }
   std::copy(name.begin(), name.end(), Buffer);
   Buffer[length] = u'\0';
   Size = length;
-  return 0;
+  return kErrorSuccess;
 }
 
 } // namespace quillmark::platform

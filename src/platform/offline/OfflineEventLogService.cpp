@@ -171,37 +171,37 @@ EventLogHandle OfflineEventLogService::open(const std::u16string &machine,
                                             const std::u16string &logName) {
   // An offline system has no other computers to reach.
   if (!machine.empty())
-    return fail(error::rpcServerUnavailable);
+    return fail(kErrorRpcServerUnavailable);
   const fs::path file = logFile(logName);
   if (file.empty())
-    return fail(error::fileNotFound);
+    return fail(kErrorFileNotFound);
   return openFile(file);
 }
 
 EventLogHandle OfflineEventLogService::openBackup(const std::u16string &path) {
   if (path.empty())
-    return fail(error::fileNotFound);
+    return fail(kErrorFileNotFound);
   return openFile(fs::path(path));
 }
 
 EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec))
-    return fail(error::fileNotFound);
+    return fail(kErrorFileNotFound);
   const fs::path path = fs::absolute(file, ec);
   const auto size = fs::file_size(file, ec);
   const auto written = fs::last_write_time(file, ec);
   if (ec)
-    return fail(error::fileNotFound);
+    return fail(kErrorFileNotFound);
   if (loaded_.image && loaded_.path == path && loaded_.size == size && loaded_.written == written)
     return openImage(loaded_.image);
 
   std::ifstream in(file, std::ios::binary);
   if (!in)
-    return fail(error::fileNotFound);
+    return fail(kErrorFileNotFound);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   if (!in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(size)))
-    return fail(error::eventlogFileCorrupt);
+    return fail(kErrorEventLogFileCorrupt);
   auto image = std::make_shared<EvtLogImage>();
   if (const std::uint32_t code = image->load(std::move(bytes)); code != 0)
     return fail(code);
@@ -221,16 +221,16 @@ EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtLogIma
   log->image = std::move(image);
   const EventLogHandle handle = nextHandle_++;
   logs_.emplace(handle, std::move(log));
-  lastError_ = error::success;
+  lastError_ = kErrorSuccess;
   return handle;
 }
 
 bool OfflineEventLogService::close(EventLogHandle log) {
   if (logs_.erase(log) == 0) {
-    lastError_ = error::invalidHandle;
+    lastError_ = kErrorInvalidHandle;
     return false;
   }
-  lastError_ = error::success;
+  lastError_ = kErrorSuccess;
   return true;
 }
 
@@ -242,7 +242,7 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
   bytesNeeded = 0;
   const auto found = logs_.find(log);
   if (found == logs_.end()) {
-    lastError_ = error::invalidHandle;
+    lastError_ = kErrorInvalidHandle;
     return false;
   }
   OpenLog &open = *found->second;
@@ -251,7 +251,7 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
   const bool forwards = (flags & eventlogForwardsRead) != 0;
   const bool backwards = (flags & eventlogBackwardsRead) != 0;
   if (sequential == seek || forwards == backwards || (buffer == nullptr && bufferSize != 0)) {
-    lastError_ = error::invalidParameter;
+    lastError_ = kErrorInvalidParameter;
     return false;
   }
 
@@ -266,7 +266,7 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
         break;
       }
     if (index == count) {
-      lastError_ = error::invalidParameter;
+      lastError_ = kErrorInvalidParameter;
       return false;
     }
   } else if (!open.started) {
@@ -277,12 +277,12 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
     index = open.last == 0 ? count : open.last - 1;
   }
   if (index >= count) {
-    lastError_ = error::handleEof;
+    lastError_ = kErrorHandleEof;
     return false;
   }
   if (image.recordLength(index) > bufferSize) {
     bytesNeeded = image.recordLength(index);
-    lastError_ = error::insufficientBuffer;
+    lastError_ = kErrorInsufficientBuffer;
     return false;
   }
 
@@ -302,7 +302,7 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
     index = forwards ? index + 1 : index - 1;
   }
   bytesRead = used;
-  lastError_ = error::success;
+  lastError_ = kErrorSuccess;
   return true;
 }
 

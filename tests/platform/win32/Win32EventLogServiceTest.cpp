@@ -32,7 +32,7 @@ TEST(Win32EventLogService, WineLogReadsEndAtOnce) {
     std::uint32_t bytesNeeded = 0;
     EXPECT_FALSE(service.read(log, flags, 0, buffer.data(),
                               static_cast<std::uint32_t>(buffer.size()), bytesRead, bytesNeeded));
-    EXPECT_EQ(service.lastError(), error::handleEof);
+    EXPECT_EQ(service.lastError(), kErrorHandleEof);
     EXPECT_EQ(bytesRead, 0u);
   }
   EXPECT_TRUE(service.close(log));
@@ -49,7 +49,7 @@ TEST(Win32EventLogService, MissingBackupFileIsNotFound) {
   Win32EventLogService service;
   const EventLogHandle log = service.openBackup(u"C:\\qm-no-such-folder\\missing.evt");
   EXPECT_EQ(log, noEventLog);
-  EXPECT_TRUE(service.lastError() == error::fileNotFound || service.lastError() == 3)
+  EXPECT_TRUE(service.lastError() == kErrorFileNotFound || service.lastError() == 3)
       << service.lastError();
 }
 

@@ -109,7 +109,7 @@ struct ModuleFolder {
 
 std::vector<ModuleFolder> moduleFolders() {
   std::vector<ModuleFolder> folders;
-  for (const fs::path root : {fs::path(QM_SAMPLE_ROOT_FOR_TESTS), fs::path(QM_TEST_MODULES_DIR)}) {
+  for (const fs::path &root : {fs::path(QM_SAMPLE_ROOT_FOR_TESTS), fs::path(QM_TEST_MODULES_DIR)}) {
     ModuleFolder folder{fs::absolute(root), {}};
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(folder.root, ec);
