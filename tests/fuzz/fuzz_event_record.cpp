@@ -22,7 +22,7 @@ public:
     bytesNeeded = 0;
     bytesRead = 0;
     if (done_) {
-      error_ = kErrorHandleEof;
+      error_ = quillmark::kErrorHandleEof;
       return false;
     }
     done_ = true;

@@ -18,7 +18,7 @@ void readAll(quillmark::OfflineEventLogService &service, quillmark::EventLogHand
   for (int guard = 0; guard < 1000000; ++guard) {
     std::uint32_t read = 0, needed = 0;
     if (!service.read(log, flags, 0, buffer.data(), size, read, needed)) {
-      if (service.lastError() != kErrorInsufficientBuffer)
+      if (service.lastError() != quillmark::kErrorInsufficientBuffer)
         return;
       if (needed <= size || read != 0)
         std::abort();
