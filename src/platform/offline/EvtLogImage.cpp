@@ -1,6 +1,8 @@
 // A classic .evt log file held in memory.
 #include "platform/offline/EvtLogImage.h"
 
+#include "platform/ErrorCodes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -59,23 +61,22 @@ bool EvtLogImage::findEofRecord(std::uint32_t &offset) const {
 }
 
 std::uint32_t EvtLogImage::load(std::vector<std::uint8_t> bytes) {
-  constexpr std::uint32_t corrupt = 1500;
   bytes_ = std::move(bytes);
   starts_.clear();
   lengths_.clear();
   skipped_ = 0;
   if (bytes_.size() < headerSize + eofRecordSize ||
       bytes_.size() > std::numeric_limits<std::uint32_t>::max())
-    return corrupt;
+    return kErrorEventLogFileCorrupt;
   const std::uint8_t *h = bytes_.data();
   if (le32(h) != headerSize || le32(h + 4) != signature || le32(h + 0x2C) != headerSize)
-    return corrupt;
+    return kErrorEventLogFileCorrupt;
   areaSize_ = static_cast<std::uint32_t>(bytes_.size()) - headerSize;
   flags_ = le32(h + 0x24);
 
   std::uint32_t eof = 0;
   if (!findEofRecord(eof))
-    return corrupt;
+    return kErrorEventLogFileCorrupt;
   begin_ = u32(eof + 20);
   end_ = eof;
   currentNumber_ = u32(eof + 28);
