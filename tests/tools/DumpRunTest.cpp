@@ -166,6 +166,35 @@ TEST_F(DumpRunTest, BadInputGivesOneLineAndStatus1) {
   }
 }
 
+// Output that cannot be written (a full device) is an error, whether it fails on a block of the
+// read or on the last flush, for records, sorted records, event list rows and the usage text.
+TEST_F(DumpRunTest, WriteErrorsOnTheOutputGiveStatus1) {
+  std::error_code ec;
+  if (!std::filesystem::exists("/dev/full", ec))
+    GTEST_SKIP() << "no /dev/full on this system";
+  const std::string qmk = (root.path() / "rows.qmk").string();
+  ASSERT_EQ(dump({"--root", rootArg.c_str(), "--log", "System", "--qmk", qmk.c_str()}).status, 0);
+  const std::vector<std::vector<const char *>> cases = {
+      {"--root", rootArg.c_str(), "--log", "System"},
+      {"--root", rootArg.c_str(), "--sort"},
+      {"--from-qmk", qmk.c_str()},
+      {"--help"},
+  };
+  for (const auto &args : cases) {
+    DumpOptions options;
+    std::string error;
+    ASSERT_TRUE(parseDumpOptions(static_cast<int>(args.size()), args.data(), options, error));
+    std::FILE *out = std::fopen("/dev/full", "w");
+    ASSERT_NE(out, nullptr);
+    std::FILE *err = std::tmpfile();
+    const int status = runDump(options, defaultPlatform(), out, err);
+    std::fclose(out);
+    const std::string message = slurp(err);
+    EXPECT_EQ(status, 1) << args[0] << " " << args.back();
+    EXPECT_EQ(message.rfind("quillmark-dump: cannot write the output: ", 0), 0u) << message;
+  }
+}
+
 TEST_F(DumpRunTest, HelpPrintsUsage) {
   const Result r = dump({"--help"});
   EXPECT_EQ(r.status, 0);

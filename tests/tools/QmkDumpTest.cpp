@@ -96,7 +96,11 @@ TEST_F(QmkDumpTest, WritesRecordsAsTheWindowSavesItsRows) {
   const std::string path = (dir / "out.qmk").string();
   std::FILE *err = std::tmpfile();
   EXPECT_EQ(writeEventList(
-                2, [&](std::int32_t i) { return records[static_cast<std::size_t>(i)]; }, path, err),
+                [&](const RecordSink &add) {
+                  for (const TLogRecord &record : records)
+                    add(record);
+                },
+                path, err),
             0);
   EXPECT_EQ(slurp(err), "");
 
@@ -114,9 +118,7 @@ TEST_F(QmkDumpTest, WritesRecordsAsTheWindowSavesItsRows) {
 TEST_F(QmkDumpTest, WriteFailureGoesToErrAndLeavesNoFile) {
   std::FILE *err = std::tmpfile();
   const std::string path = (dir / "missing" / "out.qmk").string();
-  EXPECT_EQ(writeEventList(
-                1, [](std::int32_t) { return TLogRecord{}; }, path, err),
-            1);
+  EXPECT_EQ(writeEventList([](const RecordSink &add) { add(TLogRecord{}); }, path, err), 1);
   const std::string message = slurp(err);
   EXPECT_NE(message.find("quillmark-dump: Cannot create file"), std::string::npos) << message;
   EXPECT_FALSE(fs::exists(dir / "missing"));

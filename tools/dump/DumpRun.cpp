@@ -2,6 +2,7 @@
 #include "DumpRun.h"
 
 #include "JsonWriter.h"
+#include "OutputBuffer.h"
 #include "QmkDump.h"
 #include "eventlog/EventLogComponent.h"
 #include "platform/EventLogService.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,8 +71,10 @@ int fail(std::FILE *err, const std::string &message) {
 
 int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, std::FILE *err) {
   if (options.help) {
-    std::fputs(dumpUsage(), out);
-    return 0;
+    int writeErrno = 0;
+    OutputBuffer text(fileSink(out, writeErrno), 4096);
+    text.append(dumpUsage());
+    return finishOutput(text, out, writeErrno, err);
   }
   if (!options.qmkIn.empty())
     return printEventList(options.qmkIn, out, err);
@@ -114,28 +118,40 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   log.SetLookupSID(options.lookupSid);
   log.SetConvertTimeToLocal(!options.utc);
   log.SetReverseOrder(!options.oldestFirst);
-  log.SetSourceName(options.logName);
-  if (options.sort)
-    log.Sort();
 
-  const std::int32_t count = static_cast<std::int32_t>(log.RecordCount());
+  // Each record goes to sink as it is decoded and is dropped at once, so memory stays flat
+  // whatever the log's size; only sorting needs every record kept until the read ends.
+  const auto read = [&](const std::function<void(const TLogRecord &)> &sink,
+                        const std::function<bool()> &stop) {
+    if (!options.sort)
+      log.SetOnReadEventLog([&](TEventLog *reader, const TLogRecord &record, bool &cancel) {
+        sink(record);
+        reader->ClearRecords();
+        cancel = stop();
+      });
+    log.SetSourceName(options.logName);
+    if (!options.sort)
+      return;
+    log.Sort();
+    for (const TLogRecord &record : log.Records()) {
+      sink(record);
+      if (stop())
+        break;
+    }
+  };
+
   if (!options.qmkOut.empty())
     return writeEventList(
-        count, [&log](std::int32_t index) { return log.GetRecord(index); }, options.qmkOut, err);
+        [&](const std::function<void(const TLogRecord &)> &add) {
+          read(add, [] { return false; });
+        },
+        options.qmkOut, err);
 
-  std::string text;
-  text.reserve(1 << 20);
-  for (const TLogRecord &record : log.Records()) {
-    appendRecordJson(text, record);
-    if (text.size() >= (1u << 20)) {
-      std::fwrite(text.data(), 1, text.size(), out);
-      text.clear();
-    }
-  }
-  std::fwrite(text.data(), 1, text.size(), out);
-  if (std::fflush(out) != 0)
-    return fail(err, "cannot write the output");
-  return 0;
+  int writeErrno = 0;
+  OutputBuffer text(fileSink(out, writeErrno));
+  read([&text](const TLogRecord &record) { appendRecordJson(text, record); },
+       [&text] { return text.failed(); });
+  return finishOutput(text, out, writeErrno, err);
 }
 
 } // namespace quillmark

@@ -2,96 +2,164 @@
 #include "JsonWriter.h"
 
 #include <charconv>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillmark {
 
-void appendJsonString(std::string &out, const std::u16string &text) {
-  // Written through a small buffer appended in pieces, not one character at a time.
-  char buffer[512];
-  std::size_t used = 0;
-  auto flushIfNear = [&] {
-    if (used > sizeof buffer - 16) {
-      out.append(buffer, used);
-      used = 0;
+namespace {
+
+// Units converted per piece of a long string: the output of one piece (at most 6 bytes a unit)
+// fits the buffer without growing it.
+constexpr std::size_t pieceUnits = 16384;
+
+bool isPlain(char16_t c) {
+  return c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\';
+}
+bool isHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+
+char *escapeUnit(char *d, unsigned unit) {
+  static constexpr char hex[] = "0123456789abcdef";
+  *d++ = '\\';
+  *d++ = 'u';
+  for (int shift = 12; shift >= 0; shift -= 4)
+    *d++ = hex[(unit >> shift) & 0xF];
+  return d;
+}
+
+// The JSON form of s[0, n) (without quotes) at d, which has room for 6 * n + 8 bytes; a high
+// surrogate pairs only with a unit inside the range. Returns the end of what was written.
+char *encode(char *d, const char16_t *s, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n) {
+#if defined(__SSE2__)
+    // Runs of printable ASCII other than " and \, the common case, eight units at a time.
+    const __m128i below = _mm_set1_epi16(0x20);
+    const __m128i above = _mm_set1_epi16(0x7E);
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i backslash = _mm_set1_epi16(u'\\');
+    while (i + 8 <= n) {
+      __m128i block;
+      std::memcpy(&block, s + i, sizeof block);
+      // Units of 0x8000 and above are negative as signed and fall below 0x20.
+      const __m128i special = _mm_or_si128(
+          _mm_or_si128(_mm_cmplt_epi16(block, below), _mm_cmpgt_epi16(block, above)),
+          _mm_or_si128(_mm_cmpeq_epi16(block, quote), _mm_cmpeq_epi16(block, backslash)));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(block, block));
+      if (mask == 0) {
+        d += 8;
+        i += 8;
+        continue;
+      }
+      const std::size_t plain = static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+      d += plain;
+      i += plain;
+      break;
     }
-  };
-  auto escape = [&](unsigned unit) {
-    static constexpr char hex[] = "0123456789abcdef";
-    buffer[used++] = '\\';
-    buffer[used++] = 'u';
-    for (int shift = 12; shift >= 0; shift -= 4)
-      buffer[used++] = hex[(unit >> shift) & 0xF];
-  };
-  buffer[used++] = '"';
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    flushIfNear();
-    const char16_t c = text[i];
-    if (c >= 0x20 && c < 0x7F) {
-      if (c == u'"' || c == u'\\')
-        buffer[used++] = '\\';
-      buffer[used++] = static_cast<char>(c);
-    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-      escape(c);
-    } else if (c < 0x800) {
-      buffer[used++] = static_cast<char>(0xC0 | (c >> 6));
-      buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 &&
-               text[i + 1] <= 0xDFFF) {
-      const std::uint32_t cp = 0x10000 + ((c - 0xD800u) << 10) + (text[i + 1] - 0xDC00u);
-      ++i;
-      buffer[used++] = static_cast<char>(0xF0 | (cp >> 18));
-      buffer[used++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      buffer[used++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      buffer[used++] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      escape(c);
-    } else {
-      buffer[used++] = static_cast<char>(0xE0 | (c >> 12));
-      buffer[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
+#endif
+    // Units one at a time up to the next run of plain ones.
+    for (; i < n; ++i) {
+      const char16_t c = s[i];
+      if (isPlain(c)) {
+        *d++ = static_cast<char>(c);
+#if defined(__SSE2__)
+        if (i + 1 < n && isPlain(s[i + 1])) {
+          ++i;
+          break;
+        }
+#endif
+      } else if (c == u'"' || c == u'\\') {
+        *d++ = '\\';
+        *d++ = static_cast<char>(c);
+      } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+        d = escapeUnit(d, c);
+      } else if (c < 0x800) {
+        *d++ = static_cast<char>(0xC0 | (c >> 6));
+        *d++ = static_cast<char>(0x80 | (c & 0x3F));
+      } else if (isHighSurrogate(c) && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        const std::uint32_t cp = 0x10000 + ((c - 0xD800u) << 10) + (s[i + 1] - 0xDC00u);
+        ++i;
+        *d++ = static_cast<char>(0xF0 | (cp >> 18));
+        *d++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *d++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *d++ = static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        d = escapeUnit(d, c);
+      } else {
+        *d++ = static_cast<char>(0xE0 | (c >> 12));
+        *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *d++ = static_cast<char>(0x80 | (c & 0x3F));
+      }
     }
   }
-  buffer[used++] = '"';
-  out.append(buffer, used);
+  return d;
 }
 
-void appendJsonNumber(std::string &out, double value) {
-  char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, r.ptr);
+} // namespace
+
+void appendJsonString(OutputBuffer &out, std::u16string_view text) {
+  const std::size_t n = text.size();
+  if (n <= pieceUnits) {
+    char *d = out.room(6 * n + 10);
+    *d++ = '"';
+    d = encode(d, text.data(), n);
+    *d++ = '"';
+    out.commit(d);
+    return;
+  }
+  out.append("\"");
+  for (std::size_t i = 0; i < n;) {
+    std::size_t end = std::min(n, i + pieceUnits);
+    // A surrogate pair is never cut between two pieces.
+    if (end < n && isHighSurrogate(text[end - 1]))
+      --end;
+    char *d = out.room(6 * (end - i) + 8);
+    out.commit(encode(d, text.data() + i, end - i));
+    i = end;
+  }
+  out.append("\"");
 }
 
-void appendJsonNumber(std::string &out, std::uint64_t value) {
-  char buffer[24];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, r.ptr);
+void appendJsonNumber(OutputBuffer &out, double value) {
+  char *d = out.room(32);
+  out.commit(std::to_chars(d, d + 32, value).ptr);
 }
 
-void appendRecordJson(std::string &out, const TLogRecord &r) {
-  out += "{\"EventType\":";
+void appendJsonNumber(OutputBuffer &out, std::uint64_t value) {
+  char *d = out.room(24);
+  out.commit(std::to_chars(d, d + 24, value).ptr);
+}
+
+void appendRecordJson(OutputBuffer &out, const TLogRecord &r) {
+  out.append("{\"EventType\":");
   appendJsonNumber(out, static_cast<std::uint64_t>(r.EventType));
-  out += ",\"DateTime\":";
+  out.append(",\"DateTime\":");
   appendJsonNumber(out, r.DateTime);
-  out += ",\"Source\":";
+  out.append(",\"Source\":");
   appendJsonString(out, r.Source);
-  out += ",\"Category\":";
+  out.append(",\"Category\":");
   appendJsonString(out, r.Category);
-  out += ",\"EventID\":";
+  out.append(",\"EventID\":");
   appendJsonNumber(out, static_cast<std::uint64_t>(r.EventID));
-  out += ",\"Username\":";
+  out.append(",\"Username\":");
   appendJsonString(out, r.Username);
-  out += ",\"Domain\":";
+  out.append(",\"Domain\":");
   appendJsonString(out, r.Domain);
-  out += ",\"Computer\":";
+  out.append(",\"Computer\":");
   appendJsonString(out, r.Computer);
-  out += ",\"Description\":";
+  out.append(",\"Description\":");
   appendJsonString(out, r.Description);
-  out += ",\"BinaryData\":";
+  out.append(",\"BinaryData\":");
   appendJsonString(out, r.BinaryData);
-  out += ",\"CharData\":";
+  out.append(",\"CharData\":");
   appendJsonString(out, r.CharData);
-  out += "}\n";
+  out.append("}\n");
 }
 
 } // namespace quillmark

@@ -2,6 +2,7 @@
 #include "QmkDump.h"
 
 #include "JsonWriter.h"
+#include "OutputBuffer.h"
 #include "eventfile/EventGrid.h"
 #include "eventfile/EventGridColumns.h"
 #include "eventfile/EventRowFiller.h"
@@ -18,33 +19,26 @@ int fail(std::FILE *err, const char *message) {
   return 1;
 }
 
-void printRows(const TEventGrid &grid, std::FILE *out) {
-  std::string text;
-  for (int r = 0; r < grid.RowCount(); ++r) {
-    text += '[';
+void printRows(const TEventGrid &grid, OutputBuffer &text) {
+  for (int r = 0; r < grid.RowCount() && !text.failed(); ++r) {
+    text.append("[");
     for (int c = 0; c < grid.columnCount(); ++c) {
       if (c > 0)
-        text += ',';
+        text.append(",");
       appendJsonString(text, grid.GetCells(c, r));
     }
-    text += "]\n";
-    if (text.size() >= (1u << 20)) {
-      std::fwrite(text.data(), 1, text.size(), out);
-      text.clear();
-    }
+    text.append("]\n");
   }
-  std::fwrite(text.data(), 1, text.size(), out);
 }
 
 } // namespace
 
-int writeEventList(std::int32_t count, const std::function<TLogRecord(std::int32_t)> &record,
+int writeEventList(const std::function<void(const RecordSink &)> &records,
                    const std::string &fileName, std::FILE *err) {
   try {
     TEventGrid grid(eventGridColumns());
     grid.BeginUpdate();
-    for (std::int32_t i = 0; i < count; ++i)
-      appendEventRow(grid, record(i));
+    records([&grid](const TLogRecord &record) { appendEventRow(grid, record); });
     grid.EndUpdate();
     grid.SaveToTextFile(utf8ToUtf16(fileName), u',', u'|', ekUnicode);
   } catch (const std::exception &error) {
@@ -63,9 +57,11 @@ int printEventList(const std::string &fileName, std::FILE *out, std::FILE *err) 
     message = error.what();
     status = 1;
   }
-  printRows(grid, out);
-  if (std::fflush(out) != 0 && status == 0)
-    return fail(err, "cannot write the output");
+  int writeErrno = 0;
+  OutputBuffer text(fileSink(out, writeErrno));
+  printRows(grid, text);
+  if (finishOutput(text, out, writeErrno, err) != 0)
+    return 1;
   if (status != 0)
     fail(err, message.c_str());
   return status;

@@ -11,10 +11,14 @@
 
 namespace quillmark {
 
-// Fills an event grid with one row per record, in the order given, exactly as the retrieval
-// command fills its rows (the date in the process's regional formats), and saves it with ","
-// and "|" as UTF-16 little-endian with mark. Returns 0, or 1 after one line on err.
-int writeEventList(std::int32_t count, const std::function<TLogRecord(std::int32_t)> &record,
+// Takes one record at a time.
+using RecordSink = std::function<void(const TLogRecord &)>;
+
+// Fills an event grid with one row per record that records hands to its sink, in that order,
+// exactly as the retrieval command fills its rows (the date in the process's regional
+// formats), and saves it with "," and "|" as UTF-16 little-endian with mark. Returns 0, or 1
+// after one line on err.
+int writeEventList(const std::function<void(const RecordSink &)> &records,
                    const std::string &fileName, std::FILE *err);
 
 // Loads an event list file (StartRow 0) and prints each row as a JSON array of its 8 cell
