@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quillmark {
@@ -76,11 +77,19 @@ public:
     return messages_[module].insert_or_assign(id, std::move(text)).first->second;
   }
 
+  // Modules that did not exist or could not be loaded: they give no message for the rest of
+  // the read and are not tried again.
+  bool isUnavailable(const std::u16string &module) const {
+    return !unavailable_.empty() && unavailable_.count(module) != 0;
+  }
+  void storeUnavailable(const std::u16string &module) { unavailable_.insert(module); }
+
 private:
   void clear() {
     sources_.clear();
     environment_.reset();
     messages_.clear();
+    unavailable_.clear();
   }
 
   bool active_ = false;
@@ -89,6 +98,7 @@ private:
   std::unordered_map<std::u16string, std::unordered_map<std::uint32_t, std::u16string>,
                      CacheTextHash, CacheTextEqual>
       messages_;
+  std::unordered_set<std::u16string, CacheTextHash, CacheTextEqual> unavailable_;
 };
 
 } // namespace quillmark

@@ -94,13 +94,29 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
     modules = cache.active() ? &cache.storeSource(Source, std::move(read)) : &read;
   }
 
-  // A module's message, fetched once per read.
+  // Without modules there is nothing to fetch or to keep per number: one look-up of the source
+  // per record.
+  if (modules->CategoryPaths.empty() && modules->EventPaths.empty())
+    return;
+
+  // A module's message, fetched once per read; a module that is missing or cannot be loaded is
+  // tried once per read.
+  bool foundUnavailable = false;
   const auto message = [&](const std::u16string &path, std::uint32_t id) -> std::u16string {
     if (!cache.active())
       return FormatModuleMessage(platform, path, id);
+    if (cache.isUnavailable(path))
+      return {};
     if (const std::u16string *known = cache.findMessage(path, id))
       return *known;
-    return cache.storeMessage(path, id, FormatModuleMessage(platform, path, id));
+    bool unavailable = false;
+    std::u16string text = FormatModuleMessage(platform, path, id, &unavailable);
+    if (unavailable) {
+      cache.storeUnavailable(path);
+      foundUnavailable = true;
+      return text;
+    }
+    return cache.storeMessage(path, id, std::move(text));
   };
 
   // 5. The last module with a non-empty text wins; 7. a failing module gives nothing. The
@@ -117,7 +133,9 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
     }
     return text;
   };
-  if (cache.active()) {
+  if (cache.active() && modules->CategoryPaths.empty()) {
+    // No module to ask: no text, and nothing kept per category number.
+  } else if (cache.active()) {
     auto found = modules->CategoryTexts.find(CategoryNumber);
     if (found == modules->CategoryTexts.end())
       found = modules->CategoryTexts.emplace(CategoryNumber, categoryText()).first;
@@ -141,7 +159,9 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
     }
     return messages;
   };
-  if (cache.active()) {
+  if (cache.active() && modules->EventPaths.empty()) {
+    // No module to ask: the insert text stands, and nothing is kept per identifier.
+  } else if (cache.active()) {
     auto found = modules->EventMessages.find(EventID);
     if (found == modules->EventMessages.end()) {
       std::vector<MessageTemplate> templates;
@@ -165,6 +185,17 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
         break;
       }
     }
+  }
+  // A module that gives nothing drops out of the source's lists, which changes no text; a source
+  // left without modules keeps nothing per number from then on.
+  if (foundUnavailable) {
+    const auto unavailable = [&](const std::u16string &path) { return cache.isUnavailable(path); };
+    std::erase_if(modules->CategoryPaths, unavailable);
+    std::erase_if(modules->EventPaths, unavailable);
+    if (modules->CategoryPaths.empty())
+      modules->CategoryTexts.clear();
+    if (modules->EventPaths.empty())
+      modules->EventMessages.clear();
   }
   // 8.
 }

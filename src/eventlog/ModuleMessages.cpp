@@ -90,9 +90,11 @@ std::vector<std::u16string> CutModuleList(const std::u16string &List) {
 }
 
 std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &ModuleFile,
-                                   std::uint32_t MessageID) {
+                                   std::uint32_t MessageID, bool *Unavailable) {
   // 1.
   std::u16string result;
+  if (Unavailable != nullptr)
+    *Unavailable = true;
   // 2.
   if (APlatform.fileSystem == nullptr || APlatform.messageModules == nullptr ||
       !APlatform.fileSystem->fileExists(ModuleFile))
@@ -103,6 +105,8 @@ std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &Mo
   const LoadedModule module(modules, modules.loadAsDataFile(ModuleFile, error));
   if (module.Handle() == kNoModule)
     return result;
+  if (Unavailable != nullptr)
+    *Unavailable = false;
   // 4. The module's table, then the system's; inserts stay as they are.
   constexpr std::uint32_t flags = kFormatMessageFromHModule | kFormatMessageFromSystem |
                                   kFormatMessageIgnoreInserts | kFormatMessageArgumentArray;

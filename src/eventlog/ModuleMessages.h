@@ -20,9 +20,10 @@ std::vector<std::u16string> CutModuleList(const std::u16string &List);
 
 // Message MessageID of the module at ModuleFile in the user's language (the module's table
 // first, then the system's), trimmed, with its inserts left in place; empty when the file does
-// not exist, cannot be loaded or lacks the message. A long message comes back whole.
+// not exist, cannot be loaded or lacks the message. A long message comes back whole. When
+// Unavailable is given, it tells whether the module did not exist or could not be loaded.
 std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &ModuleFile,
-                                   std::uint32_t MessageID);
+                                   std::uint32_t MessageID, bool *Unavailable = nullptr);
 
 // Message with its placeholders %1 to %99 (whole numbers, every occurrence, one pass) replaced
 // by the insert strings as stored, a format suffix !...! after a replaced placeholder dropped;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillmark {
 namespace {
 
@@ -163,6 +165,51 @@ TEST_F(MessageExpansionTest, AReadFetchesEachSourceModuleAndMessageOnceWithIdent
   EXPECT_EQ(reader.GetRecord(398).Description, u"s1\rt\rcr"); // Backup lacks 101
   EXPECT_EQ(reader.GetRecord(394).Description, u"B only s5");
   EXPECT_GT(fake.environment.reads, 1);
+}
+
+// Sources whose modules are missing (no file, or a file that does not load) next to ones with
+// modules and ones without a key, over many identifiers: each missing module is tried once in
+// the read, and every text is the one the routines give without keeping anything.
+TEST_F(MessageExpansionTest, AReadTriesAMissingModuleOnceWithIdenticalTexts) {
+  const std::u16string kGone = u"C:\\WINDOWS\\System32\\gone.dll";
+  const std::u16string kBroken = u"C:\\WINDOWS\\System32\\broken.dll";
+  source(u"Svc", kGone + u";" + kA, kA + u";" + kGone);
+  source(u"Lost", kGone + u";" + kBroken, kBroken);
+  source(u"Empty", u"", u"");
+  fake.module(kA, {{1, u"Disk"}, {120, u"A %1"}, {150, u"A only"}});
+  fake.files.files.insert(kBroken); // a file that is no module
+  const std::u16string sources[] = {u"Svc", u"Lost", u"Empty", u"NoKey"};
+  for (int i = 0; i < 600; ++i) {
+    StoredEvent e;
+    e.source = sources[i % 4];
+    e.eventId = 100 + static_cast<std::uint32_t>(i % 97);
+    e.category = static_cast<std::uint16_t>(i % 5);
+    e.strings = {std::u16string{u'v', static_cast<char16_t>(u'0' + i % 10)}};
+    logService.add(e);
+  }
+  reader.SetExpandMessages(true);
+  ASSERT_EQ(reader.RefreshData(true), 0u);
+  ASSERT_EQ(reader.RecordCount(), 600u);
+  EXPECT_EQ(std::count(fake.files.checked.begin(), fake.files.checked.end(), kGone), 1);
+  EXPECT_EQ(std::count(fake.files.checked.begin(), fake.files.checked.end(), kBroken), 1);
+  EXPECT_EQ(fake.modules.loads, 1 + 97 + 5); // the broken file once, then a's messages
+
+  TEventLog single(true, fake.platform);
+  single.SetSourceName(u"Application");
+  for (std::int32_t i = 0; i < 600; ++i) {
+    const TLogRecord record = reader.GetRecord(i);
+    const int n = 599 - i; // newest first
+    const std::u16string insert{u'v', static_cast<char16_t>(u'0' + n % 10)};
+    std::u16string category;
+    std::u16string description;
+    ExpandMessageTexts(single, record.Source, 100 + static_cast<std::uint32_t>(n % 97),
+                       static_cast<std::uint16_t>(n % 5), {insert}, category, description);
+    EXPECT_EQ(record.Category, category.empty() ? std::u16string(1, u'0' + n % 5) : category);
+    EXPECT_EQ(record.Description, description.empty() ? insert : description) << i;
+  }
+  EXPECT_EQ(reader.GetRecord(599 - 20).Description, u"A v0"); // Svc, message 120
+  EXPECT_EQ(reader.GetRecord(599 - 16).Category, u"Disk");    // Svc, category 1
+  EXPECT_EQ(reader.GetRecord(599 - 1).Description, u"v1");    // Lost: the insert text
 }
 
 } // namespace
