@@ -16,9 +16,6 @@ namespace {
 // fits the buffer without growing it.
 constexpr std::size_t pieceUnits = 16384;
 
-bool isPlain(char16_t c) {
-  return c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\';
-}
 bool isHighSurrogate(char16_t c) {
   return c >= 0xD800 && c <= 0xDBFF;
 }
@@ -32,72 +29,99 @@ char *escapeUnit(char *d, unsigned unit) {
   return d;
 }
 
+// The JSON form of each unit below U+0100: at most 6 bytes, copied 8 at a time.
+struct ByteForm {
+  char text[7];
+  std::uint8_t length;
+};
+struct ByteForms {
+  ByteForm forms[256];
+  constexpr ByteForms() : forms() {
+    constexpr char hex[] = "0123456789abcdef";
+    for (unsigned c = 0; c < 256; ++c) {
+      ByteForm &f = forms[c];
+      for (char &k : f.text)
+        k = 0;
+      if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+        const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+        for (int k = 0; k < 6; ++k)
+          f.text[k] = escaped[k];
+        f.length = 6;
+      } else if (c == '"' || c == '\\') {
+        f.text[0] = '\\';
+        f.text[1] = static_cast<char>(c);
+        f.length = 2;
+      } else if (c < 0x80) {
+        f.text[0] = static_cast<char>(c);
+        f.length = 1;
+      } else {
+        f.text[0] = static_cast<char>(0xC0 | (c >> 6));
+        f.text[1] = static_cast<char>(0x80 | (c & 0x3F));
+        f.length = 2;
+      }
+    }
+  }
+};
+constexpr ByteForms byteForms;
+
+// Writes the JSON form of the unit at s[i] (with s[i + 1] when the two make a surrogate pair,
+// i + 1 < n) to d and returns the index of the next unit.
+inline std::size_t encodeUnit(char *&d, const char16_t *s, std::size_t i, std::size_t n) {
+  const char16_t c = s[i];
+  if (c < 0x100) {
+    const ByteForm &f = byteForms.forms[c];
+    std::memcpy(d, f.text, 8);
+    d += f.length;
+  } else if (c < 0x800) {
+    *d++ = static_cast<char>(0xC0 | (c >> 6));
+    *d++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (isHighSurrogate(c) && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+    const std::uint32_t cp = 0x10000 + ((c - 0xD800u) << 10) + (s[i + 1] - 0xDC00u);
+    *d++ = static_cast<char>(0xF0 | (cp >> 18));
+    *d++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *d++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *d++ = static_cast<char>(0x80 | (cp & 0x3F));
+    return i + 2;
+  } else if (c >= 0xD800 && c <= 0xDFFF) {
+    d = escapeUnit(d, c);
+  } else {
+    *d++ = static_cast<char>(0xE0 | (c >> 12));
+    *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *d++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return i + 1;
+}
+
 // The JSON form of s[0, n) (without quotes) at d, which has room for 6 * n + 8 bytes; a high
 // surrogate pairs only with a unit inside the range. Returns the end of what was written.
 char *encode(char *d, const char16_t *s, std::size_t n) {
   std::size_t i = 0;
-  while (i < n) {
 #if defined(__SSE2__)
-    // Runs of printable ASCII other than " and \, the common case, eight units at a time.
-    const __m128i below = _mm_set1_epi16(0x20);
-    const __m128i above = _mm_set1_epi16(0x7E);
-    const __m128i quote = _mm_set1_epi16(u'"');
-    const __m128i backslash = _mm_set1_epi16(u'\\');
-    while (i + 8 <= n) {
-      __m128i block;
-      std::memcpy(&block, s + i, sizeof block);
-      // Units of 0x8000 and above are negative as signed and fall below 0x20.
-      const __m128i special = _mm_or_si128(
-          _mm_or_si128(_mm_cmplt_epi16(block, below), _mm_cmpgt_epi16(block, above)),
-          _mm_or_si128(_mm_cmpeq_epi16(block, quote), _mm_cmpeq_epi16(block, backslash)));
-      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+  // Blocks of eight units that are all printable ASCII other than " and \, the common case,
+  // are written at once; other blocks unit by unit.
+  const __m128i below = _mm_set1_epi16(0x20);
+  const __m128i above = _mm_set1_epi16(0x7E);
+  const __m128i quote = _mm_set1_epi16(u'"');
+  const __m128i backslash = _mm_set1_epi16(u'\\');
+  while (i + 8 <= n) {
+    __m128i block;
+    std::memcpy(&block, s + i, sizeof block);
+    // Units of 0x8000 and above are negative as signed and fall below 0x20.
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi16(block, below), _mm_cmpgt_epi16(block, above)),
+        _mm_or_si128(_mm_cmpeq_epi16(block, quote), _mm_cmpeq_epi16(block, backslash)));
+    if (_mm_movemask_epi8(special) == 0) {
       _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(block, block));
-      if (mask == 0) {
-        d += 8;
-        i += 8;
-        continue;
-      }
-      const std::size_t plain = static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
-      d += plain;
-      i += plain;
-      break;
+      d += 8;
+      i += 8;
+      continue;
     }
-#endif
-    // Units one at a time up to the next run of plain ones.
-    for (; i < n; ++i) {
-      const char16_t c = s[i];
-      if (isPlain(c)) {
-        *d++ = static_cast<char>(c);
-#if defined(__SSE2__)
-        if (i + 1 < n && isPlain(s[i + 1])) {
-          ++i;
-          break;
-        }
-#endif
-      } else if (c == u'"' || c == u'\\') {
-        *d++ = '\\';
-        *d++ = static_cast<char>(c);
-      } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-        d = escapeUnit(d, c);
-      } else if (c < 0x800) {
-        *d++ = static_cast<char>(0xC0 | (c >> 6));
-        *d++ = static_cast<char>(0x80 | (c & 0x3F));
-      } else if (isHighSurrogate(c) && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        const std::uint32_t cp = 0x10000 + ((c - 0xD800u) << 10) + (s[i + 1] - 0xDC00u);
-        ++i;
-        *d++ = static_cast<char>(0xF0 | (cp >> 18));
-        *d++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        *d++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *d++ = static_cast<char>(0x80 | (cp & 0x3F));
-      } else if (c >= 0xD800 && c <= 0xDFFF) {
-        d = escapeUnit(d, c);
-      } else {
-        *d++ = static_cast<char>(0xE0 | (c >> 12));
-        *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *d++ = static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
+    for (const std::size_t stop = i + 8; i < stop;)
+      i = encodeUnit(d, s, i, n);
   }
+#endif
+  while (i < n)
+    i = encodeUnit(d, s, i, n);
   return d;
 }
 
