@@ -299,23 +299,23 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
   bounds.clear();
   const std::uint16_t numStrings = f::u16(R + f::numStrings);
   const std::size_t first = f::u32(R + f::stringOffset);
+  // The first walk keeps each string's length in bounds, the second turns it into its place.
   std::size_t at = first, units = 0;
   std::uint32_t walked = 0;
   for (; walked < numStrings && at < length; ++walked) {
     const std::size_t n = f::textLength(ARecord, at);
+    bounds.emplace_back(at, n);
     units += n + (walked > 0 ? 1 : 0);
     at += 2 * (n + 1);
   }
   insertText.resize(units);
-  at = first;
-  for (std::uint32_t i = 0, out = 0; i < walked; ++i) {
+  for (std::size_t i = 0, out = 0; i < walked; ++i) {
     if (i > 0)
       insertText[out++] = u'\r';
-    const std::size_t n = f::textLength(ARecord, at);
-    f::copyText(ARecord, at, n, insertText.data() + out);
-    bounds.emplace_back(out, n);
-    out += static_cast<std::uint32_t>(n);
-    at += 2 * (n + 1);
+    const auto [from, n] = bounds[i];
+    f::copyText(ARecord, from, n, insertText.data() + out);
+    bounds[i] = {out, n};
+    out += n;
   }
 
   // 8. - 10.

@@ -9,6 +9,10 @@
 #include <span>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillmark::evtrecord {
 
 inline constexpr std::size_t length = 0;
@@ -50,6 +54,16 @@ inline std::size_t textLength(std::span<const std::uint8_t> bytes, std::size_t a
   const std::size_t units = (bytes.size() - at) / 2;
   std::size_t n = 0;
   // A zero unit is a zero 16-bit load whatever the byte order.
+#if defined(__SSE2__)
+  // Eight units at a time while they lie within the bytes.
+  for (; n + 8 <= units; n += 8) {
+    __m128i block;
+    std::memcpy(&block, p + 2 * n, sizeof block);
+    const int zero = _mm_movemask_epi8(_mm_cmpeq_epi16(block, _mm_setzero_si128()));
+    if (zero != 0)
+      return n + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(zero))) / 2;
+  }
+#endif
   for (std::uint16_t unit; n < units; ++n) {
     std::memcpy(&unit, p + 2 * n, 2);
     if (unit == 0)
