@@ -12,6 +12,7 @@
 #include "platform/TimeZoneRules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace quillmark {
@@ -77,6 +78,19 @@ bool SourceAccepted(const std::u16string &source, const std::vector<std::u16stri
   }
   return false;
 }
+
+// The two upper-case hexadecimal digits of each byte value.
+struct HexDigitPairs {
+  char16_t pairs[256][2];
+  constexpr HexDigitPairs() : pairs() {
+    constexpr char16_t hex[] = u"0123456789ABCDEF";
+    for (unsigned b = 0; b < 256; ++b) {
+      pairs[b][0] = hex[b >> 4];
+      pairs[b][1] = hex[b & 0xF];
+    }
+  }
+};
+constexpr HexDigitPairs HexDigits;
 
 void AppendDecimal(std::u16string &text, std::uint32_t value) {
   char16_t digits[10];
@@ -275,20 +289,21 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
   const std::uint32_t dataOffset = f::u32(R + f::dataOffset);
   const std::uint32_t dataLength = f::u32(R + f::dataLength);
   if (dataLength != 0 && dataOffset < length) {
-    static constexpr char16_t hex[] = u"0123456789ABCDEF";
     const std::size_t n = std::min<std::size_t>(dataLength, length - dataOffset);
-    work.BinaryData.resize(3 * n - 1);
-    work.CharData.resize(2 * n - 1);
+    // Every byte with its comma, the last comma cut off afterwards.
+    work.BinaryData.resize(3 * n);
+    work.CharData.resize(2 * n);
+    char16_t *binary = work.BinaryData.data();
+    char16_t *chars = work.CharData.data();
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint8_t b = R[dataOffset + i];
-      work.BinaryData[3 * i] = hex[b >> 4];
-      work.BinaryData[3 * i + 1] = hex[b & 0xF];
-      work.CharData[2 * i] = (b < 0x20 || b == 0x2C) ? u'.' : static_cast<char16_t>(b);
-      if (i + 1 < n) {
-        work.BinaryData[3 * i + 2] = u',';
-        work.CharData[2 * i + 1] = u',';
-      }
+      std::memcpy(binary + 3 * i, HexDigits.pairs[b], sizeof HexDigits.pairs[b]);
+      binary[3 * i + 2] = u',';
+      chars[2 * i] = (b < 0x20 || b == 0x2C) ? u'.' : static_cast<char16_t>(b);
+      chars[2 * i + 1] = u',';
     }
+    work.BinaryData.resize(3 * n - 1);
+    work.CharData.resize(2 * n - 1);
   }
 
   // 7. Insert text; the walk ends where the record ends. The strings are measured first so

@@ -34,6 +34,7 @@ struct ByteForm {
   char text[7];
   std::uint8_t length;
 };
+static_assert(sizeof(ByteForm) == 8);
 struct ByteForms {
   ByteForm forms[256];
   constexpr ByteForms() : forms() {
@@ -70,7 +71,7 @@ inline std::size_t encodeUnit(char *&d, const char16_t *s, std::size_t i, std::s
   const char16_t c = s[i];
   if (c < 0x100) {
     const ByteForm &f = byteForms.forms[c];
-    std::memcpy(d, f.text, 8);
+    std::memcpy(d, &f, sizeof f); // the whole form, its length byte after the text
     d += f.length;
   } else if (c < 0x800) {
     *d++ = static_cast<char>(0xC0 | (c >> 6));
