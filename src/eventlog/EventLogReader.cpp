@@ -279,7 +279,12 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
   if (sidLength != 0 && sidOffset < length)
     sid = ARecord.subspan(sidOffset, std::min<std::size_t>(sidLength, length - sidOffset));
   if (!sid.empty() && isValidSid(sid)) {
-    const std::u16string sidText = SidToText(sid);
+    // Records of one account follow each other: the text of the latest SID is kept.
+    if (!std::equal(sid.begin(), sid.end(), FLastSid.begin(), FLastSid.end())) {
+      FLastSid.assign(sid.begin(), sid.end());
+      FLastSidText = SidToText(sid);
+    }
+    const std::u16string &sidText = FLastSidText;
     work.Username = sidText;
     if (FLookupSID)
       ResolveAccountName(FPlatform, sid, sidText, work.Computer, FSL, work.Username, work.Domain);

@@ -114,6 +114,9 @@ private:
   // strings themselves; kept to reuse their room from record to record.
   std::vector<std::pair<std::size_t, std::size_t>> FInsertBounds;
   std::vector<std::u16string_view> FInsertStrings;
+  // The SID of the latest record that had one, and its text.
+  std::vector<std::uint8_t> FLastSid;
+  std::u16string FLastSidText;
 
   Platform &FPlatform;
 };
