@@ -323,9 +323,10 @@ void TEventGrid::LoadFromTextFile(const std::u16string &FileName, char16_t Separ
   ClearRows();
   SequentialFileReader file(FileName);
   EventListReader reader(*this, Separator, MultiLineSeparator, StartRow);
-  std::vector<std::uint8_t> buffer(std::size_t(1) << 20);
+  // A buffer of units, so that the reader can take them where they lie.
+  std::vector<char16_t> buffer(std::size_t(1) << 19);
   for (;;) {
-    const std::size_t got = file.read(buffer.data(), buffer.size());
+    const std::size_t got = file.read(buffer.data(), buffer.size() * sizeof(char16_t));
     if (got == 0)
       break;
     reader.feed(buffer.data(), got);

@@ -42,6 +42,16 @@ void EventListReader::feed(const std::uint8_t *data, std::size_t size) {
   takeUnits(data, size);
 }
 
+void EventListReader::feed(const char16_t *units, std::size_t size) {
+  const bool nativeOrder =
+      (FEncoding == Encoding::BigEndian) == (std::endian::native == std::endian::big);
+  if (FEncoding == Encoding::Unknown || !nativeOrder || FHasCarry || size % 2 != 0) {
+    feed(reinterpret_cast<const std::uint8_t *>(units), size);
+    return;
+  }
+  parse(units, size / 2);
+}
+
 void EventListReader::takeUnits(const std::uint8_t *data, std::size_t size) {
   if (size == 0)
     return;

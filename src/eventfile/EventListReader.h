@@ -22,6 +22,9 @@ public:
                   std::int32_t startRow);
 
   void feed(const std::uint8_t *data, std::size_t size);
+  // The same for bytes that lie in a buffer of units: once the encoding is known to be the
+  // machine's and no byte waits for its pair, they are read where they lie, without a copy.
+  void feed(const char16_t *units, std::size_t size);
   // The end of the file: a single byte left over is ignored, and a last field with text is ended
   // as by a line end.
   void finish();

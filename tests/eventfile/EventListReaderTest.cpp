@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <ostream>
 
@@ -49,17 +50,29 @@ void PrintTo(const Outcome &outcome, std::ostream *out) {
     *out << "\n  error on '" << show(*outcome.error) << "'";
 }
 
+// How the bytes reach the reader: as bytes, or lying in a buffer of units (as a file is read).
+enum class Feed { Bytes, Units };
+
 // Loads bytes into a fresh event grid, handing them over in pieces of the given size.
 Outcome load(const Bytes &bytes, std::int32_t startRow = 0, std::size_t piece = 0,
-             char16_t separator = u',', char16_t multiLineSeparator = u'|') {
+             char16_t separator = u',', char16_t multiLineSeparator = u'|',
+             Feed feed = Feed::Bytes) {
   TEventGrid grid(eventGridColumns());
   Outcome outcome;
   try {
     EventListReader reader(grid, separator, multiLineSeparator, startRow);
     if (piece == 0)
       piece = bytes.size() + 1;
-    for (std::size_t at = 0; at < bytes.size(); at += piece)
-      reader.feed(bytes.data() + at, std::min(piece, bytes.size() - at));
+    std::vector<char16_t> units(piece / 2 + 1);
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      const std::size_t size = std::min(piece, bytes.size() - at);
+      if (feed == Feed::Bytes) {
+        reader.feed(bytes.data() + at, size);
+      } else {
+        std::memcpy(units.data(), bytes.data() + at, size);
+        reader.feed(units.data(), size);
+      }
+    }
     reader.finish();
   } catch (const ConversionError &error) {
     outcome.error = error.text();
@@ -188,6 +201,23 @@ TEST(EventListReaderTest, LoadsEveryCaseWhateverThePieceSize) {
     for (const std::size_t piece : {1u, 2u, 3u, 5u})
       EXPECT_EQ(load(c.bytes, c.startRow, piece), c.expected) << "pieces of " << piece;
   }
+}
+
+// Units taken where they lie give the rows the bytes give: in both byte orders, with pieces
+// of an odd size that leave a byte waiting, and with the mark alone in the first piece.
+TEST(EventListReaderTest, UnitsInPlaceLoadTheSameRowsAsBytes) {
+  for (const ReaderCase &c : readerCases()) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t piece : {0u, 2u, 3u, 4u, 7u, 64u})
+      EXPECT_EQ(load(c.bytes, c.startRow, piece, u',', u'|', Feed::Units), c.expected)
+          << "pieces of " << piece;
+  }
+  const std::u16string text =
+      u"2,\u00E9v\u00E9nement,\U0001F600,\"a,\"\"b\"\"\"|x\r\n1,,\uFEFF\r\n";
+  const Outcome little = load(utf16le(text));
+  ASSERT_EQ(little.rows.size(), 2u);
+  for (const std::size_t piece : {0u, 2u, 5u})
+    EXPECT_EQ(load(test::utf16be(text), 0, piece, u',', u'|', Feed::Units), little);
 }
 
 TEST(EventListReaderTest, BigEndianTwinLoadsTheSameRows) {
