@@ -86,27 +86,27 @@ TEnvironmentList ReadEnvironmentList(Platform &APlatform) {
 
 std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Text,
                                    const TEnvironmentList *Environment) {
-  // 1. References are looked for in the upper case of the text as given.
+  // References are looked for in the upper case of the text as given; each character remembers
+  // its place there, so a value put in is never searched again.
   const std::u16string U = AsciiUpperCase(Text);
   TrackedText tracked{Text, {}};
   tracked.Origin.resize(Text.size());
   for (std::size_t i = 0; i < Text.size(); ++i)
     tracked.Origin[i] = static_cast<std::ptrdiff_t>(i);
-  // 2.
   TEnvironmentList read;
   if (Environment == nullptr) {
     read = ReadEnvironmentList(APlatform);
     Environment = &read;
   }
-  // 3.
+  // Each variable in the environment's order; the first "=" ends the name.
   for (const std::u16string &entry : *Environment) {
     const std::size_t equals = entry.find(u'=');
     const std::u16string N = entry.substr(0, equals);
     const std::u16string V = equals == std::u16string::npos ? u"" : entry.substr(equals + 1);
-    // 3.1
     if (Trim(N).empty())
       continue;
-    // 3.2 The percent form, every occurrence.
+    // The percent form, every occurrence; a variable found in this form is not tried in the
+    // native form. A path that names no existing file loses its first " (x86)".
     // Built by appending: GCC 12 warns falsely (-Wrestrict) about prefixing a temporary.
     std::u16string percent(1, u'%');
     percent += AsciiUpperCase(N);
@@ -117,7 +117,8 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
         RemoveX86(tracked);
       continue;
     }
-    // 3.3 The NativePrefix rule: a backslash and the name, every occurrence.
+    // The native form: a backslash and the name, every occurrence, anywhere in the text and with
+    // nothing required after the name. Here the shell's test decides about " (x86)".
     std::u16string native(1, u'\\');
     native += AsciiUpperCase(N);
     if (U.find(native) != std::u16string::npos) {
@@ -125,7 +126,6 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
         RemoveX86(tracked);
     }
   }
-  // 4.
   return tracked.Text;
 }
 
