@@ -8,6 +8,7 @@
 #include "eventlog/SidText.h"
 #include "eventlog/TextCase.h"
 #include "platform/EventLogService.h"
+#include "platform/LittleEndian.h"
 #include "platform/Sid.h"
 #include "platform/TimeZoneRules.h"
 
@@ -217,14 +218,14 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     if (bytesRead > 0)
       failedReads = 0;
 
-    // Decode the batch record by record. A Length below the fixed part or beyond the bytes remaining leaves
-    // no way to find the next record: the rest of the batch is dropped.
+    // Decode the batch record by record. A Length below the fixed part or beyond the bytes
+    // remaining leaves no way to find the next record: the rest of the batch is dropped.
     const std::uint8_t *R = buffer.data();
     std::uint32_t remaining = bytesRead;
     while (remaining > 0) {
       if (remaining < evtrecord::fixedSize)
         break;
-      const std::uint32_t length = evtrecord::u32(R + evtrecord::length);
+      const std::uint32_t length = le::u32(R + evtrecord::length);
       if (length < evtrecord::fixedSize || length > remaining)
         break;
       DecodeRecord({R, length}, filterNames, zone, Cancel);
@@ -258,8 +259,8 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
   work.Computer = f::text(ARecord, next, next);
 
   // The SID only when the record says it has one, and within its stated size.
-  const std::uint32_t sidLength = f::u32(R + f::userSidLength);
-  const std::uint32_t sidOffset = f::u32(R + f::userSidOffset);
+  const std::uint32_t sidLength = le::u32(R + f::userSidLength);
+  const std::uint32_t sidOffset = le::u32(R + f::userSidOffset);
   std::span<const std::uint8_t> sid;
   if (sidLength != 0 && sidOffset < length)
     sid = ARecord.subspan(sidOffset, std::min<std::size_t>(sidLength, length - sidOffset));
@@ -272,8 +273,8 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
 
   // Data bytes that lie inside the record: two hex digits each in BinaryData, one character each
   // in CharData (a full stop for control characters and the comma that separates them).
-  const std::uint32_t dataOffset = f::u32(R + f::dataOffset);
-  const std::uint32_t dataLength = f::u32(R + f::dataLength);
+  const std::uint32_t dataOffset = le::u32(R + f::dataOffset);
+  const std::uint32_t dataLength = le::u32(R + f::dataLength);
   if (dataLength != 0 && dataOffset < length) {
     static constexpr char16_t hex[] = u"0123456789ABCDEF";
     const std::size_t n = std::min<std::size_t>(dataLength, length - dataOffset);
@@ -291,14 +292,14 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
     }
   }
 
-  // Insert text: the strings joined by CR; the walk ends where the record ends. The strings are measured first so
-  // that the text is built in one piece; where each one lies is kept for the placeholders of
-  // the message text.
+  // Insert text: the strings joined by CR; the walk ends where the record ends. The strings are
+  // measured first so that the text is built in one piece; where each one lies is kept for the
+  // placeholders of the message text.
   std::u16string insertText;
   std::vector<std::pair<std::size_t, std::size_t>> &bounds = FInsertBounds;
   bounds.clear();
-  const std::uint16_t numStrings = f::u16(R + f::numStrings);
-  const std::size_t first = f::u32(R + f::stringOffset);
+  const std::uint16_t numStrings = le::u16(R + f::numStrings);
+  const std::size_t first = le::u32(R + f::stringOffset);
   std::size_t at = first, units = 0;
   std::uint32_t walked = 0;
   for (; walked < numStrings && at < length; ++walked) {
@@ -319,12 +320,12 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
   }
 
   // EventID keeps the low 16 bits; the message lookup gets the full 32-bit number.
-  const std::uint32_t eventId = f::u32(R + f::eventId);
+  const std::uint32_t eventId = le::u32(R + f::eventId);
   work.EventID = eventId & 0xFFFF;
-  work.EventType = MapEventType(f::u16(R + f::eventType));
-  work.DateTime = EventTimeToDateTime(f::u32(R + f::timeGenerated), FCTTL, AZone);
+  work.EventType = MapEventType(le::u16(R + f::eventType));
+  work.DateTime = EventTimeToDateTime(le::u32(R + f::timeGenerated), FCTTL, AZone);
 
-  const std::uint16_t category = f::u16(R + f::eventCategory);
+  const std::uint16_t category = le::u16(R + f::eventCategory);
   if (FExpand) {
     std::vector<std::u16string_view> &insertStrings = FInsertStrings;
     insertStrings.clear();

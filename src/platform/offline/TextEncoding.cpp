@@ -1,5 +1,7 @@
 #include "TextEncoding.h"
 
+#include "../LittleEndian.h"
+
 #include <clocale>
 #include <cwctype>
 #ifdef _WIN32
@@ -39,7 +41,7 @@ std::u16string utf16LeToText(std::span<const std::uint8_t> bytes) {
   std::u16string out;
   out.reserve(bytes.size() / 2);
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    out.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    out.push_back(static_cast<char16_t>(le::u16(bytes.data() + i)));
   }
   return out;
 }
