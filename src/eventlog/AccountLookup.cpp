@@ -1,8 +1,8 @@
 // Account names for SIDs, through the account cache of one read.
 #include "eventlog/AccountLookup.h"
 
-#include "eventlog/TextCase.h"
 #include "platform/AccountLookup.h"
+#include "platform/AsciiCase.h"
 
 #include <vector>
 
@@ -17,7 +17,7 @@ constexpr std::uint32_t AccountBufferChars = 4096;
 const std::u16string *FindEntry(const TAccountCache &Cache, const std::u16string &Name) {
   for (const std::u16string &entry : Cache) {
     const std::size_t equals = entry.find(u'=');
-    if (SameTextAscii(entry.substr(0, equals), Name))
+    if (ascii::sameText(entry.substr(0, equals), Name))
       return &entry;
   }
   return nullptr;

@@ -1,7 +1,7 @@
 // Discovery of the registered logs and the reader's registry connection.
 #include "eventlog/EventLogReader.h"
 
-#include "eventlog/TextCase.h"
+#include "platform/AsciiCase.h"
 #include "platform/Registry.h"
 
 namespace quillmark {
@@ -78,7 +78,7 @@ std::int32_t TEventLog::DiscoverContainers() {
 void TEventLog::SetMachine(const std::u16string &Value) {
   // Another computer (names compared without regard to the case of a to z): drop the connection
   // so the next discovery or expansion connects anew.
-  const bool same = SameTextAscii(Value, FMachine);
+  const bool same = ascii::sameText(Value, FMachine);
   if (!same)
     CloseRegistryConnection();
   FMachine = Value;

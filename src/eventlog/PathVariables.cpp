@@ -3,6 +3,7 @@
 #include "eventlog/PathVariables.h"
 
 #include "eventlog/TextCase.h"
+#include "platform/AsciiCase.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 
@@ -59,7 +60,7 @@ bool ReplaceReferences(TrackedText &Tracked, const std::u16string &Upper,
 void RemoveX86(TrackedText &Tracked) {
   if (Tracked.Text.find(u" (x86)") == std::u16string::npos)
     return;
-  const std::size_t at = AsciiUpperCase(Tracked.Text).find(u" (X86)");
+  const std::size_t at = ascii::upperCase(Tracked.Text).find(u" (X86)");
   Tracked.Replace(at, 6, u"");
 }
 
@@ -88,7 +89,7 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
                                    const TEnvironmentList *Environment) {
   // References are looked for in the upper case of the text as given; each character remembers
   // its place there, so a value put in is never searched again.
-  const std::u16string U = AsciiUpperCase(Text);
+  const std::u16string U = ascii::upperCase(Text);
   TrackedText tracked{Text, {}};
   tracked.Origin.resize(Text.size());
   for (std::size_t i = 0; i < Text.size(); ++i)
@@ -109,7 +110,7 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
     // native form. A path that names no existing file loses its first " (x86)".
     // Built by appending: GCC 12 warns falsely (-Wrestrict) about prefixing a temporary.
     std::u16string percent(1, u'%');
-    percent += AsciiUpperCase(N);
+    percent += ascii::upperCase(N);
     percent += u'%';
     if (U.find(percent) != std::u16string::npos) {
       if (ReplaceReferences(tracked, U, percent, V) &&
@@ -120,7 +121,7 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
     // The native form: a backslash and the name, every occurrence, anywhere in the text and with
     // nothing required after the name. Here the shell's test decides about " (x86)".
     std::u16string native(1, u'\\');
-    native += AsciiUpperCase(N);
+    native += ascii::upperCase(N);
     if (U.find(native) != std::u16string::npos) {
       if (ReplaceReferences(tracked, U, native, V) && !ShellFileExists(APlatform, tracked.Text))
         RemoveX86(tracked);

@@ -1,5 +1,6 @@
 #include "TextEncoding.h"
 
+#include "../AsciiCase.h"
 #include "../LittleEndian.h"
 
 #include <clocale>
@@ -58,7 +59,7 @@ std::string textToUtf16Le(std::u16string_view text) {
 
 char16_t upperChar(char16_t c) {
   if (c < 0x80) {
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    return ascii::upper(c);
   }
   if (c >= 0xD800 && c <= 0xDFFF) {
     return c;
