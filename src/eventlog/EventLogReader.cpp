@@ -186,7 +186,7 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
   const std::vector<std::u16string> filterNames = SplitFilter(ASourceFilter);
   static UtcZone utc;
   TZoneYears zone(FPlatform.timeZone != nullptr ? *FPlatform.timeZone : utc);
-  // Read steps in a row that delivered nothing because of 1500 or 122.
+  // Reads in a row that delivered nothing because of 1500 or 122.
   int failedReads = 0;
 
   do {

@@ -76,7 +76,7 @@ public:
   Platform &GetPlatform() const { return FPlatform; }
   TRegistryHandle RegistryConnection() const { return hkLM; }
 
-  // Read steps in a row that deliver nothing (failing with 1500, or with 122 after growing)
+  // Reads in a row that deliver nothing (failing with 1500, or with 122 after growing)
   // after which a read gives up.
   static constexpr int MaxFailedReads = 16;
 
