@@ -154,6 +154,7 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
   // 1. - 2. A run starts with an empty account cache and an empty record list.
   FSL.clear();
   ClearRecords();
+  FSkipped = 0;
   FExpansionCache.start();
 
   // 3. Open; without a handle the run ends with the reason.
@@ -169,6 +170,7 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     EventLogService &service;
     EventLogHandle log;
     ~Finish() {
+      reader.FSkipped += service.skippedRecords(log);
       reader.FSL.clear();
       reader.FExpansionCache.finish();
       service.close(log);
@@ -222,11 +224,15 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     const std::uint8_t *R = buffer.data();
     std::uint32_t remaining = bytesRead;
     while (remaining > 0) {
-      if (remaining < evtrecord::fixedSize)
+      if (remaining < evtrecord::fixedSize) {
+        ++FSkipped;
         break;
+      }
       const std::uint32_t length = evtrecord::u32(R + evtrecord::length);
-      if (length < evtrecord::fixedSize || length > remaining)
+      if (length < evtrecord::fixedSize || length > remaining) {
+        ++FSkipped;
         break;
+      }
       DecodeRecord({R, length}, filterNames, zone, Cancel);
       if (Cancel)
         break;
