@@ -12,6 +12,7 @@
 #include "platform/offline/OfflineSystem.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,40 @@ std::string notClassicLog(const std::filesystem::path &file) {
   return {};
 }
 
+// What is wrong with the system root the options choose, naming where it came from; empty when
+// it is a folder (or none is involved).
+std::string rootProblem(const DumpOptions &options) {
+  std::string root = options.root;
+  std::string from = "--root";
+#ifndef _WIN32
+  if (root.empty() && options.evtFile.empty()) {
+    const char *variable = std::getenv("QUILLMARK_SYSTEM_ROOT");
+    if (variable == nullptr || *variable == '\0')
+      return {};
+    root = variable;
+    from = "QUILLMARK_SYSTEM_ROOT";
+  }
+#endif
+  if (root.empty())
+    return {};
+  std::error_code ec;
+  const auto status = std::filesystem::status(root, ec);
+  if (status.type() == std::filesystem::file_type::directory)
+    return {};
+  std::string what = "no such folder";
+  if (status.type() != std::filesystem::file_type::not_found &&
+      status.type() != std::filesystem::file_type::none)
+    what = "not a folder";
+  else if (ec && ec != std::errc::no_such_file_or_directory)
+    what = ec.message();
+  return "system root " + root + " (from " + from + "): " + what;
+}
+
+// The offline service behind a platform's event log, when it is one.
+OfflineEventLogService *offlineService(EventLogService *service) {
+  return dynamic_cast<OfflineEventLogService *>(service);
+}
+
 int fail(std::FILE *err, const std::string &message) {
   std::fprintf(err, "quillmark-dump: %s\n", message.c_str());
   return 1;
@@ -78,10 +113,9 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   std::unique_ptr<OfflineSystem> rootSystem;
   std::unique_ptr<SavedLogEventLogService> fileService;
   std::u16string what = u"log " + options.logName;
+  if (const std::string why = rootProblem(options); !why.empty())
+    return fail(err, why);
   if (!options.root.empty()) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.root, ec))
-      return fail(err, "no such system root: " + options.root);
     rootSystem = std::make_unique<OfflineSystem>(options.root);
     rootSystem->install(platform);
   }
@@ -104,6 +138,10 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     std::string why;
     if (rootSystem && options.evtFile.empty())
       why = notClassicLog(rootSystem->eventLog().logFile(options.logName));
+    OfflineEventLogService *offline =
+        rootSystem ? &rootSystem->eventLog() : offlineService(basePlatform.eventLog);
+    if (why.empty() && offline != nullptr && !offline->lastReason().empty())
+      why = offline->lastReason() + " (" + reason(code) + ")";
     return fail(err,
                 "cannot open " + utf16ToUtf8(what) + ": " + (why.empty() ? reason(code) : why));
   }
@@ -117,6 +155,10 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   log.SetSourceName(options.logName);
   if (options.sort)
     log.Sort();
+
+  if (const std::uint64_t skipped = log.SkippedRecords(); skipped > 0)
+    std::fprintf(err, "quillmark-dump: warning: skipped %llu damaged records\n",
+                 static_cast<unsigned long long>(skipped));
 
   const std::int32_t count = static_cast<std::int32_t>(log.RecordCount());
   if (!options.qmkOut.empty())
