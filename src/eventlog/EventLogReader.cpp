@@ -12,6 +12,7 @@
 #include "platform/TimeZoneRules.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace quillmark {
@@ -337,8 +338,14 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
     insertStrings.clear();
     for (const auto &[start, size] : bounds)
       insertStrings.emplace_back(insertText.data() + start, size);
-    ExpandMessageTexts(*this, work.Source, eventId, category, insertStrings, work.Category,
-                       work.Description);
+    // A record whose texts cannot be built keeps its numbers and inserts; the read goes on.
+    try {
+      ExpandMessageTexts(*this, work.Source, eventId, category, insertStrings, work.Category,
+                         work.Description);
+    } catch (const std::bad_alloc &) {
+      work.Category.clear();
+      work.Description.clear();
+    }
   }
 
   // 12.

@@ -156,6 +156,11 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   if (options.sort)
     log.Sort();
 
+  OfflineRegistry *registry =
+      rootSystem ? &rootSystem->registry() : dynamic_cast<OfflineRegistry *>(platform.registry);
+  if (registry != nullptr && !registry->problem().empty())
+    std::fprintf(err, "quillmark-dump: warning: cannot read the registry: %s\n",
+                 registry->problem().c_str());
   if (const std::uint64_t skipped = log.SkippedRecords(); skipped > 0)
     std::fprintf(err, "quillmark-dump: warning: skipped %llu damaged records\n",
                  static_cast<unsigned long long>(skipped));
