@@ -224,6 +224,19 @@ TEST_F(DumpRunTest, DamagedRecordsAreListedAroundAndCountedInAWarning) {
   EXPECT_EQ(r.error, "quillmark-dump: warning: skipped 2 damaged records\n");
 }
 
+TEST_F(DumpRunTest, AnUnreadableRegistryIsReportedInAWarning) {
+  const auto file = root.path() / "System32" / "config" / "SYSTEM.reg";
+  test::writeFile(file, std::vector<std::uint8_t>{'n', 'o', 'n', 'e'});
+  const Result r = dump({"--root", rootArg.c_str()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines.size(), 20u);
+  EXPECT_EQ(r.error.rfind("quillmark-dump: warning: cannot read the registry: " + file.string() +
+                              ": not a registry export file",
+                          0),
+            0u)
+      << r.error;
+}
+
 TEST_F(DumpRunTest, HelpPrintsUsage) {
   const Result r = dump({"--help"});
   EXPECT_EQ(r.status, 0);
