@@ -150,8 +150,9 @@ fs::path OfflineEventLogService::logFile(const std::u16string &logName, std::str
   // Matched without regard to case, and only when it resolves inside the root, links included.
   if (const auto found = WindowsPathMapper(systemRoot_).resolve({u"System32", u"config", file}))
     return *found;
-  why = (rejected.empty() ? std::string() : rejected + "; ") + "the default file System32/config/" +
-        utf16ToUtf8(file) + " is not inside the system root " + systemRoot_.string();
+  why = (rejected.empty() ? std::string() : rejected + "; ") + "no default file System32/config/" +
+        utf16ToUtf8(file) + " inside the system root " + systemRoot_.string() +
+        " (missing, or a link leading out of it)";
   return {};
 }
 
