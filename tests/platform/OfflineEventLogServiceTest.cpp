@@ -137,7 +137,7 @@ TEST_F(RootFixture, ReopeningAChangedFileSeesItsNewRecords) {
 #ifndef _WIN32
 // A log reached through a symbolic link counts only when the link resolves inside the root.
 TEST(OfflineEventLogServiceTest, SymbolicLinksLeadingOutOfTheRootAreNeverOpened) {
-  TempDir outside("outside");
+  TempFolder outside("outside");
   const auto secret = outside.path() / "secret.evt";
   writeFile(secret, writeEvtLog(sampleEvents(4), {.firstRecordNumber = 900}).bytes);
   struct Case {
@@ -152,7 +152,7 @@ TEST(OfflineEventLogServiceTest, SymbolicLinksLeadingOutOfTheRootAreNeverOpened)
       {"link inside the root", "System32/config/AppEvent.Evt", "../../saved/app.evt", true},
   };
   for (const Case &c : cases) {
-    TempDir root("root");
+    TempFolder root("root");
     writeFile(root.path() / "saved" / "app.evt", writeEvtLog(sampleEvents(2), {}).bytes);
     std::filesystem::create_directories((root.path() / c.link).parent_path());
     std::filesystem::create_symlink(c.target, root.path() / c.link);
@@ -173,7 +173,7 @@ TEST(OfflineEventLogServiceTest, SymbolicLinksLeadingOutOfTheRootAreNeverOpened)
 
 // Saved files that are not regular files are refused at once with what they are.
 TEST(OfflineEventLogServiceTest, OpeningWhatIsNotARegularFileSaysWhatItIs) {
-  TempDir dir("kinds");
+  TempFolder dir("kinds");
   const auto fifo = dir.path() / "pipe.evt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::filesystem::create_symlink("loop2", dir.path() / "loop1");
@@ -211,7 +211,7 @@ TEST(OfflineEventLogServiceTest, OpeningWhatIsNotARegularFileSaysWhatItIs) {
 // The header is checked before the rest of a file is read: a huge sparse file that is no log is
 // refused without being read.
 TEST(OfflineEventLogServiceTest, HugeFileWithABadHeaderIsRefusedWithoutReadingIt) {
-  TempDir dir("huge");
+  TempFolder dir("huge");
   const auto file = dir.path() / "huge.evt";
   writeFile(file, Bytes(0x30, 'x'));
   std::filesystem::resize_file(file, std::uintmax_t{3} << 30); // sparse: takes no room
