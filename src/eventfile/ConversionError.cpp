@@ -3,24 +3,58 @@
 
 #include "platform/Utf.h"
 
+#include <algorithm>
+
 namespace quillmark {
 
 namespace {
 
-std::string messageFor(std::u16string_view text) {
-  std::string message(1, '\'');
-  message += utf16ToUtf8(text);
-  message += "' is not a valid integer value";
-  return message;
+// How much of the offending text a message quotes: a whole file may have gone into one cell.
+constexpr std::size_t kQuotedUnits = 80;
+
+// The text as the message quotes it: at most kQuotedUnits units, never half a surrogate pair,
+// control characters written as escapes so that none reaches a terminal, then "…" when cut.
+std::u16string quoted(std::u16string_view text) {
+  std::size_t take = std::min(text.size(), kQuotedUnits);
+  if (take < text.size() && take > 0 && text[take - 1] >= 0xD800 && text[take - 1] <= 0xDBFF)
+    --take;
+  std::u16string result;
+  for (const char16_t c : text.substr(0, take)) {
+    if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c <= 0x9F)) {
+      result.push_back(c);
+      continue;
+    }
+    switch (c) {
+    case u'\r':
+      result += u"\\r";
+      break;
+    case u'\n':
+      result += u"\\n";
+      break;
+    case u'\t':
+      result += u"\\t";
+      break;
+    default: { // every other control lies below U+00A0: two digits
+      const char *digits = "0123456789ABCDEF";
+      result += u"\\x";
+      result.push_back(static_cast<char16_t>(digits[(c >> 4) & 0xF]));
+      result.push_back(static_cast<char16_t>(digits[c & 0xF]));
+    }
+    }
+  }
+  if (take < text.size())
+    result += u"\u2026";
+  return result;
 }
 
 } // namespace
 
 ConversionError::ConversionError(std::u16string_view text)
-    : std::runtime_error(messageFor(text)), FText(text) {}
+    : std::runtime_error(utf16ToUtf8(u"'" + quoted(text) + u"' is not a valid integer value")),
+      FText(text) {}
 
 std::u16string ConversionError::message() const {
-  return u"'" + FText + u"' is not a valid integer value";
+  return u"'" + quoted(FText) + u"' is not a valid integer value";
 }
 
 } // namespace quillmark

@@ -7,7 +7,9 @@
 
 namespace quillmark {
 
-// Carries the message "'%s' is not a valid integer value" with the whole offending text.
+// Carries the message "'%s' is not a valid integer value". The message quotes at most 80
+// characters of the offending text, control characters escaped and "…" after a cut; text()
+// keeps all of it.
 class ConversionError : public std::runtime_error {
 public:
   explicit ConversionError(std::u16string_view text);

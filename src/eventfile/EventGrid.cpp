@@ -4,10 +4,12 @@
 #include "eventfile/EventListReader.h"
 #include "eventfile/EventListWriter.h"
 #include "eventfile/IntegerText.h"
+#include "platform/FileError.h"
 #include "platform/ReplacingFileWriter.h"
 #include "platform/SequentialFileReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -325,13 +327,17 @@ void TEventGrid::LoadFromTextFile(const std::u16string &FileName, char16_t Separ
   EventListReader reader(*this, Separator, MultiLineSeparator, StartRow);
   // A buffer of units, so that the reader can take them where they lie.
   std::vector<char16_t> buffer(std::size_t(1) << 19);
-  for (;;) {
-    const std::size_t got = file.read(buffer.data(), buffer.size() * sizeof(char16_t));
-    if (got == 0)
-      break;
-    reader.feed(buffer.data(), got);
+  try {
+    for (;;) {
+      const std::size_t got = file.read(buffer.data(), buffer.size() * sizeof(char16_t));
+      if (got == 0)
+        break;
+      reader.feed(buffer.data(), got);
+    }
+    reader.finish();
+  } catch (const EventListReader::LineTooLong &tooLong) {
+    throw FileError(FileError::Operation::Read, FileName, EFBIG, tooLong.what());
   }
-  reader.finish();
 }
 
 void TEventGrid::addObserver(EventGridObserver *observer) {

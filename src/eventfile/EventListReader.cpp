@@ -86,6 +86,9 @@ void EventListReader::parse(const char16_t *units, std::size_t count) {
     const std::size_t end = i + unitscan::findAny(units + i, count - i, FSeparator,
                                                   FMultiLineSeparator, kQuote, kCR, kLF);
     const std::u16string_view run(units + i, end - i);
+    FLineUnits += end - i + 1;
+    if (FLineUnits > maxLineUnits)
+      throw LineTooLong();
     if (end == count) {
       FField.append(run);
       break;
@@ -139,8 +142,10 @@ void EventListReader::endField(std::u16string_view tail, bool byLineEnd) {
     FGrid.SetCells(FCurrentColumn, FCurrentRow, text);
   }
   FField.clear();
-  if (byLineEnd)
+  if (byLineEnd) {
     FLineStartPending = true;
+    FLineUnits = 0;
+  }
 }
 
 void EventListReader::finish() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,18 @@ namespace quillmark {
 // anything else little-endian from the first byte. Each line of the file appends one row (after
 // the first startRow lines) whose cells are set by position from its fields. An integer field
 // that does not parse raises ConversionError; the rows before it stay in the grid.
+//
+// A line longer than maxLineUnits units raises LineTooLong: no grid can show it, and a device or
+// pipe without line ends (/dev/zero) must not grow the field until memory runs out.
 class EventListReader {
 public:
+  // 64 MiB of text.
+  static constexpr std::uint64_t maxLineUnits = std::uint64_t{32} << 20;
+  class LineTooLong : public std::runtime_error {
+  public:
+    LineTooLong() : std::runtime_error("a line of the file is longer than 64 MiB") {}
+  };
+
   EventListReader(TEventGrid &grid, char16_t separator, char16_t multiLineSeparator,
                   std::int32_t startRow);
 
@@ -50,6 +61,7 @@ private:
   std::vector<char16_t> FUnits;
 
   std::u16string FField;
+  std::uint64_t FLineUnits = 0; // units of the current line so far
   std::uint64_t FQuoteCount = 0;
   bool FLineStartPending = true;
   std::int64_t FLineIndex = 0;

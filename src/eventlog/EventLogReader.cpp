@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace quillmark {
@@ -168,6 +169,7 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
   // A run starts with an empty account cache and an empty record list.
   FSL.clear();
   ClearRecords();
+  FSkipped = 0;
   FExpansionCache.start();
 
   // Without a handle the run ends with the service's reason; the record list stays empty.
@@ -184,6 +186,7 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     EventLogService &service;
     EventLogHandle log;
     ~Finish() {
+      reader.FSkipped += service.skippedRecords(log);
       reader.FSL.clear();
       reader.FExpansionCache.finish();
       service.close(log);
@@ -237,11 +240,15 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     const std::uint8_t *R = buffer.data();
     std::uint32_t remaining = bytesRead;
     while (remaining > 0) {
-      if (remaining < evtrecord::fixedSize)
+      if (remaining < evtrecord::fixedSize) {
+        ++FSkipped;
         break;
+      }
       const std::uint32_t length = le::u32(R + evtrecord::length);
-      if (length < evtrecord::fixedSize || length > remaining)
+      if (length < evtrecord::fixedSize || length > remaining) {
+        ++FSkipped;
         break;
+      }
       DecodeRecord({R, length}, filterNames, zone, Cancel);
       if (Cancel)
         break;
@@ -351,8 +358,14 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
     insertStrings.clear();
     for (const auto &[start, size] : bounds)
       insertStrings.emplace_back(insertText.data() + start, size);
-    ExpandMessageTexts(*this, work.Source, eventId, category, insertStrings, work.Category,
-                       work.Description);
+    // A record whose texts cannot be built keeps its numbers and inserts; the read goes on.
+    try {
+      ExpandMessageTexts(*this, work.Source, eventId, category, insertStrings, work.Category,
+                         work.Description);
+    } catch (const std::bad_alloc &) {
+      work.Category.clear();
+      work.Description.clear();
+    }
   }
 
   // Without texts from the message modules: the category number and the trimmed insert text.

@@ -55,6 +55,9 @@ public:
 
   std::uint32_t ContainerCount() const { return static_cast<std::uint32_t>(FLC.size()); }
   std::uint32_t RecordCount() const { return static_cast<std::uint32_t>(FRecords.size()); }
+  // Damaged records the latest read passed over: those the service skipped, and each batch
+  // whose rest could not be decoded counted as one.
+  std::uint64_t SkippedRecords() const { return FSkipped; }
 
   const std::u16string &Machine() const { return FMachine; }
   void SetMachine(const std::u16string &Value);
@@ -99,6 +102,7 @@ private:
   // The registered logs found by the latest discovery.
   TLogContainers FLC;
   TLogRecords FRecords;
+  std::uint64_t FSkipped = 0;
   std::u16string FMachine;
   std::u16string FSourceName;
   bool FExpand = false;

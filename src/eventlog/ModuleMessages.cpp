@@ -180,6 +180,35 @@ MessageTemplate::MessageTemplate(std::u16string message) : Text(std::move(messag
   Pieces.push_back({literal, n - literal, 0, 0});
 }
 
+namespace {
+
+// A text built piece by piece that stops growing at kMaxDescriptionUnits.
+class CappedText {
+public:
+  explicit CappedText(std::size_t room) { text_.reserve(std::min(room, kMaxDescriptionUnits)); }
+  void append(std::u16string_view piece) {
+    const std::size_t left = kMaxDescriptionUnits - text_.size();
+    if (piece.size() > left) {
+      piece = piece.substr(0, left);
+      cut_ = true;
+    }
+    text_.append(piece);
+  }
+  void push_back(char16_t c) { append(std::u16string_view(&c, 1)); }
+  std::u16string finish() {
+    FoldDoubleBreaks(text_);
+    if (cut_)
+      text_.append(kDescriptionCutMarker);
+    return std::move(text_);
+  }
+
+private:
+  std::u16string text_;
+  bool cut_ = false;
+};
+
+} // namespace
+
 std::u16string FillTemplate(const MessageTemplate &Template,
                             const std::vector<std::u16string_view> &InsertStrings) {
   if (!Template.Simple || Template.Text.empty())
@@ -187,18 +216,17 @@ std::u16string FillTemplate(const MessageTemplate &Template,
   std::size_t room = Template.Text.size();
   for (const std::u16string_view text : InsertStrings)
     room += text.size();
-  std::u16string filled;
-  filled.reserve(room);
+  CappedText filled(room);
+  const std::u16string_view text = Template.Text;
   for (const MessageTemplate::Piece &piece : Template.Pieces) {
     if (piece.Number == 0)
-      filled.append(Template.Text, piece.Start, piece.Length);
+      filled.append(text.substr(piece.Start, piece.Length));
     else if (piece.Number <= InsertStrings.size())
-      filled += InsertStrings[piece.Number - 1];
+      filled.append(InsertStrings[piece.Number - 1]);
     else
-      filled.append(Template.Text, piece.Start, piece.Length + piece.SuffixLength);
+      filled.append(text.substr(piece.Start, piece.Length + piece.SuffixLength));
   }
-  FoldDoubleBreaks(filled);
-  return filled;
+  return filled.finish();
 }
 
 std::u16string SubstituteInserts(const std::u16string &Message,
@@ -215,20 +243,20 @@ std::u16string SubstituteInserts(const std::u16string &Message,
   }
   // One pass: a percent sign and one or two digits, not starting with 0. Text put in is not
   // searched again.
-  std::u16string filled;
   std::size_t room = Message.size();
   for (const std::u16string_view text : InsertStrings)
     room += text.size();
-  filled.reserve(room);
+  CappedText filled(room);
+  const std::u16string_view message = Message;
   const std::size_t n = Message.size();
   std::size_t i = 0;
   while (i < n) {
     const std::size_t p = Message.find(u'%', i);
     if (p == std::u16string::npos) {
-      filled.append(Message, i, std::u16string::npos);
+      filled.append(message.substr(i));
       break;
     }
-    filled.append(Message, i, p - i);
+    filled.append(message.substr(i, p - i));
     if (p + 1 >= n || Message[p + 1] < u'1' || Message[p + 1] > u'9') {
       filled.push_back(u'%');
       i = p + 1;
@@ -241,11 +269,11 @@ std::u16string SubstituteInserts(const std::u16string &Message,
       ++end;
     }
     if (number > InsertStrings.size()) {
-      filled.append(Message, p, end - p);
+      filled.append(message.substr(p, end - p));
       i = end;
       continue;
     }
-    filled += InsertStrings[number - 1];
+    filled.append(InsertStrings[number - 1]);
     if (end < n && Message[end] == u'!') {
       const std::size_t close = Message.find(u'!', end + 1);
       if (close != std::u16string::npos)
@@ -253,8 +281,8 @@ std::u16string SubstituteInserts(const std::u16string &Message,
     }
     i = end;
   }
-  FoldDoubleBreaks(filled);
-  return filled;
+  // Every CR LF CR LF folded, then the marker when the text was cut.
+  return filled.finish();
 }
 
 } // namespace quillmark

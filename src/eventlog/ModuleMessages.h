@@ -25,6 +25,11 @@ std::vector<std::u16string> CutModuleList(const std::u16string &List);
 std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &ModuleFile,
                                    std::uint32_t MessageID, bool *Unavailable = nullptr);
 
+// The most units a filled-in message keeps: a template may repeat a long insert thousands of
+// times. A longer text is cut there and kDescriptionCutMarker appended.
+inline constexpr std::size_t kMaxDescriptionUnits = std::size_t{1} << 20;
+inline constexpr std::u16string_view kDescriptionCutMarker = u"\u2026 [cut at 1048576 characters]";
+
 // Message with its placeholders %1 to %99 (whole numbers, every occurrence, one pass) replaced
 // by the insert strings as stored, a format suffix !...! after a replaced placeholder dropped;
 // placeholders above the number of strings stay. Then every CR LF CR LF becomes CR LF. An empty

@@ -47,6 +47,10 @@ public:
 
   // The error of the call just made on this service.
   virtual std::uint32_t lastError() const = 0;
+
+  // Damaged records of an open log that the service passes over and never delivers; a service
+  // that cannot tell says 0.
+  virtual std::uint64_t skippedRecords(EventLogHandle /*log*/) const { return 0; }
 };
 
 } // namespace quillmark

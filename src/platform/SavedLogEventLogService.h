@@ -24,6 +24,9 @@ public:
   }
   bool close(EventLogHandle log) override { return inner_.close(log); }
   std::uint32_t lastError() const override { return inner_.lastError(); }
+  std::uint64_t skippedRecords(EventLogHandle log) const override {
+    return inner_.skippedRecords(log);
+  }
 
 private:
   EventLogService &inner_;

@@ -310,6 +310,32 @@ TEST_F(EventGridFileTest, FullDiskKeepsTheOldFile) {
   EXPECT_EQ(status, kRaisedFileError);
 }
 
+// A source without line ends never grows a field without bound: /dev/zero ends with a file error
+// once a line passes 64 MiB, and a file whose first line is that long does the same.
+TEST_F(EventGridFileTest, LineLongerThanTheBoundRaisesAFileError) {
+  const auto file = dir / "long.qmk";
+  {
+    std::ofstream out(file, std::ios::binary);
+    const std::string row = std::string("\xFF\xFE", 2) + std::string("4\0,\0ok\0\r\0\n\0", 12);
+    out << row;
+    const std::string piece(1 << 20, 'a'); // "aa" is one unit, U+6161
+    for (int i = 0; i < 65; ++i)
+      out << piece;
+  }
+  for (const std::filesystem::path &path : {file, std::filesystem::path("/dev/zero")}) {
+    TEventGrid grid(eventGridColumns());
+    try {
+      load(grid, path);
+      FAIL() << path << ": no error raised";
+    } catch (const FileError &error) {
+      EXPECT_EQ(error.operation(), FileError::Operation::Read) << path;
+      EXPECT_NE(std::string(error.what()).find("64 MiB"), std::string::npos) << error.what();
+    }
+    // The rows before the long line stay.
+    EXPECT_EQ(grid.RowCount(), path == file ? 1 : 0) << path;
+  }
+}
+
 TEST_F(EventGridFileTest, SavingToADeviceThatIsFullRaisesAndKeepsTheDevice) {
   if (access("/dev/full", W_OK) != 0)
     GTEST_SKIP() << "/dev/full is not writable here";

@@ -93,6 +93,38 @@ TEST(ModuleMessagesTest, ATemplateFillsInExactlyAsSubstituteInserts) {
   }
 }
 
+// A template repeating a long insert is cut at the bound with the marker, by both ways of filling
+// it in; texts at or under the bound come back whole.
+TEST(ModuleMessagesTest, FilledInTextIsCutAtTheBoundWithAMarker) {
+  std::u16string repeated;
+  for (int i = 0; i < 10000; ++i)
+    repeated += u"%1 ";
+  const std::u16string insert(100000, u'x');
+  const std::u16string exact(kMaxDescriptionUnits - 2, u'y');
+  struct Case {
+    const char *what;
+    std::u16string message;
+    std::u16string insert;
+    bool cut;
+  } cases[] = {
+      {"10000 copies of a 100000-unit insert", repeated, insert, true},
+      {"a text at the bound", u"<%1>", exact, false},
+      {"one unit over the bound", u"<%1>!", exact, true},
+  };
+  for (const Case &c : cases) {
+    const std::vector<std::u16string_view> inserts{c.insert};
+    const std::u16string substituted = SubstituteInserts(c.message, inserts);
+    const std::u16string filled = FillTemplate(MessageTemplate(c.message), inserts);
+    EXPECT_EQ(filled, substituted) << c.what;
+    if (c.cut) {
+      EXPECT_EQ(substituted.size(), kMaxDescriptionUnits + kDescriptionCutMarker.size()) << c.what;
+      EXPECT_TRUE(substituted.ends_with(kDescriptionCutMarker)) << c.what;
+    } else {
+      EXPECT_EQ(substituted, u"<" + c.insert + u">") << c.what;
+    }
+  }
+}
+
 TEST(ModuleMessagesTest, FormatModuleMessageTrimsAndFreesTheModule) {
   FakePlatform fake;
   const std::u16string big(5000, u'm');

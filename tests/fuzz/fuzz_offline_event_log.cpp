@@ -2,6 +2,10 @@
 #include "platform/offline/OfflineEventLogService.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,9 +48,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   using namespace quillmark;
   OfflineEventLogService service({});
   const std::vector<std::uint8_t> bytes(data, data + size);
+  // The same bytes as a file: the header is checked before the rest is read, and the file
+  // must give what the bytes give.
+  static const std::string file =
+      (std::filesystem::temp_directory_path() / ("fuzz-evt-" + std::to_string(::getpid()) + ".evt"))
+          .string();
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+  const EventLogHandle fromFile = service.openBackup(std::u16string(file.begin(), file.end()));
+  const std::uint32_t fileError = service.lastError();
   const EventLogHandle forwards = service.openBytes(bytes);
+  if ((forwards == noEventLog) != (fromFile == noEventLog) ||
+      (forwards == noEventLog && service.lastError() != fileError))
+    std::abort();
   if (forwards == noEventLog)
     return 0;
+  if (service.skippedRecords(forwards) != service.skippedRecords(fromFile) ||
+      service.skippedRecords(forwards) > size / 4)
+    std::abort();
+  service.close(fromFile);
   readAll(service, forwards, eventlogSequentialRead | eventlogForwardsRead, 65536);
   const EventLogHandle backwards = service.openBytes(bytes);
   readAll(service, backwards, eventlogSequentialRead | eventlogBackwardsRead, 128);

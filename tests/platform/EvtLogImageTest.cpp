@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
+
 namespace quillmark {
 namespace {
 
@@ -123,7 +129,7 @@ TEST(EvtLogImageTest, BytesThatAreNotALogAreRefused) {
       {"bad signature", good},
       {"bad header size", good},
       {"bad trailing header size", good},
-      {"no end-of-file record", good},
+      {"neither an end-of-file record nor any record", good},
   };
   cases[2].bytes[4] = 'X';
   put32(cases[3].bytes, 0, 0x34);
@@ -131,6 +137,9 @@ TEST(EvtLogImageTest, BytesThatAreNotALogAreRefused) {
   {
     Bytes &b = cases[5].bytes;
     put32(b, b.size() - 0x28 + 4, 0x11111112); // spoil the only end-of-file record
+    for (std::size_t at = 0x30; at + 8 <= b.size() - 0x28; at += 4)
+      if (le32(b, at) == EvtLogImage::signature)
+        put32(b, at, 0); // and the signature of every record
   }
   for (Case &c : cases) {
     EvtLogImage image;
@@ -171,6 +180,7 @@ TEST(EvtLogImageTest, DamagedRecordIsSkippedAndItsNeighboursKept) {
       numbers.push_back(image.recordNumber(i));
     EXPECT_EQ(numbers, (std::vector<std::uint32_t>{1, 2, 3, 5, 6, 7})) << c.what;
     EXPECT_EQ(image.skippedBytes(), length) << c.what;
+    EXPECT_EQ(image.damagedRecords(), 1u) << c.what;
   }
 }
 
@@ -191,8 +201,160 @@ TEST(EvtLogImageTest, EndRecordPointingOutsideTheFileIsNotTaken) {
   Bytes bytes = writeEvtLog(sampleEvents(2), {}).bytes;
   put32(bytes, bytes.size() - 0x28 + 20, static_cast<std::uint32_t>(bytes.size()) + 64);
   EvtLogImage image;
-  EXPECT_EQ(image.load(bytes), 1500u);
+  ASSERT_EQ(image.load(bytes), 0u);
+  EXPECT_TRUE(image.recoveredByScan());
+  EXPECT_EQ(image.recordCount(), 2u);
 }
+
+std::vector<std::uint32_t> numbersOf(const EvtLogImage &image) {
+  std::vector<std::uint32_t> numbers;
+  for (std::size_t i = 0; i < image.recordCount(); ++i)
+    numbers.push_back(image.recordNumber(i));
+  return numbers;
+}
+
+std::vector<std::uint32_t> range(std::uint32_t first, std::uint32_t count) {
+  std::vector<std::uint32_t> numbers;
+  for (std::uint32_t i = 0; i < count; ++i)
+    numbers.push_back(first + i);
+  return numbers;
+}
+
+// Header positions that cannot be trusted never cost the intact records: the area is scanned.
+TEST(EvtLogImageTest, UntrustworthyPositionsAreRecoveredByScanning) {
+  const auto events = sampleEvents(20);
+  const GeneratedLog clean = writeEvtLog(events, {});
+  const std::size_t eof = clean.bytes.size() - 0x28;
+  struct Case {
+    const char *what;
+    std::size_t offset;
+    std::uint32_t value;
+    bool scanned;
+  } cases[] = {
+      {"EndOffset one byte on", 0x14, le32(clean.bytes, 0x14) + 1, false},
+      {"EndOffset three bytes on", 0x14, le32(clean.bytes, 0x14) + 3, false},
+      {"EndOffset beyond the file", 0x14, 0xFFFFFFF1, false},
+      {"end-of-file record's first marker", eof + 4, 0x11111112, true},
+      {"end-of-file record's Length", eof, 0x29, true},
+      {"end-of-file record's BeginRecord outside the file", eof + 20, 0xFFFFFFF0, true},
+  };
+  for (const Case &c : cases) {
+    Bytes bytes = clean.bytes;
+    put32(bytes, c.offset, c.value);
+    EvtLogImage image;
+    ASSERT_EQ(image.load(bytes), 0u) << c.what;
+    EXPECT_EQ(numbersOf(image), range(1, 20)) << c.what;
+    EXPECT_EQ(image.recoveredByScan(), c.scanned) << c.what;
+    EXPECT_EQ(image.damagedRecords(), c.scanned ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(EvtLogImageTest, WrappedDirtyLogWithADamagedEndRecordKeepsEveryRecordInNumberOrder) {
+  const auto events = sampleEvents(300);
+  const GeneratedLog log = writeEvtLog(events, {.fileSize = 16384, .dirty = true});
+  ASSERT_TRUE(log.wrapped);
+  Bytes bytes = log.bytes;
+  std::size_t eof = 0;
+  for (std::size_t at = 0x30; at + 0x28 <= bytes.size(); at += 4)
+    if (le32(bytes, at) == 0x28 && le32(bytes, at + 4) == 0x11111111)
+      eof = at;
+  ASSERT_NE(eof, 0u);
+  put32(bytes, eof + 8, 0); // spoil the end-of-file record
+  EvtLogImage image;
+  ASSERT_EQ(image.load(bytes), 0u);
+  EXPECT_TRUE(image.recoveredByScan());
+  const auto numbers = numbersOf(image);
+  ASSERT_GE(numbers.size(), log.liveCount);
+  EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+  // Every live record is there, the newest last.
+  EXPECT_EQ(numbers.back(), log.firstLiveNumber + log.liveCount - 1);
+  for (std::uint32_t n = log.firstLiveNumber; n < log.firstLiveNumber + log.liveCount; ++n)
+    EXPECT_TRUE(std::binary_search(numbers.begin(), numbers.end(), n)) << n;
+}
+
+// Record sizes are bounded, and damage is counted per stretch of bytes passed over.
+TEST(EvtLogImageTest, DamagedRecordsAreCountedAndTheRestKept) {
+  GeneratedEvent big = sampleEvents(1).front();
+  big.data.assign((16u << 20) + 64, 0xAB);
+  auto events = sampleEvents(11);
+  events[5] = big;
+  const GeneratedLog log = writeEvtLog(events, {});
+  EvtLogImage image;
+  ASSERT_EQ(image.load(log.bytes), 0u);
+  std::vector<std::uint32_t> expected = range(1, 11);
+  expected.erase(expected.begin() + 5);
+  EXPECT_EQ(numbersOf(image), expected);
+  EXPECT_EQ(image.damagedRecords(), 1u);
+
+  // Every record's Length mangled: none is listed and each counts once.
+  const auto small = sampleEvents(20);
+  Bytes bytes = writeEvtLog(small, {}).bytes;
+  for (std::uint32_t at = 0x30, i = 0; i < 20; ++i) {
+    const std::uint32_t length = le32(bytes, at);
+    put32(bytes, at, length ^ 0x40000000);
+    at += length;
+  }
+  EvtLogImage mangled;
+  ASSERT_EQ(mangled.load(bytes), 0u);
+  EXPECT_EQ(mangled.recordCount(), 0u);
+  EXPECT_EQ(mangled.damagedRecords(), 1u); // one stretch
+  // Every other record mangled: the rest are listed, each mangled one counted.
+  Bytes alternate = writeEvtLog(small, {}).bytes;
+  for (std::uint32_t at = 0x30, i = 0; i < 20; ++i) {
+    const std::uint32_t length = le32(alternate, at);
+    if (i % 2 == 1)
+      put32(alternate, at, length ^ 0x40000000);
+    at += length;
+  }
+  EvtLogImage half;
+  ASSERT_EQ(half.load(alternate), 0u);
+  EXPECT_EQ(half.recordCount(), 10u);
+  EXPECT_EQ(half.damagedRecords(), 10u);
+}
+
+#ifndef _WIN32
+// The largest file a log can be: offsets near 4 GiB must not wrap in 32 bits. The bytes are an
+// untouched anonymous mapping, so only the pages written take memory.
+TEST(EvtLogImageTest, EndRecordSplitAtTheEndOfAFourGigabyteFileIsFound) {
+  const std::size_t size = 0xFFFFFFFF;
+  void *map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (map == MAP_FAILED)
+    GTEST_SKIP() << "no room for a 4 GiB mapping";
+  std::shared_ptr<const void> owner(
+      map, [size](const void *p) { ::munmap(const_cast<void *>(p), size); });
+  auto *bytes = static_cast<std::uint8_t *>(map);
+  auto put = [bytes](std::uint64_t at, std::uint32_t v) {
+    for (std::uint64_t i = 0; i < 4; ++i) // wraps into the record area like the log does
+      bytes[at + i < size ? at + i : at + i - size + 0x30] =
+          static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  const std::uint64_t eof = 0xFFFFFFF0; // its fourth word runs across the end of the file
+  put(0, 0x30);
+  put(4, EvtLogImage::signature);
+  put(0x10, static_cast<std::uint32_t>(eof));
+  put(0x14, static_cast<std::uint32_t>(eof));
+  put(0x2C, 0x30);
+  const std::uint32_t words[] = {0x28,
+                                 0x11111111,
+                                 0x22222222,
+                                 0x33333333,
+                                 0x44444444,
+                                 static_cast<std::uint32_t>(eof),
+                                 static_cast<std::uint32_t>(eof),
+                                 9,
+                                 9,
+                                 0x28};
+  for (std::uint64_t i = 0; i < 10; ++i)
+    put(eof + 4 * i, words[i]);
+  EvtLogImage image;
+  ASSERT_EQ(image.load(std::span<const std::uint8_t>(bytes, size), owner), 0u);
+  EXPECT_FALSE(image.recoveredByScan());
+  EXPECT_EQ(image.endRecord(), eof);
+  EXPECT_EQ(image.currentRecordNumber(), 9u);
+  EXPECT_EQ(image.recordCount(), 0u);
+}
+#endif
 
 } // namespace
 } // namespace quillmark

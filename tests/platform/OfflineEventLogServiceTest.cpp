@@ -8,6 +8,11 @@
 
 #include <set>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace quillmark {
 namespace {
 
@@ -91,7 +96,7 @@ TEST_F(RootFixture, OpenFailuresGiveTheirReason) {
   EXPECT_EQ(service.openBackup(u"/no/such/file.evt"), noEventLog);
   EXPECT_EQ(service.lastError(), 2u);
   EXPECT_EQ(service.openBackup(test::u16(root.path().string())), noEventLog); // a folder
-  EXPECT_EQ(service.lastError(), 2u);
+  EXPECT_EQ(service.lastError(), 5u);
 
   writeFile(root.path() / "text.evt", Bytes(200, 'x'));
   EXPECT_EQ(service.openBackup(test::u16((root.path() / "text.evt").string())), noEventLog);
@@ -127,6 +132,109 @@ TEST_F(RootFixture, ReopeningAChangedFileSeesItsNewRecords) {
   EXPECT_EQ(readAll(service, again, backwards, 65536).front(), 65u);
   for (EventLogHandle h : {first, second, third, again})
     EXPECT_TRUE(service.close(h));
+}
+
+#ifndef _WIN32
+// A log reached through a symbolic link counts only when the link resolves inside the root.
+TEST(OfflineEventLogServiceTest, SymbolicLinksLeadingOutOfTheRootAreNeverOpened) {
+  TempFolder outside("outside");
+  const auto secret = outside.path() / "secret.evt";
+  writeFile(secret, writeEvtLog(sampleEvents(4), {.firstRecordNumber = 900}).bytes);
+  struct Case {
+    const char *what;
+    std::filesystem::path link; // below the root
+    std::filesystem::path target;
+    bool opens;
+  } cases[] = {
+      {"log file linked outside", "System32/config/AppEvent.Evt", secret, false},
+      {"config folder linked outside", "System32/config", outside.path(), false},
+      {"dangling link", "System32/config/AppEvent.Evt", outside.path() / "none", false},
+      {"link inside the root", "System32/config/AppEvent.Evt", "../../saved/app.evt", true},
+  };
+  for (const Case &c : cases) {
+    TempFolder root("root");
+    writeFile(root.path() / "saved" / "app.evt", writeEvtLog(sampleEvents(2), {}).bytes);
+    std::filesystem::create_directories((root.path() / c.link).parent_path());
+    std::filesystem::create_symlink(c.target, root.path() / c.link);
+    OfflineEventLogService service(root.path());
+    const EventLogHandle log = service.open(u"", u"Application");
+    EXPECT_EQ(log != noEventLog, c.opens) << c.what;
+    if (log == noEventLog) {
+      EXPECT_EQ(service.lastError(), 2u) << c.what;
+      EXPECT_TRUE(service.logFile(u"Application").empty()) << c.what;
+      EXPECT_NE(service.lastReason().find(root.path().string()), std::string::npos)
+          << c.what << ": " << service.lastReason();
+    } else {
+      EXPECT_EQ(readAll(service, log, forwards, 65536), (std::vector<std::uint32_t>{1, 2}));
+      service.close(log);
+    }
+  }
+}
+
+// Saved files that are not regular files are refused at once with what they are.
+TEST(OfflineEventLogServiceTest, OpeningWhatIsNotARegularFileSaysWhatItIs) {
+  TempFolder dir("kinds");
+  const auto fifo = dir.path() / "pipe.evt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("loop2", dir.path() / "loop1");
+  std::filesystem::create_symlink("loop1", dir.path() / "loop2");
+  writeFile(dir.path() / "locked.evt", writeEvtLog(sampleEvents(1), {}).bytes);
+  std::filesystem::permissions(dir.path() / "locked.evt", std::filesystem::perms::none);
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    std::filesystem::path path;
+    std::uint32_t error;
+    const char *reason;
+  } cases[] = {
+      {dir.path() / "missing.evt", 2, "no such file"},
+      {dir.path(), 5, "is a folder"},
+      {fifo, 5, "named pipe"},
+      {"/dev/zero", 5, "is a device"},
+      {dir.path() / "loop1", 2, "symbolic link loop"},
+      {dir.path() / "locked.evt", root ? 0u : 5u, "permission denied"},
+  };
+  OfflineEventLogService service(dir.path());
+  for (const Case &c : cases) {
+    const EventLogHandle log = service.openBackup(test::u16(c.path.string()));
+    if (c.error == 0) { // root reads whatever it likes
+      service.close(log);
+      continue;
+    }
+    EXPECT_EQ(log, noEventLog) << c.path;
+    EXPECT_EQ(service.lastError(), c.error) << c.path;
+    EXPECT_NE(service.lastReason().find(c.reason), std::string::npos) << service.lastReason();
+    EXPECT_NE(service.lastReason().find(c.path.string()), std::string::npos)
+        << service.lastReason();
+  }
+}
+
+// The header is checked before the rest of a file is read: a huge sparse file that is no log is
+// refused without being read.
+TEST(OfflineEventLogServiceTest, HugeFileWithABadHeaderIsRefusedWithoutReadingIt) {
+  TempFolder dir("huge");
+  const auto file = dir.path() / "huge.evt";
+  writeFile(file, Bytes(0x30, 'x'));
+  std::filesystem::resize_file(file, std::uintmax_t{3} << 30); // sparse: takes no room
+  OfflineEventLogService service(dir.path());
+  EXPECT_EQ(service.openBackup(test::u16(file.string())), noEventLog);
+  EXPECT_EQ(service.lastError(), 1500u);
+  // Beyond what 32-bit offsets reach it is no classic log either.
+  std::filesystem::resize_file(file, std::uintmax_t{5} << 30);
+  EXPECT_EQ(service.openBackup(test::u16(file.string())), noEventLog);
+  EXPECT_EQ(service.lastError(), 1500u);
+  EXPECT_NE(service.lastReason().find("too large"), std::string::npos) << service.lastReason();
+}
+#endif
+
+TEST(OfflineEventLogServiceTest, DamagedRecordsAreCountedPerHandle) {
+  Bytes bytes = writeEvtLog(sampleEvents(6), {}).bytes;
+  bytes[0x30 + 4] = 'X'; // the first record's signature
+  OfflineEventLogService service(".");
+  const EventLogHandle log = service.openBytes(bytes);
+  ASSERT_NE(log, noEventLog);
+  EXPECT_EQ(readAll(service, log, forwards, 65536), (std::vector<std::uint32_t>{2, 3, 4, 5, 6}));
+  EXPECT_EQ(service.skippedRecords(log), 1u);
+  EXPECT_EQ(service.skippedRecords(log + 100), 0u);
 }
 
 TEST(OfflineEventLogServiceTest, ReadsBothDirectionsInWholeRecordsWithAnyBufferSize) {

@@ -45,6 +45,26 @@ protected:
   TempFolder root;
 };
 
+// One file named many ways is read once; a changed file is read again.
+TEST_F(OfflineMessageModulesTest, AModuleIsReadOnceWhateverItsNameUntilItChanges) {
+  OfflineMessageModules modules(WindowsPathMapper(root.path()), 0x0409);
+  const std::u16string names[] = {
+      u"C:\\WINDOWS\\System32\\quilltest.dll",
+      u"c:\\windows\\SYSTEM32\\QUILLTEST.DLL",
+      u"C:/Windows/system32/../System32/quilltest.dll",
+      u"\\WINDOWS\\.\\System32\\quilltest.dll",
+  };
+  for (int round = 0; round < 8; ++round)
+    for (const auto &name : names)
+      EXPECT_EQ(format(modules, name, 1).first, u"Disk\r\n");
+  EXPECT_EQ(modules.filesRead(), 1u);
+  // Another size: read again.
+  const auto file = root.path() / "System32" / "quilltest.dll";
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) + 512);
+  EXPECT_EQ(format(modules, names[0], 1).first, u"Disk\r\n");
+  EXPECT_EQ(modules.filesRead(), 2u);
+}
+
 TEST_F(OfflineMessageModulesTest, FormatsMessagesOfBuiltModulesWithInsertsLeftInPlace) {
   OfflineMessageModules modules(WindowsPathMapper(root.path()), 0x0409);
   for (const auto *path :

@@ -61,6 +61,56 @@ TEST_F(OfflineRegistryTest, OnlyThisComputerCanBeReached) {
   EXPECT_EQ(registry.openHandleCount(), 0u);
 }
 
+// A hive that cannot be opened does not hide a readable export file; files that cannot be read
+// are named in the problem.
+TEST(OfflineRegistryFilesTest, UnreadableFilesAreReportedAndDoNotHideAReadableOne) {
+  struct Case {
+    const char *what;
+    std::string hive;    // bytes of SYSTEM; "-" for none
+    std::string export_; // bytes of SYSTEM.reg; "-" for none
+    bool connects;
+    std::vector<std::string> named; // in the problem
+  } cases[] = {
+      {"garbage hive, good export", "garbage", std::string(kExport), true, {}},
+      {"empty hive, good export", "", std::string(kExport), true, {}},
+      {"garbage hive, no export", "garbage", "-", false, {"SYSTEM: not a readable registry hive"}},
+      {"empty export", "-", "", false, {"SYSTEM.reg: not a registry export file"}},
+      {"export with a wrong header",
+       "-",
+       "Registry Editor 9\n[HKEY_LOCAL_MACHINE\\SYSTEM]\n",
+       false,
+       {"SYSTEM.reg: not a registry export file"}},
+      {"both bad",
+       "garbage",
+       "nonsense",
+       false,
+       {"SYSTEM: not a readable registry hive", "SYSTEM.reg: not a registry export"}},
+      {"none at all", "-", "-", false, {}},
+  };
+  for (const Case &c : cases) {
+    TempFolder root;
+    root.write("System32/placeholder", "");
+    if (c.hive != "-")
+      root.write("System32/config/SYSTEM", c.hive);
+    if (c.export_ != "-")
+      root.write("System32/config/SYSTEM.reg", c.export_);
+    OfflineRegistry registry{WindowsPathMapper(root.path())};
+    RegistryKey hklm = kNoRegistryKey;
+    EXPECT_EQ(registry.connect(u"", hklm) == kErrorSuccess, c.connects) << c.what;
+    if (c.connects) {
+      EXPECT_EQ(registry.problem(), "") << c.what;
+      registry.closeKey(hklm);
+    }
+    for (const std::string &name : c.named) {
+      EXPECT_NE(registry.problem().find(name), std::string::npos)
+          << c.what << ": " << registry.problem();
+    }
+    if (c.named.empty() && !c.connects) {
+      EXPECT_EQ(registry.problem(), "") << c.what;
+    }
+  }
+}
+
 TEST_F(OfflineRegistryTest, ARootWithoutRegistryCannotBeConnected) {
   TempFolder empty;
   OfflineRegistry bare{WindowsPathMapper(empty.path())};

@@ -27,6 +27,15 @@ std::string utf16File(std::u16string_view text) {
   return "\xFF\xFE" + textToUtf16Le(text);
 }
 
+std::string bigEndian(std::u16string_view text) {
+  std::string bytes;
+  for (const char16_t c : text) {
+    bytes.push_back(static_cast<char>(c >> 8));
+    bytes.push_back(static_cast<char>(c & 0xFF));
+  }
+  return bytes;
+}
+
 // The key at a path of names below SYSTEM, found the way the registry finds it.
 std::optional<RegistrySource::Node> keyAt(const RegExportFile &file,
                                           std::vector<std::u16string> path) {
@@ -116,6 +125,15 @@ TEST(RegExportFileTest, AcceptsEveryEncodingAndBothHeaders) {
        utf16File(
            u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\K\u00e4y]\r\n"
            u"\"V\"=\"\u00e9t\u00e9\"\r\n")},
+      {"UTF-16 LE without mark",
+       textToUtf16Le(u"Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\K"
+                     u"\u00e4y]\r\n\"V\"=\"\u00e9t\u00e9\"\r\n")},
+      {"UTF-16 BE with mark", bigEndian(u"\uFEFFWindows Registry Editor Version 5.00\r\n"
+                                        u"[HKEY_LOCAL_MACHINE\\SYSTEM\\K\u00e4y]\r\n"
+                                        u"\"V\"=\"\u00e9t\u00e9\"\r\n")},
+      {"UTF-16 BE without mark", bigEndian(u"Windows Registry Editor Version 5.00\r\n"
+                                           u"[HKEY_LOCAL_MACHINE\\SYSTEM\\K\u00e4y]\r\n"
+                                           u"\"V\"=\"\u00e9t\u00e9\"\r\n")},
       {"UTF-8 with mark", "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n" + utf8Body},
       {"UTF-8 without mark", "Windows Registry Editor Version 5.00\n" + utf8Body},
       {"REGEDIT4 in the ANSI code page",

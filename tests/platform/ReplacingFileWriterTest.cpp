@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,6 +89,56 @@ TEST_F(ReplacingFileWriterTest, SavingThroughALinkReplacesTheFileItPointsTo) {
   writer.commit();
   EXPECT_TRUE(fs::is_symlink(dir / "link.qmk"));
   EXPECT_EQ(contents(dir / "real" / "list.qmk"), "new");
+}
+
+// Links are followed to their target also when it does not exist yet; relative links from their
+// own folder, through chains of links.
+TEST_F(ReplacingFileWriterTest, SavingThroughADanglingLinkCreatesItsTarget) {
+  fs::create_directory(dir / "real");
+  struct Case {
+    const char *what;
+    fs::path link;
+    fs::path target; // as written into the link
+    fs::path created;
+  } cases[] = {
+      {"absolute", dir / "a.qmk", dir / "real" / "a-new.qmk", dir / "real" / "a-new.qmk"},
+      {"relative", dir / "b.qmk", "real/b-new.qmk", dir / "real" / "b-new.qmk"},
+      {"chain", dir / "c.qmk", "b.qmk", dir / "real" / "b-new.qmk"},
+  };
+  for (const Case &c : cases) {
+    fs::create_symlink(c.target, c.link);
+    ReplacingFileWriter writer(u16(c.link));
+    writer.write(c.what, std::strlen(c.what));
+    writer.commit();
+    EXPECT_TRUE(fs::is_symlink(c.link)) << c.what;
+    EXPECT_EQ(contents(c.created), c.what) << c.what;
+  }
+  fs::create_symlink("loop", dir / "loop");
+  try {
+    ReplacingFileWriter writer(u16(dir / "loop"));
+    FAIL() << "a link loop was taken";
+  } catch (const FileError &error) {
+    EXPECT_EQ(error.systemCode(), ELOOP);
+  }
+}
+
+// A file without write rights is refused before anything is written, whoever saves.
+TEST_F(ReplacingFileWriterTest, WriteProtectedTargetIsRefusedAndKept) {
+  put(dir / "list.qmk", "old");
+  fs::permissions(dir / "list.qmk",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_symlink(dir / "list.qmk", dir / "link.qmk");
+  for (const char *name : {"list.qmk", "link.qmk"}) {
+    try {
+      ReplacingFileWriter writer(u16(dir / name));
+      FAIL() << name << ": a write-protected file was taken";
+    } catch (const FileError &error) {
+      EXPECT_EQ(error.operation(), FileError::Operation::Create) << name;
+      EXPECT_EQ(error.systemCode(), EACCES) << name;
+    }
+    EXPECT_EQ(contents(dir / "list.qmk"), "old");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.qmk", "list.qmk"}));
+  }
 }
 
 TEST_F(ReplacingFileWriterTest, TargetNameAtTheLengthLimitCanBeReplaced) {

@@ -39,7 +39,21 @@ TEST(DumpOptionsTest, EveryOptionIsTaken) {
 
 TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
   const std::vector<std::vector<const char *>> cases = {
-      {"--bogus"}, {"--root"}, {"--evt"}, {"--log"}, {"stray"}, {"--root", "a", "--evt", "b"}};
+      {"--bogus"},
+      {"--root"},
+      {"--evt"},
+      {"--log"},
+      {"stray"},
+      {"--root", "a", "--evt", "b"},
+      // Empty and undecodable names would reach another file than the one meant.
+      {"--evt", ""},
+      {"--qmk", ""},
+      {"--from-qmk", ""},
+      {"--root", ""},
+      {"--qmk", "out\xff\xfe.qmk"},
+      {"--evt", "a\xc3(.evt"},
+      {"--log", "App\xe2\x82"},
+  };
   for (const auto &args : cases) {
     DumpOptions o;
     std::string error;

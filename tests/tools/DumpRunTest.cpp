@@ -11,6 +11,10 @@
 #include <map>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace quillmark {
 namespace {
 
@@ -193,6 +197,73 @@ TEST_F(DumpRunTest, WriteErrorsOnTheOutputGiveStatus1) {
     EXPECT_EQ(status, 1) << args[0] << " " << args.back();
     EXPECT_EQ(message.rfind("quillmark-dump: cannot write the output: ", 0), 0u) << message;
   }
+}
+
+#ifndef _WIN32
+// Each reason names the path and what is wrong with it.
+TEST_F(DumpRunTest, UnreadableInputsSayWhatIsWrong) {
+  const std::string fifo = (root.path() / "pipe.evt").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string loop = (root.path() / "loop").string();
+  std::filesystem::create_symlink("loop", loop);
+  const std::string folder = root.path().string();
+  const std::string file = (root.path() / "System32" / "config" / "AppEvent.Evt").string();
+  const std::string missing = (root.path() / "nothing").string();
+  struct Case {
+    std::vector<const char *> args;
+    std::string expected;
+  } cases[] = {
+      {{"--evt", folder.c_str()}, folder + ": is a folder"},
+      {{"--evt", fifo.c_str()}, fifo + ": is a named pipe"},
+      {{"--evt", "/dev/zero"}, "/dev/zero: is a device"},
+      {{"--evt", loop.c_str()}, loop + ": symbolic link loop"},
+      {{"--evt", missing.c_str()}, missing + ": no such file"},
+      {{"--root", missing.c_str()}, missing + " (from --root): no such folder"},
+      {{"--root", file.c_str()}, file + " (from --root): not a folder"},
+  };
+  for (const Case &c : cases) {
+    const Result r = dump(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.error.find(c.expected), std::string::npos) << r.error;
+  }
+  test::ScopedEnv variable("QUILLMARK_SYSTEM_ROOT", file.c_str());
+  const Result r = dump({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.error.find(file + " (from QUILLMARK_SYSTEM_ROOT): not a folder"), std::string::npos)
+      << r.error;
+}
+#endif
+
+TEST_F(DumpRunTest, DamagedRecordsAreListedAroundAndCountedInAWarning) {
+  std::vector<std::uint8_t> bytes = writeEvtLog(test::sampleEvents(11), {}).bytes;
+  // Spoil the signatures of records 3 and 7.
+  std::uint32_t at = 0x30;
+  for (int i = 0; i < 11; ++i) {
+    const std::uint32_t length =
+        bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24;
+    if (i == 2 || i == 6)
+      bytes[at + 4] = 'X';
+    at += length;
+  }
+  const std::string file = (root.path() / "damaged.evt").string();
+  test::writeFile(file, bytes);
+  const Result r = dump({"--evt", file.c_str()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines.size(), 9u);
+  EXPECT_EQ(r.error, "quillmark-dump: warning: skipped 2 damaged records\n");
+}
+
+TEST_F(DumpRunTest, AnUnreadableRegistryIsReportedInAWarning) {
+  const auto file = root.path() / "System32" / "config" / "SYSTEM.reg";
+  test::writeFile(file, std::vector<std::uint8_t>{'n', 'o', 'n', 'e'});
+  const Result r = dump({"--root", rootArg.c_str()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines.size(), 20u);
+  EXPECT_EQ(r.error.rfind("quillmark-dump: warning: cannot read the registry: " + file.string() +
+                              ": not a registry export file",
+                          0),
+            0u)
+      << r.error;
 }
 
 TEST_F(DumpRunTest, HelpPrintsUsage) {

@@ -13,22 +13,25 @@ namespace {
 struct Option {
   const char *name;
   bool takesValue;
+  // A file or folder name: empty and undecodable values are refused, since the file they would
+  // reach is not the one named.
+  bool isPath;
   std::function<void(DumpOptions &, const char *)> apply;
 };
 
 // Every option the tool knows; new options are one entry here and one line in dumpUsage().
 const Option options[] = {
-    {"--root", true, [](DumpOptions &o, const char *v) { o.root = v; }},
-    {"--evt", true, [](DumpOptions &o, const char *v) { o.evtFile = v; }},
-    {"--qmk", true, [](DumpOptions &o, const char *v) { o.qmkOut = v; }},
-    {"--from-qmk", true, [](DumpOptions &o, const char *v) { o.qmkIn = v; }},
-    {"--log", true, [](DumpOptions &o, const char *v) { o.logName = utf8ToUtf16(v); }},
-    {"--utc", false, [](DumpOptions &o, const char *) { o.utc = true; }},
-    {"--oldest-first", false, [](DumpOptions &o, const char *) { o.oldestFirst = true; }},
-    {"--sort", false, [](DumpOptions &o, const char *) { o.sort = true; }},
-    {"--no-expand", false, [](DumpOptions &o, const char *) { o.expand = false; }},
-    {"--lookup-sid", false, [](DumpOptions &o, const char *) { o.lookupSid = true; }},
-    {"--help", false, [](DumpOptions &o, const char *) { o.help = true; }},
+    {"--root", true, true, [](DumpOptions &o, const char *v) { o.root = v; }},
+    {"--evt", true, true, [](DumpOptions &o, const char *v) { o.evtFile = v; }},
+    {"--qmk", true, true, [](DumpOptions &o, const char *v) { o.qmkOut = v; }},
+    {"--from-qmk", true, true, [](DumpOptions &o, const char *v) { o.qmkIn = v; }},
+    {"--log", true, false, [](DumpOptions &o, const char *v) { o.logName = utf8ToUtf16(v); }},
+    {"--utc", false, false, [](DumpOptions &o, const char *) { o.utc = true; }},
+    {"--oldest-first", false, false, [](DumpOptions &o, const char *) { o.oldestFirst = true; }},
+    {"--sort", false, false, [](DumpOptions &o, const char *) { o.sort = true; }},
+    {"--no-expand", false, false, [](DumpOptions &o, const char *) { o.expand = false; }},
+    {"--lookup-sid", false, false, [](DumpOptions &o, const char *) { o.lookupSid = true; }},
+    {"--help", false, false, [](DumpOptions &o, const char *) { o.help = true; }},
 };
 
 } // namespace
@@ -71,6 +74,16 @@ bool parseDumpOptions(int argc, const char *const *argv, DumpOptions &result, st
         return false;
       }
       value = argv[++i];
+      const std::string_view text = value;
+      if (match->isPath && text.empty()) {
+        error = "option " + std::string(arg) + " needs a non-empty name";
+        return false;
+      }
+      // A value that does not survive the round trip through UTF-16 is not valid UTF-8.
+      if (utf16ToUtf8(utf8ToUtf16(text)) != text) {
+        error = "the value of " + std::string(arg) + " is not valid UTF-8";
+        return false;
+      }
     }
     match->apply(result, value);
   }

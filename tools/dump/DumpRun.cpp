@@ -13,6 +13,7 @@
 #include "platform/offline/OfflineSystem.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,40 @@ std::string notClassicLog(const std::filesystem::path &file) {
   return {};
 }
 
+// What is wrong with the system root the options choose, naming where it came from; empty when
+// it is a folder (or none is involved).
+std::string rootProblem(const DumpOptions &options) {
+  std::string root = options.root;
+  std::string from = "--root";
+#ifndef _WIN32
+  if (root.empty() && options.evtFile.empty()) {
+    const char *variable = std::getenv("QUILLMARK_SYSTEM_ROOT");
+    if (variable == nullptr || *variable == '\0')
+      return {};
+    root = variable;
+    from = "QUILLMARK_SYSTEM_ROOT";
+  }
+#endif
+  if (root.empty())
+    return {};
+  std::error_code ec;
+  const auto status = std::filesystem::status(root, ec);
+  if (status.type() == std::filesystem::file_type::directory)
+    return {};
+  std::string what = "no such folder";
+  if (status.type() != std::filesystem::file_type::not_found &&
+      status.type() != std::filesystem::file_type::none)
+    what = "not a folder";
+  else if (ec && ec != std::errc::no_such_file_or_directory)
+    what = ec.message();
+  return "system root " + root + " (from " + from + "): " + what;
+}
+
+// The offline service behind a platform's event log, when it is one.
+OfflineEventLogService *offlineService(EventLogService *service) {
+  return dynamic_cast<OfflineEventLogService *>(service);
+}
+
 int fail(std::FILE *err, const std::string &message) {
   std::fprintf(err, "quillmark-dump: %s\n", message.c_str());
   return 1;
@@ -82,10 +117,9 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   std::unique_ptr<OfflineSystem> rootSystem;
   std::unique_ptr<SavedLogEventLogService> fileService;
   std::u16string what = u"log " + options.logName;
+  if (const std::string why = rootProblem(options); !why.empty())
+    return fail(err, why);
   if (!options.root.empty()) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.root, ec))
-      return fail(err, "no such system root: " + options.root);
     rootSystem = std::make_unique<OfflineSystem>(options.root);
     rootSystem->install(platform);
   }
@@ -108,6 +142,10 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     std::string why;
     if (rootSystem && options.evtFile.empty())
       why = notClassicLog(rootSystem->eventLog().logFile(options.logName));
+    OfflineEventLogService *offline =
+        rootSystem ? &rootSystem->eventLog() : offlineService(basePlatform.eventLog);
+    if (why.empty() && offline != nullptr && !offline->lastReason().empty())
+      why = offline->lastReason() + " (" + reason(code) + ")";
     return fail(err,
                 "cannot open " + utf16ToUtf8(what) + ": " + (why.empty() ? reason(code) : why));
   }
@@ -118,6 +156,19 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   log.SetLookupSID(options.lookupSid);
   log.SetConvertTimeToLocal(!options.utc);
   log.SetReverseOrder(!options.oldestFirst);
+
+  // Problems met while reading go to the error stream once the read has ended: an unreadable
+  // registry (descriptions fall back to raw inserts) and records skipped as damaged.
+  const auto reportReadProblems = [&] {
+    OfflineRegistry *registry =
+        rootSystem ? &rootSystem->registry() : dynamic_cast<OfflineRegistry *>(platform.registry);
+    if (registry != nullptr && !registry->problem().empty())
+      std::fprintf(err, "quillmark-dump: warning: cannot read the registry: %s\n",
+                   registry->problem().c_str());
+    if (const std::uint64_t skipped = log.SkippedRecords(); skipped > 0)
+      std::fprintf(err, "quillmark-dump: warning: skipped %llu damaged records\n",
+                   static_cast<unsigned long long>(skipped));
+  };
 
   // Each record goes to sink as it is decoded and is dropped at once, so memory stays flat
   // whatever the log's size; only sorting needs every record kept until the read ends.
@@ -130,6 +181,7 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
         cancel = stop();
       });
     log.SetSourceName(options.logName);
+    reportReadProblems();
     if (!options.sort)
       return;
     log.Sort();

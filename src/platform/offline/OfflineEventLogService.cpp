@@ -3,11 +3,12 @@
 
 #include "platform/Environment.h"
 #include "platform/Registry.h"
+#include "platform/Utf.h"
 #include "platform/offline/EvtLogImage.h"
+#include "platform/offline/FileBytes.h"
 #include "platform/offline/TextEncoding.h"
 #include "platform/offline/WindowsPathMapper.h"
 
-#include <fstream>
 #include <system_error>
 
 namespace quillmark {
@@ -22,33 +23,6 @@ struct OfflineEventLogService::OpenLog {
 };
 
 namespace {
-
-bool sameAsciiNoCase(const std::string &a, const std::string &b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z')
-      x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z')
-      y = static_cast<char>(y - 32);
-    if (x != y)
-      return false;
-  }
-  return true;
-}
-
-// The entry of dir whose name equals name without regard to case; empty when none.
-fs::path findNoCase(const fs::path &dir, const std::string &name) {
-  std::error_code ec;
-  const fs::path exact = dir / name;
-  if (fs::exists(exact, ec))
-    return exact;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (sameAsciiNoCase(it->path().filename().string(), name))
-      return it->path();
-  return {};
-}
 
 std::string asciiUpper(const std::u16string &text) {
   std::string result;
@@ -98,7 +72,7 @@ OfflineEventLogService::OfflineEventLogService(fs::path systemRoot, Registry *re
     : systemRoot_(std::move(systemRoot)), registry_(registry), environment_(environment) {}
 
 bool OfflineEventLogService::registeredLog(const std::u16string &logName, std::u16string &log,
-                                           fs::path &file) const {
+                                           fs::path &file, std::string &rejected) const {
   if (registry_ == nullptr)
     return false;
   RegistryKey hklm = kNoRegistryKey;
@@ -125,10 +99,16 @@ bool OfflineEventLogService::registeredLog(const std::u16string &logName, std::u
       value.resize(std::min(value.find(u'\0'), value.size()));
       const std::u16string block =
           environment_ != nullptr ? environment_->environmentStrings() : std::u16string();
-      const auto mapped = WindowsPathMapper(systemRoot_).map(expandEnvironment(value, block));
+      const std::u16string expanded = expandEnvironment(value, block);
+      // The mapper reaches only what lies inside the root, symbolic links resolved.
+      const auto mapped = WindowsPathMapper(systemRoot_).map(expanded);
       std::error_code ec;
       if (mapped && fs::is_regular_file(*mapped, ec))
         file = *mapped;
+      else
+        rejected = "the registry's File value of log " + utf16ToUtf8(log) + ", " +
+                   utf16ToUtf8(expanded) + ", names no regular file inside the system root " +
+                   systemRoot_.string();
     }
   }
   registry_->closeKey(key);
@@ -144,67 +124,94 @@ EventLogHandle OfflineEventLogService::fail(std::uint32_t code) {
 }
 
 fs::path OfflineEventLogService::logFile(const std::u16string &logName) const {
+  std::string where;
+  return logFile(logName, where);
+}
+
+fs::path OfflineEventLogService::logFile(const std::u16string &logName, std::string &why) const {
   std::u16string log = logName;
   fs::path registered;
-  const bool known = registeredLog(logName, log, registered);
+  std::string rejected;
+  const bool known = registeredLog(logName, log, registered, rejected);
   if (!registered.empty())
     return registered;
   // The default files of the three standard logs; without a registry any other name opens the
   // Application log, while a registered log of another name has no default file.
   const std::string name = asciiUpper(log);
-  if (known && name != "APPLICATION" && name != "SYSTEM" && name != "SECURITY")
+  if (known && name != "APPLICATION" && name != "SYSTEM" && name != "SECURITY") {
+    why = rejected.empty() ? "the registry names no file for log " + utf16ToUtf8(log) : rejected;
     return {};
-  const char *file = "AppEvent.Evt";
+  }
+  const char16_t *file = u"AppEvent.Evt";
   if (name == "SYSTEM")
-    file = "SysEvent.Evt";
+    file = u"SysEvent.Evt";
   else if (name == "SECURITY")
-    file = "SecEvent.Evt";
-  fs::path dir = findNoCase(systemRoot_, "System32");
-  if (!dir.empty())
-    dir = findNoCase(dir, "config");
-  if (dir.empty())
-    return {};
-  return findNoCase(dir, file);
+    file = u"SecEvent.Evt";
+  // Matched without regard to case, and only when it resolves inside the root, links included.
+  if (const auto found = WindowsPathMapper(systemRoot_).resolve({u"System32", u"config", file}))
+    return *found;
+  why = (rejected.empty() ? std::string() : rejected + "; ") + "no default file System32/config/" +
+        utf16ToUtf8(file) + " inside the system root " + systemRoot_.string() +
+        " (missing, or a link leading out of it)";
+  return {};
 }
 
 EventLogHandle OfflineEventLogService::open(const std::u16string &machine,
                                             const std::u16string &logName) {
+  lastReason_.clear();
   // An offline system has no other computers to reach.
   if (!machine.empty())
     return fail(kErrorRpcServerUnavailable);
-  const fs::path file = logFile(logName);
-  if (file.empty())
+  std::string why;
+  const fs::path file = logFile(logName, why);
+  if (file.empty()) {
+    lastReason_ = why;
     return fail(kErrorFileNotFound);
+  }
   return openFile(file);
 }
 
 EventLogHandle OfflineEventLogService::openBackup(const std::u16string &path) {
-  if (path.empty())
+  lastReason_.clear();
+  if (path.empty()) {
+    lastReason_ = "no file name given";
     return fail(kErrorFileNotFound);
+  }
   return openFile(fs::path(path));
 }
 
 EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
+  FileBytes in;
+  if (!in.open(file, EvtLogImage::maxFileSize)) {
+    lastReason_ = in.reason();
+    // A file too large for a classic log's 32-bit offsets is not one.
+    return fail(in.error() == kErrorNotEnoughMemory ? kErrorEventLogFileCorrupt : in.error());
+  }
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec))
-    return fail(kErrorFileNotFound);
   const fs::path path = fs::absolute(file, ec);
-  const auto size = fs::file_size(file, ec);
   const auto written = fs::last_write_time(file, ec);
-  if (ec)
-    return fail(kErrorFileNotFound);
-  if (loaded_.image && loaded_.path == path && loaded_.size == size && loaded_.written == written)
+  if (loaded_.image && loaded_.path == path && loaded_.size == in.size() &&
+      loaded_.written == written)
     return openImage(loaded_.image);
 
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return fail(kErrorFileNotFound);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(size)))
+  // The header decides before the rest of the file is read.
+  std::vector<std::uint8_t> bytes(EvtLogImage::headerSize);
+  if (in.size() < EvtLogImage::headerSize + EvtLogImage::eofRecordSize || !in.readAt(0, bytes) ||
+      !EvtLogImage::validHeader(bytes)) {
+    lastReason_ = file.string() + ": not a classic event log (bad header)";
     return fail(kErrorEventLogFileCorrupt);
+  }
+  bytes.resize(static_cast<std::size_t>(in.size()));
+  if (!in.readAt(EvtLogImage::headerSize, std::span(bytes).subspan(EvtLogImage::headerSize))) {
+    lastReason_ = in.reason();
+    return fail(kErrorEventLogFileCorrupt);
+  }
+  const std::uintmax_t size = bytes.size();
   auto image = std::make_shared<EvtLogImage>();
-  if (const std::uint32_t code = image->load(std::move(bytes)); code != 0)
+  if (const std::uint32_t code = image->load(std::move(bytes)); code != 0) {
+    lastReason_ = file.string() + ": not a classic event log (no end-of-file record, no record)";
     return fail(code);
+  }
   loaded_ = {path, size, written, image};
   return openImage(std::move(image));
 }
@@ -222,7 +229,13 @@ EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtLogIma
   const EventLogHandle handle = nextHandle_++;
   logs_.emplace(handle, std::move(log));
   lastError_ = kErrorSuccess;
+  lastReason_.clear();
   return handle;
+}
+
+std::uint64_t OfflineEventLogService::skippedRecords(EventLogHandle log) const {
+  const auto found = logs_.find(log);
+  return found == logs_.end() ? 0 : found->second->image->damagedRecords();
 }
 
 bool OfflineEventLogService::close(EventLogHandle log) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quillmark {
@@ -19,9 +20,10 @@ class Environment;
 // registry key's "File" value names (environment references expanded, mapped into the root);
 // without a registry, a key or a value naming an existing file it is the default file
 // (System32/config/AppEvent.Evt, SysEvent.Evt, SecEvent.Evt, names matched without regard to
-// case). A file is read whole when it is opened; later changes to it are not seen through that
-// handle. The file opened last stays loaded, so opening it again while its size and time stamp
-// are unchanged costs nothing.
+// case). Every file of the root must resolve inside it, symbolic links included. A file's header
+// is checked before the rest is read; a file is read whole when it is opened; later changes to it
+// are not seen through that handle. The file opened last stays loaded, so opening it again while
+// its size and time stamp are unchanged costs nothing.
 class OfflineEventLogService : public EventLogService {
 public:
   explicit OfflineEventLogService(std::filesystem::path systemRoot, Registry *registry = nullptr,
@@ -35,6 +37,10 @@ public:
             std::uint32_t &bytesNeeded) override;
   bool close(EventLogHandle log) override;
   std::uint32_t lastError() const override { return lastError_; }
+  std::uint64_t skippedRecords(EventLogHandle log) const override;
+  // Why the last open failed, naming the file and where its name came from; empty after a
+  // success.
+  const std::string &lastReason() const { return lastReason_; }
 
   // Opens a log held in memory, as if it were a saved log file with these bytes.
   EventLogHandle openBytes(std::vector<std::uint8_t> bytes);
@@ -43,8 +49,11 @@ public:
 
   // The file of a log under the root: the file of logName when the registry knows the log (or,
   // without a registry, when it is one of the three standard logs), else the Application log's.
-  // Empty when the root does not hold it.
+  // Empty when the root does not hold it; a file reached through a symbolic link counts only
+  // when the link resolves inside the root.
   std::filesystem::path logFile(const std::u16string &logName) const;
+  // The same, with why there is none in why.
+  std::filesystem::path logFile(const std::u16string &logName, std::string &why) const;
 
 private:
   struct OpenLog;
@@ -52,9 +61,10 @@ private:
   EventLogHandle openFile(const std::filesystem::path &file);
   EventLogHandle fail(std::uint32_t code);
   // The registered log that logName opens and the file its "File" value names (empty when
-  // that names no existing file); false without a registry.
+  // that names no existing file inside the root, with why in rejected); false without a
+  // registry.
   bool registeredLog(const std::u16string &logName, std::u16string &log,
-                     std::filesystem::path &file) const;
+                     std::filesystem::path &file, std::string &rejected) const;
 
   struct LoadedFile {
     std::filesystem::path path;
@@ -72,6 +82,7 @@ private:
   std::map<EventLogHandle, std::unique_ptr<OpenLog>> logs_;
   EventLogHandle nextHandle_ = 1;
   std::uint32_t lastError_ = 0;
+  std::string lastReason_;
 };
 
 } // namespace quillmark

@@ -53,6 +53,33 @@ OfflineMessageModules::readModule(const std::filesystem::path &file, std::uint32
   return module;
 }
 
+std::shared_ptr<const OfflineMessageModules::Module>
+OfflineMessageModules::sharedModule(const std::filesystem::path &file, std::uint32_t &error) {
+  std::error_code ec;
+  const std::string key = std::filesystem::canonical(file, ec).string();
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  const auto written = std::filesystem::last_write_time(file, ec);
+  if (!ec) {
+    const auto found = byPath_.find(key);
+    if (found != byPath_.end() && found->second.size == size && found->second.written == written) {
+      error = kErrorSuccess;
+      return found->second.module;
+    }
+  }
+  std::shared_ptr<const Module> module = readModule(file, error);
+  ++filesRead_;
+  if (!module || ec) {
+    return module;
+  }
+  // Modules no handle uses any more are let go when many have gathered.
+  constexpr std::size_t kMaxCached = 64;
+  if (byPath_.size() >= kMaxCached) {
+    std::erase_if(byPath_, [](const auto &entry) { return entry.second.module.use_count() == 1; });
+  }
+  byPath_[key] = Cached{size, written, module};
+  return module;
+}
+
 ModuleHandle OfflineMessageModules::loadAsDataFile(const std::u16string &path,
                                                    std::uint32_t &error) {
   const auto file = paths_.map(path);
@@ -60,7 +87,7 @@ ModuleHandle OfflineMessageModules::loadAsDataFile(const std::u16string &path,
     error = kErrorFileNotFound;
     return kNoModule;
   }
-  auto module = readModule(*file, error);
+  auto module = sharedModule(*file, error);
   if (!module) {
     return kNoModule;
   }

@@ -1,13 +1,13 @@
 #include "OfflineRegistry.h"
 
 #include "../ErrorCodes.h"
+#include "../LittleEndian.h"
+#include "FileBytes.h"
 #include "HiveFile.h"
 #include "RegExportFile.h"
 #include "TextEncoding.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace quillmark {
 
@@ -51,22 +51,45 @@ std::uint32_t OfflineRegistry::load() {
   }
   loaded_ = true;
   loadError_ = kErrorFileNotFound;
-  if (const auto hive = paths_->resolve({u"System32", u"config", u"SYSTEM"});
-      hive && std::filesystem::is_regular_file(*hive)) {
-    source_ = HiveFile::open(*hive, loadError_);
-    return loadError_;
-  }
-  if (const auto exported = paths_->resolve({u"System32", u"config", u"SYSTEM.reg"});
-      exported && std::filesystem::is_regular_file(*exported)) {
-    std::ifstream in(*exported, std::ios::binary);
-    if (!in) {
-      loadError_ = kErrorAccessDenied;
-      return loadError_;
+  // The hive first; one that cannot be opened does not hide a readable export file beside it.
+  std::vector<std::string> problems;
+  if (const auto hive = paths_->resolve({u"System32", u"config", u"SYSTEM"})) {
+    if (const std::string problem = FileBytes::problem(*hive); !problem.empty()) {
+      problems.push_back(problem);
+    } else {
+      std::uint32_t error = 0;
+      source_ = HiveFile::open(*hive, error);
+      if (source_) {
+        loadError_ = kErrorSuccess;
+        return loadError_;
+      }
+      loadError_ = error;
+      problems.push_back(hive->string() + ": not a readable registry hive (error " +
+                         std::to_string(error) + ")");
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    source_ = RegExportFile::parse(bytes, loadError_);
   }
+  if (const auto exported = paths_->resolve({u"System32", u"config", u"SYSTEM.reg"})) {
+    FileBytes in;
+    if (!in.open(*exported, RegExportFile::maxBytes)) {
+      loadError_ = in.error() == kErrorFileNotFound ? kErrorFileNotFound : kErrorAccessDenied;
+      problems.push_back(in.reason());
+    } else {
+      const std::vector<std::uint8_t> bytes = in.readAll();
+      std::uint32_t error = in.error();
+      if (error == kErrorSuccess)
+        source_ = RegExportFile::parse(bytes, error);
+      if (source_) {
+        loadError_ = kErrorSuccess;
+        return loadError_;
+      }
+      loadError_ = error == kErrorSuccess ? kErrorRegistryCorrupt : error;
+      problems.push_back(exported->string() + ": not a registry export file (error " +
+                         std::to_string(loadError_) + ")");
+    }
+  }
+  // A root without either file simply has no registry; only files that fail are a problem.
+  for (const std::string &problem : problems)
+    loadProblem_ += (loadProblem_.empty() ? "" : "; ") + problem;
   return loadError_;
 }
 
@@ -103,9 +126,7 @@ std::optional<RegistrySource::Node> OfflineRegistry::findSubkey(Node node,
     if (!current || current->data.size() < 4) {
       return std::nullopt;
     }
-    const std::uint32_t number = current->data[0] | (current->data[1] << 8) |
-                                 (current->data[2] << 16) |
-                                 (static_cast<std::uint32_t>(current->data[3]) << 24);
+    const std::uint32_t number = le::u32(current->data.data());
     if (number == 0 || number > 999) {
       return std::nullopt;
     }

@@ -11,9 +11,9 @@
 namespace quillmark {
 
 // HKEY_LOCAL_MACHINE holds one key, SYSTEM, read from System32/config/SYSTEM (a hive) or, when
-// there is none, from System32/config/SYSTEM.reg (an export file). CurrentControlSet resolves
-// through Select\Current when the source has no key of that name. Names compare without regard to
-// case. Only this computer can be reached: named computers fail with 53.
+// there is none or it cannot be opened, from System32/config/SYSTEM.reg (an export file).
+// CurrentControlSet resolves through Select\Current when the source has no key of that name. Names
+// compare without regard to case. Only this computer can be reached: named computers fail with 53.
 class OfflineRegistry : public Registry {
 public:
   explicit OfflineRegistry(WindowsPathMapper paths);
@@ -29,6 +29,13 @@ public:
   std::uint32_t queryValue(RegistryKey key, const std::u16string &valueName, std::uint32_t *type,
                            std::uint8_t *data, std::uint32_t *dataBytes) override;
   std::uint32_t closeKey(RegistryKey key) override;
+
+  // Why the registry files of the root cannot be read, naming them; empty when one can be read
+  // or there are none (loads the registry).
+  const std::string &problem() {
+    load();
+    return loadProblem_;
+  }
 
   // Keys and connections open right now (for leak checks).
   std::size_t openHandleCount() const { return open_.size(); }
@@ -54,6 +61,7 @@ private:
   std::unique_ptr<RegistrySource> source_;
   bool loaded_ = false;
   std::uint32_t loadError_ = 0;
+  std::string loadProblem_;
   std::unordered_map<RegistryKey, OpenKey> open_;
   RegistryKey nextHandle_ = 0x1000;
   std::unordered_map<Node, Subkeys> subkeyCache_;

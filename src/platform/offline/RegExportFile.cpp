@@ -58,9 +58,28 @@ bool validUtf8(std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+std::u16string utf16BeToText(std::span<const std::uint8_t> bytes) {
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(bytes[i] << 8 | bytes[i + 1]));
+  return text;
+}
+
+// UTF-16 with either mark, or without one when the first character shows it (every export
+// starts with an ASCII letter, so one of its two bytes is 0); else UTF-8 or the ANSI code page.
 std::u16string decodeText(std::span<const std::uint8_t> bytes) {
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
     return utf16LeToText(bytes.subspan(2));
+  }
+  if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+    return utf16BeToText(bytes.subspan(2));
+  }
+  if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0) {
+    return utf16LeToText(bytes);
+  }
+  if (bytes.size() >= 2 && bytes[0] == 0 && bytes[1] != 0) {
+    return utf16BeToText(bytes);
   }
   if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
     bytes = bytes.subspan(3);
@@ -172,9 +191,6 @@ std::vector<std::uint8_t> toBytes(std::u16string_view text, bool withNul) {
   return bytes;
 }
 
-// The most a file may hold; an export of a whole SYSTEM hive is far smaller.
-constexpr std::size_t kMaxBytes = 256u << 20;
-
 } // namespace
 
 RegExportFile::RegExportFile() {
@@ -187,7 +203,7 @@ RegExportFile::RegExportFile() {
 std::unique_ptr<RegExportFile> RegExportFile::parse(std::span<const std::uint8_t> bytes,
                                                     std::uint32_t &error) {
   error = kErrorRegistryCorrupt;
-  if (bytes.size() > kMaxBytes) {
+  if (bytes.size() > maxBytes) {
     return nullptr;
   }
   const std::u16string text = decodeText(bytes);
@@ -224,11 +240,10 @@ std::unique_ptr<RegExportFile> RegExportFile::parse(std::span<const std::uint8_t
 }
 
 std::size_t RegExportFile::child(std::size_t parent, const std::u16string &name, bool create) {
-  const std::u16string upper = upperText(name);
-  for (const std::size_t c : keys_[parent].children) {
-    if (!keys_[c].deleted && keys_[c].upperName == upper) {
-      return c;
-    }
+  std::u16string upper = upperText(name);
+  const auto found = keys_[parent].childByUpperName.find(upper);
+  if (found != keys_[parent].childByUpperName.end() && !keys_[found->second].deleted) {
+    return found->second;
   }
   if (!create) {
     return SIZE_MAX;
@@ -237,8 +252,10 @@ std::size_t RegExportFile::child(std::size_t parent, const std::u16string &name,
   key.name = name;
   key.upperName = upper;
   keys_.push_back(std::move(key));
-  keys_[parent].children.push_back(keys_.size() - 1);
-  return keys_.size() - 1;
+  const std::size_t index = keys_.size() - 1;
+  keys_[parent].children.push_back(index);
+  keys_[parent].childByUpperName[std::move(upper)] = index;
+  return index;
 }
 
 void RegExportFile::readLine(const std::u16string &line, bool unicodeFile) {
@@ -384,20 +401,11 @@ void RegExportFile::readLine(const std::u16string &line, bool unicodeFile) {
 void RegExportFile::setValue(std::size_t key, std::u16string name,
                              std::optional<RegistryValue> value) {
   auto &values = keys_[key].values;
-  const auto it = std::find_if(values.begin(), values.end(), [&](const auto &entry) {
-    return equalsIgnoreCase(entry.first, name);
-  });
   if (!value) {
-    if (it != values.end()) {
-      values.erase(it);
-    }
+    values.erase(upperText(name));
     return;
   }
-  if (it != values.end()) {
-    it->second = std::move(*value);
-  } else {
-    values.emplace_back(std::move(name), std::move(*value));
-  }
+  values.insert_or_assign(upperText(name), std::move(*value));
 }
 
 void RegExportFile::finish() {
@@ -428,12 +436,12 @@ std::optional<RegistryValue> RegExportFile::value(Node key, std::u16string_view 
   if (key >= keys_.size()) {
     return std::nullopt;
   }
-  for (const auto &entry : keys_[key].values) {
-    if (equalsIgnoreCase(entry.first, name)) {
-      return entry.second;
-    }
+  const auto &values = keys_[key].values;
+  const auto found = values.find(upperText(name));
+  if (found == values.end()) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return found->second;
 }
 
 } // namespace quillmark

@@ -8,15 +8,19 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quillmark {
 
 class RegExportFile : public RegistrySource {
 public:
-  // Reads the bytes of an export file (UTF-16 LE with its mark, UTF-8 with or without mark, or the
-  // ANSI code page for REGEDIT4). nullptr with error 1015 when the bytes are not an export file.
-  // Lines that cannot be read are skipped, as the registry editor skips them.
+  // The most a file may hold; an export of a whole SYSTEM hive is far smaller.
+  static constexpr std::size_t maxBytes = 256u << 20;
+
+  // Reads the bytes of an export file (UTF-16 LE or BE, with or without mark, UTF-8 with or
+  // without mark, or the ANSI code page for REGEDIT4). nullptr with error 1015 when the bytes are
+  // not an export file. Lines that cannot be read are skipped, as the registry editor skips them.
   static std::unique_ptr<RegExportFile> parse(std::span<const std::uint8_t> bytes,
                                               std::uint32_t &error);
 
@@ -30,7 +34,10 @@ private:
     std::u16string name;
     std::u16string upperName;
     std::vector<std::size_t> children; // sorted by upper-case name once parsing ends
-    std::vector<std::pair<std::u16string, RegistryValue>> values;
+    // The latest child of each upper-case name, and the values by upper-case name: a key of
+    // many children or values is read in time linear in its size.
+    std::unordered_map<std::u16string, std::size_t> childByUpperName;
+    std::unordered_map<std::u16string, RegistryValue> values;
     bool deleted = false;
   };
 

@@ -36,17 +36,28 @@ std::string nameOf(const std::string &path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Saving through a symbolic link replaces the file it points to, not the link.
-std::string resolveLinks(const std::string &path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    if (char *real = realpath(path.c_str(), nullptr)) {
-      std::string resolved(real);
-      std::free(real);
-      return resolved;
+// Saving through a symbolic link replaces the file it points to, not the link; a link to a file
+// that does not exist yet creates that file. Links are followed one by one, relative ones from
+// their own folder; a loop ends with ELOOP.
+std::string resolveLinks(const std::string &path, int &error) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+      return current;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+    if (length < 0) {
+      error = errno;
+      return {};
     }
+    target.resize(static_cast<std::size_t>(length));
+    if (target.empty() || target[0] != '/')
+      target = folderOf(current) + "/" + target;
+    current = std::move(target);
   }
-  return path;
+  error = ELOOP;
+  return {};
 }
 
 std::string uniqueSuffix() {
@@ -72,14 +83,21 @@ void closeQuietly(int handle) {
 } // namespace
 
 ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : FFileName(fileName) {
-  FTargetPath = resolveLinks(utf16ToUtf8(fileName));
+  int linkError = ENOENT;
+  FTargetPath = resolveLinks(utf16ToUtf8(fileName), linkError);
   if (FTargetPath.empty())
-    raise(FileError::Operation::Create, FFileName, ENOENT);
+    raise(FileError::Operation::Create, FFileName, linkError);
 
   struct stat existing {};
   const bool exists = ::stat(FTargetPath.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode))
     raise(FileError::Operation::Create, FFileName, EISDIR);
+  // A write-protected file is refused before anything is written, also for root: replacing it
+  // through a new file would otherwise bypass its protection.
+  if (exists && S_ISREG(existing.st_mode) &&
+      ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+       ::access(FTargetPath.c_str(), W_OK) != 0))
+    raise(FileError::Operation::Create, FFileName, EACCES);
   if (exists && !S_ISREG(existing.st_mode)) {
     FHandle = ::open(FTargetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (FHandle < 0)
