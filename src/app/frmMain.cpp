@@ -154,6 +154,8 @@ TfrmMain::TfrmMain(Platform &APlatform, QWidget *parent)
   // The event log component as designed: no message texts, no account names.
   EventLog->SetExpandMessages(false);
   EventLog->SetLookupSID(false);
+  // Every record read becomes a row as it comes: the component keeps no copy of its own.
+  EventLog->setKeepRecords(false);
   // Raised on the reading thread for every record read: hands it to the window's thread, and
   // stops the read when asked.
   EventLog->SetOnReadEventLog([this](TEventLog *, const TLogRecord &ARecord, bool &Cancel) {
