@@ -51,6 +51,12 @@ void BackgroundWorker::waitUntilIdle() {
   }
 }
 
+void BackgroundWorker::join() noexcept {
+  std::unique_lock<std::mutex> lock(FLock);
+  FChanged.wait(lock, [this] { return !FBusy; });
+  FFailure = nullptr;
+}
+
 void BackgroundWorker::finish() {
   waitUntilIdle();
   std::exception_ptr failure;
@@ -88,6 +94,7 @@ void BackgroundWorker::loop() {
     FBusy = false;
     const std::function<void()> wake = FWake;
     lock.unlock();
+    FChanged.notify_all(); // a join() waits for this
     wake();
     lock.lock();
   }

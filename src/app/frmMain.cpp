@@ -6,6 +6,7 @@
 #include "app/DiagnosticLog.h"
 #include "app/DialogProvider.h"
 #include "app/ErrorReporter.h"
+#include "app/EventRetrieval.h"
 #include "app/ScreenCursor.h"
 #include "eventfile/EventGridColumns.h"
 #include "eventfile/EventRowFiller.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -80,22 +82,6 @@ private:
   bool FReady = false;
 };
 
-// Lets the event loop run when a slice of work has taken its time.
-class EventSlicer {
-public:
-  explicit EventSlicer(int sliceMs) : FSliceMs(sliceMs) { FClock.start(); }
-
-  bool due() const { return FClock.elapsed() >= FSliceMs; }
-  void processEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    FClock.restart();
-  }
-
-private:
-  int FSliceMs;
-  QElapsedTimer FClock;
-};
-
 QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent) {
   auto *label = new QLabel(text, parent);
   label->setObjectName(name);
@@ -118,8 +104,6 @@ class TfrmMain::RetrievalScope {
 public:
   explicit RetrievalScope(TfrmMain &form) : FForm(form), FFocus(QApplication::focusWidget()) {
     FForm.FRetrieving = true;
-    FForm.FCancelRequested = false;
-    FForm.FRecordsRead = 0;
     FForm.FRetrievalClock.start();
     for (QPushButton *button : {FForm.btnGetEvents, FForm.btnLoad, FForm.btnSave})
       button->setEnabled(false);
@@ -154,20 +138,6 @@ TfrmMain::TfrmMain(Platform &APlatform, QWidget *parent)
   // The event log component as designed: no message texts, no account names.
   EventLog->SetExpandMessages(false);
   EventLog->SetLookupSID(false);
-  // Every record read becomes a row as it comes: the component keeps no copy of its own.
-  EventLog->setKeepRecords(false);
-  // Raised on the reading thread for every record read: hands it to the window's thread, and
-  // stops the read when asked.
-  EventLog->SetOnReadEventLog([this](TEventLog *, const TLogRecord &ARecord, bool &Cancel) {
-    if (FCancelRequested.load(std::memory_order_relaxed)) {
-      Cancel = true;
-      return;
-    }
-    FRecordsRead.fetch_add(1, std::memory_order_relaxed);
-    if (FStream != nullptr)
-      FStream->push(ARecord);
-  });
-
   dlgOpen.DefaultExt = QStringLiteral(".qmk");
   dlgOpen.Filter = kEventListFilter;
   dlgSave.DefaultExt = QStringLiteral(".qmk");
@@ -406,69 +376,18 @@ void TfrmMain::RetrieveEvents(bool Filtered, const QString &StartText, const QSt
 }
 
 void TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List) {
-  // The component reads on its own thread, and nothing else touches it meanwhile; every record
-  // read reaches this thread through the handler and the stream, and is listed here, between
-  // passes of the event loop, while the read goes on.
-  std::exception_ptr failure;
-  // The reading thread wakes this one without posting an event: an event it allocated would be
-  // freed here, and would wait for the memory allocator while that thread frees or gathers
-  // large amounts of memory.
-  QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-  RecordStream stream([dispatcher] { dispatcher->wakeUp(); });
-  FStream = &stream;
-  FRecordsListed = 0;
-  FReadFinished = false;
+  // The component reads on the worker's thread, and nothing else touches it meanwhile; every
+  // record read is listed here, between passes of the event loop, while the read goes on.
+  EventRetrieval retrieval(*EventLog, *FWorker, kApplicationLog);
+  FRetrieval = &retrieval;
+  const auto forget = qScopeGuard([this] { FRetrieval = nullptr; });
+  if (FCloseRequested)
+    retrieval.cancel();
   QTimer progress;
   progress.setInterval(50);
   connect(&progress, &QTimer::timeout, this, &TfrmMain::updateProgress);
   progress.start();
-  FWorker->start([this, &failure, &stream] {
-    try {
-      EventLog->SetExpandMessages(true);
-      // Writing SourceName performs the complete refresh (RefreshData with every scan object),
-      // so the log is read once; calling RefreshData after it would only read it again.
-      EventLog->SetSourceName(kApplicationLog);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    stream.finish();
-  });
-
-  EventSlicer slicer(kEventSliceMs);
-  std::vector<RecordStream::Batch> batches;
-  for (;;) {
-    if (FCancelRequested)
-      stream.close(); // the read stops at its next record; the rows listed so far stay
-    const bool done = stream.finished(); // read before taking, so no last batch is missed
-    batches.clear();
-    if (!stream.take(batches)) {
-      if (done)
-        break;
-      // Asleep until the next batch or the end arrives; the window is served meanwhile.
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      continue;
-    }
-    for (RecordStream::Batch &batch : batches) {
-      for (const TLogRecord &record : batch) {
-        if (FCancelRequested)
-          break;
-        List(record);
-        if ((++FRecordsListed & 63) == 0 && slicer.due())
-          slicer.processEvents();
-      }
-      stream.recycle(std::move(batch));
-      if (slicer.due())
-        slicer.processEvents();
-    }
-  }
-  FWorker->finish();
-  // The batches listed last go back to the worker to be freed there.
-  FWorker->run([&stream] { stream.releaseBatches(); });
-  FStream = nullptr;
-  FReadFinished = true;
-  progress.stop();
-  if (failure)
-    std::rethrow_exception(failure);
+  retrieval.run(List);
 }
 
 void TfrmMain::ClearEventLog() {
@@ -492,19 +411,20 @@ void TfrmMain::updateProgress() {
   // The number of records is not known before the read ends: the bar shows that work goes
   // on, with the number of records read so far (the listing follows close behind).
   pbRetrieval->setRange(0, 0);
-  pbRetrieval->setCaption(QStringLiteral("%1 records read").arg(FRecordsRead.load()));
+  const qint64 read = FRetrieval != nullptr ? FRetrieval->recordsRead() : 0;
+  pbRetrieval->setCaption(QStringLiteral("%1 records read").arg(read));
 }
 
 void TfrmMain::cancelRetrieval() {
-  if (FRetrieving)
-    FCancelRequested = true;
+  if (FRetrieval != nullptr)
+    FRetrieval->cancel();
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event) {
   if (FRetrieving) {
     // The retrieval ends first; its end closes the window.
     FCloseRequested = true;
-    FCancelRequested = true;
+    cancelRetrieval();
     event->ignore();
     return;
   }

@@ -11,7 +11,6 @@
 #include "app/Memo.h"
 #include "app/Panel.h"
 #include "app/Pictures.h"
-#include "app/RecordStream.h"
 #include "eventlog/EventLogComponent.h"
 #include "platform/Platform.h"
 
@@ -20,11 +19,14 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
 class QShortcut;
+
+namespace quillmark {
+class EventRetrieval;
+}
 
 namespace quillmark {
 
@@ -89,8 +91,6 @@ public:
 
   // How long a retrieval runs before its progress bar shows, in milliseconds.
   static constexpr int kProgressDelay = 300;
-  // The longest stretch of work between two passes of the event loop during a retrieval.
-  static constexpr int kEventSliceMs = 10;
 
 signals:
   // A retrieval ended, normally, cancelled or failed.
@@ -113,14 +113,7 @@ private:
 
   bool FRetrieving = false;
   bool FCloseRequested = false;
-  // Shared with the read on the worker thread, which looks at them for every record: kept
-  // apart from what this thread changes for every record, so that the two threads do not take
-  // the same cache line from each other all the time.
-  alignas(64) std::atomic<bool> FCancelRequested{false};
-  RecordStream *FStream = nullptr; // set while a retrieval reads
-  alignas(64) std::atomic<qint64> FRecordsRead{0};
-  alignas(64) qint64 FRecordsListed = 0;
-  bool FReadFinished = false;
+  EventRetrieval *FRetrieval = nullptr; // set while a retrieval reads
   QElapsedTimer FRetrievalClock;
   QShortcut *FCancelShortcut = nullptr;
   // Records of the latest retrieval taken from the component, freed by the worker after it.

@@ -10,9 +10,11 @@
 
 #include <QHeaderView>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <stdexcept>
 
 using namespace quillmark;
@@ -93,6 +95,56 @@ std::vector<GeneratedEvent> sampleEvents() {
   };
 }
 
+// The pinned regional formats, but the date text fails on its failAt-th call (the grid makes
+// one for every row it lists).
+class FailingDateFormats : public RegionalFormats {
+public:
+  explicit FailingDateFormats(int failAt)
+      : FBase(std::make_shared<LocaleRegionalFormats>("%d/%m/%Y", "%H:%M:%S")), FFailAt(failAt) {}
+  std::u16string shortDate(const CivilDateTime &value) const override {
+    if (++FCalls == FFailAt)
+      throw std::runtime_error("The date format is broken.");
+    return FBase->shortDate(value);
+  }
+  std::u16string longTime(const CivilDateTime &value) const override {
+    return FBase->longTime(value);
+  }
+
+private:
+  std::shared_ptr<const RegionalFormats> FBase;
+  int FFailAt;
+  mutable std::atomic<int> FCalls{0};
+};
+
+// Many events of one source, a second apart, oldest first.
+std::vector<GeneratedEvent> bulkEvents(int count) {
+  std::vector<GeneratedEvent> events;
+  events.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    events.push_back(storedEvent(kInformation, u"Bulk", utcSeconds(2020, 1, 1) + i, 1000,
+                                 {u"Record number " + std::u16string(1, u'0' + i % 10)}));
+  return events;
+}
+
+// A window on an offline system root with an Application log of the events, the dialogs
+// answered by the test. Taken apart where used: auto &[root, dialogs, form] = window;
+struct TestWindow {
+  explicit TestWindow(const std::vector<GeneratedEvent> &events, bool withLog = true)
+      : root(events, withLog), form(root.platform()) {}
+  TestWindow() : TestWindow(sampleEvents()) {}
+
+  // Shown, exposed and active, as a user finds it.
+  bool showActive() {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    return QTest::qWaitForWindowExposed(&form) && QTest::qWaitForWindowActive(&form);
+  }
+
+  TestRoot root;
+  DialogScript dialogs;
+  TfrmMain form;
+};
+
 // The rows the sample log gives, newest first: the eight cell texts of each.
 const QStringList kSampleRows[] = {
     {"2", "01/06/2021 23:59:59", "0", "MyKUPService", "100", "", "TESTHOST",
@@ -162,8 +214,8 @@ private slots:
   void initTestCase() { pinRegionalSettings(); }
 
   void startState() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark"));
@@ -199,8 +251,8 @@ private slots:
   }
 
   void gridColumnsAndSettings() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     QTableView *grid = form.grdEvents;
     const struct {
       const char *caption;
@@ -232,8 +284,8 @@ private slots:
   }
 
   void eventPictures() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     QCOMPARE(form.imgEvents.size(), QSize(16, 16));
     QCOMPARE(form.imgEvents.count(), 3);
     // The colour in the middle of each picture tells which it is; the corners are clear.
@@ -255,8 +307,8 @@ private slots:
   }
 
   void geometryAtDesignedSize() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.size(), QSize(866, 579));
@@ -294,8 +346,8 @@ private slots:
   }
 
   void geometryAfterWidening() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.resize(866 + 300, 579 + 100);
@@ -315,8 +367,8 @@ private slots:
   }
 
   void tabOrder() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -332,9 +384,8 @@ private slots:
   }
 
   void getEventsListsEveryRecordNewestFirst() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     StatusWatcher status(form.lblStatus);
     form.btnGetEvents->click();
     QCOMPARE(allRows(form).size(), 7);
@@ -400,9 +451,8 @@ private slots:
   void filterCases() {
     QFETCH(QString, filter);
     QFETCH(QStringList, sources);
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     StatusWatcher status(form.lblStatus);
     form.edtFilter->setText(filter);
     form.btnGetEvents->click();
@@ -416,9 +466,8 @@ private slots:
   }
 
   void detailsPane() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.btnGetEvents->click();
@@ -451,9 +500,8 @@ private slots:
   }
 
   void filterButtonEmptiesTheBoxOnly() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.edtFilter->setText("backup");
     form.btnGetEvents->click();
     const QList<QStringList> rows = allRows(form);
@@ -468,9 +516,8 @@ private slots:
   }
 
   void saveAndLoadRoundTrip() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
     const QString file = root.folder() + QStringLiteral("/events.qmk");
     dialogs->choose(file);
@@ -522,9 +569,8 @@ private slots:
   }
 
   void savingAnEmptyGrid() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     const QString file = root.folder() + QStringLiteral("/empty.qmk");
     dialogs->choose(file);
     form.btnSave->click();
@@ -535,9 +581,8 @@ private slots:
   }
 
   void cancelledDialogsChangeNothing() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
     const QList<QStringList> rows = allRows(form);
     const QString status = form.lblStatus->text();
@@ -553,9 +598,8 @@ private slots:
   }
 
   void failedLoadKeepsTheRowsBeforeTheBadLine() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.btnGetEvents->click();
@@ -591,9 +635,8 @@ private slots:
   }
 
   void failedLoadOfAMissingFile() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
     const QString file = root.folder() + QStringLiteral("/missing.qmk");
     dialogs->choose(file);
@@ -608,9 +651,8 @@ private slots:
   }
 
   void failedSaveToAnUnwritableTarget() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
     const QString file = root.folder() + QStringLiteral("/no such folder/events.qmk");
     dialogs->choose(file);
@@ -643,10 +685,39 @@ private slots:
     expectComponentEmpty(form);
   }
 
+  void failureWhileRowsAreListedStopsTheReadFirst_data() {
+    QTest::addColumn<int>("failAt");
+    // Early, while the read still runs ahead and waits for room in the stream; and late, near
+    // the end of the read.
+    QTest::newRow("11th row") << 11;
+    QTest::newRow("4000th row") << 4000;
+  }
+
+  void failureWhileRowsAreListedStopsTheReadFirst() {
+    QFETCH(int, failAt);
+    TestWindow window(bulkEvents(5000));
+    auto &[root, dialogs, form] = window;
+    setRegionalFormats(std::make_shared<FailingDateFormats>(failAt));
+    const auto restore = qScopeGuard([] { pinRegionalSettings(); });
+    form.btnGetEvents->click();
+    // The error reaches the user; the rows listed before it stay; the window is usable.
+    QCOMPARE(dialogs->messages.size(), 1u);
+    QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
+    QCOMPARE(dialogs->messages[0].text, QStringLiteral("The date format is broken."));
+    QCOMPARE(form.grdEvents->grid().RowCount(), failAt);
+    QCOMPARE(form.grdEvents->grid().Cell(colSource, failAt - 2).AsString(), u"Bulk");
+    expectSettled(form);
+    expectComponentEmpty(form);
+    pinRegionalSettings();
+    form.btnGetEvents->click();
+    QCOMPARE(form.grdEvents->grid().RowCount(), 5000);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 5000 events."));
+    expectSettled(form);
+  }
+
   void retrievalCannotBeNested() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     int tried = 0;
     StatusWatcher status(form.lblStatus, [&](const QString &text) {
       if (!text.startsWith(QStringLiteral("Retrieving")))
@@ -682,13 +753,8 @@ private slots:
 
   void stoppingTheRetrievalKeepsTheRowsListed() {
     QFETCH(bool, escapeKey);
-    std::vector<GeneratedEvent> many;
-    for (int i = 0; i < 100000; ++i)
-      many.push_back(storedEvent(kInformation, u"Bulk", utcSeconds(2020, 1, 1) + i, 1000,
-                                 {u"Record number " + std::u16string(1, u'0' + i % 10)}));
-    TestRoot root(many);
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window(bulkEvents(100000));
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTimer escape;
@@ -713,9 +779,8 @@ private slots:
   }
 
   void closingDuringARetrievalEndsItCleanly() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     bool closed = true;
@@ -732,9 +797,8 @@ private slots:
   }
 
   void exitClosesTheWindow() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.btnGetEvents->click();
@@ -744,13 +808,12 @@ private slots:
   }
 
   void headerClicksSortDatesByTimeAndEventsByNumber() {
-    TestRoot root({
+    TestWindow window({
         storedEvent(kInformation, u"b", utcSeconds(2020, 1, 20, 10, 0, 0), 9),
         storedEvent(kInformation, u"c", utcSeconds(2020, 2, 10, 10, 0, 0), 100),
         storedEvent(kInformation, u"a", utcSeconds(2019, 12, 31, 10, 0, 0), 20),
     });
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.btnGetEvents->click();
@@ -784,9 +847,8 @@ private slots:
   }
 
   void traceScopesNameTheCommandAndTheRoutine() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     static QStringList lines;
     lines.clear();
     QLoggingCategory::setFilterRules(QStringLiteral("quillmark.trace.debug=true"));

@@ -4,6 +4,7 @@
 #include "JsonWriter.h"
 #include "QmkDump.h"
 #include "eventlog/EventLogComponent.h"
+#include "eventlog/ReadFailureText.h"
 #include "platform/EventLogService.h"
 #include "platform/Platform.h"
 #include "platform/SavedLogEventLogService.h"
@@ -29,19 +30,6 @@ public:
   void SetReverseOrder(bool value) { FEL->SetReverseOrder(value); }
   const TLogRecords &Records() const { return FEL->RecordList(); }
 };
-
-std::string reason(std::uint32_t code) {
-  switch (code) {
-  case kErrorFileNotFound:
-    return "file not found (error 2)";
-  case kErrorEventLogFileCorrupt:
-    return "not an event log or corrupt (error 1500)";
-  case kErrorRpcServerUnavailable:
-    return "computer cannot be reached (error 1722)";
-  default:
-    return "error " + std::to_string(code);
-  }
-}
 
 // Why a log file of an offline system cannot be read, when it is not a classic log at all.
 std::string notClassicLog(const std::filesystem::path &file) {
@@ -81,7 +69,7 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   if (!options.root.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(options.root, ec))
-      return fail(err, "no such system root: " + options.root);
+      return fail(err, noSuchSystemRootText(options.root));
     rootSystem = std::make_unique<OfflineSystem>(options.root);
     rootSystem->install(platform);
   }
@@ -104,8 +92,8 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     std::string why;
     if (rootSystem && options.evtFile.empty())
       why = notClassicLog(rootSystem->eventLog().logFile(options.logName));
-    return fail(err,
-                "cannot open " + utf16ToUtf8(what) + ": " + (why.empty() ? reason(code) : why));
+    return fail(err, "cannot open " + utf16ToUtf8(what) + ": " +
+                         (why.empty() ? logErrorReason(code) : why));
   }
   platform.eventLog->close(probe);
 
