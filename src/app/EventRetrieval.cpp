@@ -41,7 +41,9 @@ private:
 
 EventRetrieval::EventRetrieval(TDoZoR_EventLog &log, BackgroundWorker &worker,
                                std::u16string logName)
-    : FLog(log), FWorker(worker), FLogName(std::move(logName)), FStream(wakeThisThread()) {
+    : FLog(log), FWorker(worker), FLogName(std::move(logName)), FStream(wakeThisThread()),
+      FKeptRecords(log.keepsRecords()) {
+  FLog.setKeepRecords(false);
   // Raised on the reading thread for every record read: hands it to the window's thread, and
   // stops the read when asked.
   FLog.SetOnReadEventLog([this](TEventLog *, const TLogRecord &record, bool &Cancel) {
@@ -57,6 +59,7 @@ EventRetrieval::EventRetrieval(TDoZoR_EventLog &log, BackgroundWorker &worker,
 EventRetrieval::~EventRetrieval() {
   stop();
   FLog.SetOnReadEventLog(nullptr);
+  FLog.setKeepRecords(FKeptRecords);
 }
 
 void EventRetrieval::stop() noexcept {
@@ -69,7 +72,8 @@ void EventRetrieval::stop() noexcept {
   FStream.releaseBatches();
 }
 
-void EventRetrieval::run(const std::function<void(const TLogRecord &)> &list) {
+void EventRetrieval::run(const std::function<void(const TLogRecord &)> &list,
+                         const std::function<void()> &shown) {
   if (FStarted)
     return;
   FStarted = true;
@@ -109,6 +113,8 @@ void EventRetrieval::run(const std::function<void(const TLogRecord &)> &list) {
             slicer.processEvents();
         }
         FStream.recycle(std::move(batch));
+        if (shown)
+          shown();
         if (slicer.due())
           slicer.processEvents();
       }

@@ -19,7 +19,8 @@ namespace quillmark {
 class EventRetrieval {
 public:
   // Reads logName through the component on the worker's thread. The component's per-record
-  // handler belongs to this retrieval while it lives.
+  // handler belongs to this retrieval while it lives, and the component keeps no records
+  // meanwhile: each one goes to the stream only, so a large log is not held twice.
   EventRetrieval(TDoZoR_EventLog &log, BackgroundWorker &worker, std::u16string logName);
   // Stops the read if it still runs and waits for it; never raises.
   ~EventRetrieval();
@@ -30,7 +31,10 @@ public:
   // the event loop, while the read goes on. Returns when the read has ended and its records are
   // listed, or soon after cancel(). An error raised by the read or by list is raised here, after
   // the read has stopped.
-  void run(const std::function<void(const TLogRecord &)> &list);
+  // shown, when given, is called after each batch of records listed, between two of them, so
+  // that the caller can let the view show the rows listed so far.
+  void run(const std::function<void(const TLogRecord &)> &list,
+           const std::function<void()> &shown = {});
   // Stops the retrieval: the read ends at its next record, records not yet listed are dropped.
   void cancel() { FCancelled.store(true, std::memory_order_relaxed); }
   bool cancelled() const { return FCancelled.load(std::memory_order_relaxed); }
@@ -51,6 +55,7 @@ private:
   BackgroundWorker &FWorker;
   std::u16string FLogName;
   RecordStream FStream;
+  bool FKeptRecords; // the component's setting before this retrieval
   bool FStarted = false;
   bool FEnded = false;
   std::exception_ptr FReadFailure; // set on the worker's thread, read after it ended

@@ -33,6 +33,9 @@ namespace {
 // under the log's name, were never found.)
 constexpr char16_t kApplicationLog[] = u"Application";
 
+// How often the rows listed during a retrieval are shown, in milliseconds.
+constexpr qint64 kShowRowsMs = 100;
+
 const QString kEventListFilter = QStringLiteral("Quillmark File (*.qmk)|*.qmk");
 
 QString fromU16(const std::u16string &text) {
@@ -387,7 +390,17 @@ void TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List)
   progress.setInterval(50);
   connect(&progress, &QTimer::timeout, this, &TfrmMain::updateProgress);
   progress.start();
-  retrieval.run(List);
+  // The rows listed so far reach the view while the update bracket stays open: the first ones
+  // at once, then a batch every kShowRowsMs, so that the view is not laid out anew for every few
+  // hundred rows. In between, a view scrolled to its last row fetches the rows listed meanwhile.
+  TEventGrid &grid = grdEvents->grid();
+  QElapsedTimer sinceShown;
+  retrieval.run(List, [&] {
+    if (grid.publishedRowCount() > 0 && sinceShown.isValid() && sinceShown.elapsed() < kShowRowsMs)
+      return;
+    grid.publishAppendedRows();
+    sinceShown.start();
+  });
 }
 
 void TfrmMain::ClearEventLog() {

@@ -778,6 +778,40 @@ private slots:
     expectComponentEmpty(form);
   }
 
+  void rowsAreShownWhileTheReadGoesOn() {
+    TestWindow window(bulkEvents(100000));
+    auto &[root, dialogs, form] = window;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const TEventGrid &grid = form.grdEvents->grid();
+    QAbstractItemModel *model = form.grdEvents->model();
+    // What the view was shown while the command's update bracket was open.
+    int shownDuringRead = 0;
+    int batches = 0;
+    bool shownRowsFilled = true;
+    connect(model, &QAbstractItemModel::rowsInserted, &form,
+            [&](const QModelIndex &, int, int last) {
+              if (grid.updateCount() == 0)
+                return;
+              ++batches;
+              shownDuringRead = last + 1;
+              // A row reaches the view filled: its event number and source are there.
+              shownRowsFilled = shownRowsFilled &&
+                                !model->index(last, colSource).data().toString().isEmpty() &&
+                                !model->index(last, colEvent).data().toString().isEmpty();
+            });
+    form.btnGetEvents->click();
+    QVERIFY2(batches >= 1, "no rows shown before the read ended");
+    QVERIFY(shownDuringRead > 0);
+    QVERIFY(shownRowsFilled);
+    // The rows come in batches, not one insertion per row.
+    QVERIFY2(batches < 100000 / 100, qPrintable(QString::number(batches)));
+    QCOMPARE(model->rowCount(), 100000);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 100000 events."));
+    expectSettled(form);
+    expectComponentEmpty(form);
+  }
+
   void closingDuringARetrievalEndsItCleanly() {
     TestWindow window;
     auto &[root, dialogs, form] = window;
