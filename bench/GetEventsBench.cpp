@@ -200,12 +200,17 @@ int main(int argc, char *argv[]) {
     form.grdEvents->grid().LoadFromTextFile(list.u16string(), u',', u'|', 0);
     const double took = seconds(clock);
     const std::size_t peak = peakBytes();
+    // The platform keeps the log's image (the service's copy of the file) after the read, so
+    // what the load itself holds is its peak above the state before it; the ratios count that
+    // on top of a fresh window's size, as a program that only loads would peak.
     std::printf("Load of an event list of the same rows (%.0f MiB) in a fresh window: %.3f s, "
-                "%d rows, peak memory %.0f MiB, %.2f x the list, %.2f x the log "
-                "(%.0f MiB before)\n",
+                "%d rows, peak memory %.0f MiB, of which %.0f MiB above the state before the load "
+                "(%.0f MiB, the log's image included): %.2f x the list, %.2f x the log "
+                "(goal <= 1.5)\n",
                 mib(listBytes), took, form.grdEvents->grid().RowCount(), mib(peak),
-                static_cast<double>(peak) / static_cast<double>(listBytes),
-                static_cast<double>(peak) / static_cast<double>(root.bytes), mib(before));
+                mib(peak - before), mib(before),
+                static_cast<double>(peak - before + freshBefore) / static_cast<double>(listBytes),
+                static_cast<double>(peak - before + freshBefore) / static_cast<double>(root.bytes));
     fs::remove(list);
   }
 
