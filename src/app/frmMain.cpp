@@ -406,47 +406,50 @@ void TfrmMain::GetNonFilteredEvents() {
 void TfrmMain::RetrieveEvents(bool Filtered, const QString &StartText, const QString &EndText) {
   if (FRetrieving)
     return;
-  const RetrievalScope retrieval(*this);
-  TEventGrid &grid = grdEvents->grid();
-  const auto cleanup = [&] {
-    Screen::setCursor(crDefault);
-    grid.EndUpdate(true); // ignored when the bracket was never opened
-    ClearEventLog();
-  };
   QString failure;
-  try {
-    SetStatus(StartText);
-    Screen::setCursor(crHourGlass);
-    // The rows are listed while the log is read, so the grid is emptied before the read; the
-    // details pane goes with the rows it showed.
-    grid.ClearRows();
-    mmoDetails->SetText(QString());
-    grid.BeginUpdate();
-    SourceFilter filter(*edtFilter);
-    const bool cancelled = ReadEventLog([&](const TLogRecord &record) {
-      if (Filtered && !filter.accepts(record.Source))
-        return;
-      appendEventRow(grid, record);
-    });
-    const int R = grid.RowCount();
-    failure = cancelled ? QString() : ReadFailure();
-    if (cancelled)
-      SetStatus(QStringLiteral("Retrieval cancelled: %1 events listed.").arg(R));
-    else if (!failure.isEmpty())
-      SetStatus(QStringLiteral("Retrieving events failed: ") + failure);
-    else
-      SetStatus(EndText + QString::number(R) + QStringLiteral(" events."));
-    QString name = fromU16(systemComputerName(FPlatform));
-    if (name.isEmpty())
-      name = FSystemFolder.isEmpty() ? fromU16(GetLocalComputerName()) : FSystemFolder;
-    setListedName(name);
-  } catch (...) {
+  {
+    const RetrievalScope retrieval(*this);
+    TEventGrid &grid = grdEvents->grid();
+    const auto cleanup = [&] {
+      Screen::setCursor(crDefault);
+      grid.EndUpdate(true); // ignored when the bracket was never opened
+      ClearEventLog();
+    };
+    try {
+      SetStatus(StartText);
+      Screen::setCursor(crHourGlass);
+      // The rows are listed while the log is read, so the grid is emptied before the read; the
+      // details pane goes with the rows it showed.
+      grid.ClearRows();
+      mmoDetails->SetText(QString());
+      grid.BeginUpdate();
+      SourceFilter filter(*edtFilter);
+      const bool cancelled = ReadEventLog([&](const TLogRecord &record) {
+        if (Filtered && !filter.accepts(record.Source))
+          return;
+        appendEventRow(grid, record);
+      });
+      const int R = grid.RowCount();
+      failure = cancelled ? QString() : ReadFailure();
+      if (cancelled)
+        SetStatus(QStringLiteral("Retrieval cancelled: %1 events listed.").arg(R));
+      else if (!failure.isEmpty())
+        SetStatus(QStringLiteral("Retrieving events failed: ") + failure);
+      else
+        SetStatus(EndText + QString::number(R) + QStringLiteral(" events."));
+      QString name = fromU16(systemComputerName(FPlatform));
+      if (name.isEmpty())
+        name = FSystemFolder.isEmpty() ? fromU16(GetLocalComputerName()) : FSystemFolder;
+      setListedName(name);
+    } catch (...) {
+      cleanup();
+      // The status line does not go on claiming that the work goes on.
+      SetStatus(QStringLiteral("Retrieving events failed: ") + errorText(std::current_exception()));
+      throw;
+    }
     cleanup();
-    // The status line does not go on claiming that the work goes on.
-    SetStatus(QStringLiteral("Retrieving events failed: ") + errorText(std::current_exception()));
-    throw;
   }
-  cleanup();
+  // Told once the window is usable again.
   if (!failure.isEmpty()) {
     failure[0] = failure[0].toUpper();
     dialogProvider()->showMessage(this, MessageKind::Error, failure + QLatin1Char('.'));

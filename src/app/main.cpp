@@ -21,12 +21,25 @@
 
 namespace {
 
-// A command line the program cannot follow: said on the error stream and in a message box, so
-// that a start from a desktop shows it too.
-int refuse(const QString &message) {
+// A command line the program cannot follow: said on the error stream, and in a message box
+// when there is a screen to show one on, so that a start from a desktop shows it too.
+int refuse(int &argc, char **argv, const QString &message) {
   std::fprintf(stderr, "quillmark: %s\n", qPrintable(message));
+#if !defined(_WIN32)
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    return 2;
+#endif
+  QApplication application(argc, argv);
   QMessageBox::critical(nullptr, QStringLiteral("Quillmark"), message);
   return 2;
+}
+
+QStringList argumentList(int argc, char **argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
 }
 
 } // namespace
@@ -36,12 +49,11 @@ int main(int argc, char *argv[]) {
   // Designed at 96 pixels per inch and not scaled for the screen's pixel density.
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  quillmark::TApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Quillmark"));
-  QApplication::setOrganizationName(QStringLiteral("Quillmark"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
-  QApplication::setApplicationVersion(QStringLiteral(QM_PROJECT_VERSION));
-
+  QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
+  QCoreApplication::setOrganizationName(QStringLiteral("Quillmark"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(QM_PROJECT_VERSION));
+  // The command line is read before the window system is reached, so --help, --version and a
+  // wrong option answer without a screen too.
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Lists the events of the Application event log; FILE.qmk, when given, is "
@@ -59,27 +71,29 @@ int main(int argc, char *argv[]) {
   parser.addPositionalArgument(QStringLiteral("FILE.qmk"),
                                QStringLiteral("An event list file to list at start."),
                                QStringLiteral("[FILE.qmk]"));
-  if (!parser.parse(QCoreApplication::arguments()))
-    return refuse(parser.errorText() + QStringLiteral("\nTry quillmark --help."));
+  if (!parser.parse(argumentList(argc, argv)))
+    return refuse(argc, argv, parser.errorText() + QStringLiteral("\nTry quillmark --help."));
   if (parser.isSet(QStringLiteral("help")))
     parser.showHelp(0);
   if (parser.isSet(QStringLiteral("version")))
     parser.showVersion();
   if (parser.positionalArguments().size() > 1)
-    return refuse(QStringLiteral("only one event list file can be listed at start"));
+    return refuse(argc, argv, QStringLiteral("only one event list file can be listed at start"));
 
   QString systemFolder;
 #if !defined(_WIN32)
   if (parser.isSet(rootOption)) {
     const QString root = parser.value(rootOption);
     if (!QFileInfo(root).isDir())
-      return refuse(QString::fromStdString(quillmark::noSuchSystemRootText(root.toStdString())));
+      return refuse(argc, argv,
+                    QString::fromStdString(quillmark::noSuchSystemRootText(root.toStdString())));
     // The option wins over the environment: the platform takes its root from there.
     qputenv("QUILLMARK_SYSTEM_ROOT", QFile::encodeName(QFileInfo(root).absoluteFilePath()));
   }
   systemFolder = QString::fromStdString(quillmark::offlineSystemRoot().string());
 #endif
 
+  quillmark::TApplication application(argc, argv);
   quillmark::applyVisualStyle(QStringLiteral("Quill Classic"));
   quillmark::TfrmMain frmMain;
   frmMain.setSystemFolder(systemFolder);
