@@ -11,6 +11,7 @@
 #include "app/Memo.h"
 #include "app/Panel.h"
 #include "app/Pictures.h"
+#include "app/WatchedEventLogService.h"
 #include "eventlog/EventLogComponent.h"
 #include "platform/Platform.h"
 
@@ -32,6 +33,11 @@ namespace quillmark {
 
 class TfrmMain : public QWidget {
   Q_OBJECT
+  // The caller's platform with its event log service watched, so that a failed read is told
+  // from an empty log. Declared before the component, which reads through it.
+  std::unique_ptr<WatchedEventLogService> FWatchedLog;
+  Platform FPlatform;
+
 public:
   // The window as designed, its event log component reading through APlatform.
   explicit TfrmMain(Platform &APlatform = defaultPlatform(), QWidget *parent = nullptr);
@@ -84,6 +90,22 @@ public:
   void ShowEventDetails();
   void ShowVersion();
 
+  // The offline system folder the platform reads, when it reads one: named when it is missing,
+  // and in the title when its registry holds no computer name.
+  void setSystemFolder(const QString &folder) { FSystemFolder = folder; }
+  // Lists the rows of an event list file as Load does, without its dialog; confirm shows the
+  // message box that Load shows.
+  void loadEventList(const QString &fileName, bool confirm);
+  // The text of the selected event: every column with its title, then the full description.
+  QString selectedEventText();
+  // Copies the selected event's text to the clipboard.
+  void copySelectedEvent();
+  // Lists the events of the selected row's source.
+  void filterOnSelectedSource();
+
+  // Below this client size controls would cover one another.
+  static constexpr QSize kMinimumClientSize{640, 420};
+
   // Whether a retrieval is running; while it runs no other command starts.
   bool isRetrieving() const { return FRetrieving; }
   // Stops a running retrieval; the rows listed so far stay.
@@ -98,19 +120,31 @@ signals:
 
 protected:
   void closeEvent(QCloseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 
 private:
   class RetrievalScope;
 
   void buildControls();
   void RetrieveEvents(bool Filtered, const QString &StartText, const QString &EndText);
-  void ReadEventLog(const std::function<void(const TLogRecord &)> &List);
+  // Lists the records read; true when the retrieval was cancelled.
+  bool ReadEventLog(const std::function<void(const TLogRecord &)> &List);
+  // Why the read just made fell short; empty when it did not.
+  QString ReadFailure() const;
+  void buildKeyboard();
+  void setListedName(const QString &name);
+  // Where the file dialogs start: the folder last used, else the program folder when it is
+  // writable, else the user's documents folder; with a separator at its end.
+  QString DialogFolder() const;
+  static void rememberDialogFolder(const QString &fileName);
   void ClearEventLog();
 
   void SetStatus(const QString &Text);
   QString ProgramFolder() const;
   void updateProgress();
 
+  QString FSystemFolder;
   bool FRetrieving = false;
   bool FCloseRequested = false;
   EventRetrieval *FRetrieval = nullptr; // set while a retrieval reads
