@@ -267,8 +267,9 @@ int main(int argc, char *argv[]) {
         QElapsedTimer sinceTick;
         QElapsedTimer clock;
         double gap = 0;
-        // Gaps over 25 ms: when they ended, how long they were, and how much of them this
-        // thread spent working (the rest it waited for a processor).
+        // Gaps over 25 ms: when they ended, how long they were, how much of them this thread
+        // spent working and how much waiting for a processor (the rest it was blocked or
+        // asleep).
         struct LongGap {
           double when, wall, cpu, queued;
         };
@@ -292,6 +293,8 @@ int main(int argc, char *argv[]) {
         resetPeakMemory();
         const std::size_t before = residentBytes();
         const FirstRowsWatch firstRows(form.grdEvents->viewport(), *form.grdEvents->model(), clock);
+        cpuAtTick = threadCpuSeconds(); // the clearing of memory above does not count
+        queuedAtTick = threadRunQueueSeconds();
         clock.start();
         sinceTick.start();
         ticker.start();
