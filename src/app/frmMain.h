@@ -39,7 +39,8 @@ class TfrmMain : public QWidget {
   Platform FPlatform;
 
 public:
-  // The window as designed, its event log component reading through APlatform.
+  // The main window with all its controls in place, its event log component reading through
+  // APlatform.
   explicit TfrmMain(Platform &APlatform = defaultPlatform(), QWidget *parent = nullptr);
   ~TfrmMain() override;
 

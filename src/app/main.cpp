@@ -46,7 +46,8 @@ QStringList argumentList(int argc, char **argv) {
 
 int main(int argc, char *argv[]) {
   quillmark::tuneMemoryAllocator();
-  // Designed at 96 pixels per inch and not scaled for the screen's pixel density.
+  // The window's places and fonts are given in pixels at 96 pixels per inch; they are not scaled
+  // for the screen's pixel density.
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
