@@ -1,7 +1,10 @@
-// "Get Events" on a generated log of 1,000,000 records, headless, from the click to the filled
-// and painted grid, against the reader alone on the same log (one read with message expansion,
-// as the command asks for), in one run; and the longest gap between two passes of the event
-// loop while the command runs. Usage: bench_get_events [RUNS]
+// "Get Events" on a generated log, headless, from the click to the filled and painted grid,
+// against the reader alone on the same log (one read with message expansion, as the command
+// asks for), in one run; the time from the click to the first painted rows; the longest gap
+// between two passes of the event loop while the command runs; the process's peak memory during
+// the command against the log's size; and the peak of loading an event list file of the same
+// rows. Usage: bench_get_events [RUNS] [DESCRIPTION] (default: 3 runs of the 1,000,000-record
+// log bench/million.evtlog; bench/large.evtlog holds 200,000 large records).
 #include "EvtGenerator.h"
 #include "LogDescription.h"
 #include "app/AllocatorTuning.h"
@@ -12,7 +15,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTimer>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +28,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -30,11 +40,14 @@ namespace fs = std::filesystem;
 
 // A system root holding only the generated Application log.
 struct BenchRoot {
-  BenchRoot() {
-    std::ifstream description(QM_BENCH_DESCRIPTION);
+  explicit BenchRoot(const char *descriptionPath) {
+    std::ifstream description(descriptionPath);
+    if (!description)
+      throw std::runtime_error(std::string("cannot read ") + descriptionPath);
     const LogDescription d = parseLogDescription(description);
     const GeneratedLog log = writeEvtLog(d.events, d.layout);
     records = log.liveCount;
+    bytes = log.bytes.size();
     path = fs::temp_directory_path() / ("quillmark-getevents-" + std::to_string(::getpid()));
     fs::create_directories(path / "System32" / "config");
     std::ofstream(path / "System32" / "config" / "AppEvent.Evt", std::ios::binary)
@@ -47,7 +60,61 @@ struct BenchRoot {
   }
   fs::path path;
   std::uint32_t records = 0;
+  std::size_t bytes = 0;
 };
+
+// The process's resident memory now and at its peak since the last resetPeakMemory(), in bytes
+// (Linux; 0 elsewhere).
+std::size_t statusBytes(const char *field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t length = std::strlen(field);
+  while (std::getline(status, line))
+    if (line.compare(0, length, field) == 0)
+      return static_cast<std::size_t>(std::atoll(line.c_str() + length)) * 1024;
+  return 0;
+}
+std::size_t residentBytes() {
+  return statusBytes("VmRSS:");
+}
+std::size_t peakBytes() {
+  return statusBytes("VmHWM:");
+}
+// Gives freed memory back and starts a new peak at the present size.
+void resetPeakMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The time from the clock's start to the first paint of the grid with rows in it.
+class FirstRowsWatch : public QObject {
+public:
+  FirstRowsWatch(QWidget *viewport, const QAbstractItemModel &model, const QElapsedTimer &clock)
+      : FViewport(viewport), FModel(model), FClock(clock) {
+    FViewport->installEventFilter(this);
+  }
+  ~FirstRowsWatch() override { FViewport->removeEventFilter(this); }
+  double seconds() const { return FSeconds; }
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (FSeconds < 0 && event->type() == QEvent::Paint && FModel.rowCount() > 0)
+      FSeconds = static_cast<double>(FClock.nsecsElapsed()) / 1e9;
+    return false;
+  }
+
+private:
+  QWidget *FViewport;
+  const QAbstractItemModel &FModel;
+  const QElapsedTimer &FClock;
+  double FSeconds = -1;
+};
+
+double mib(std::size_t bytes) {
+  return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
 
 // CPU time the calling thread has used, in seconds.
 double threadCpuSeconds() {
@@ -90,22 +157,70 @@ int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const char *descriptionPath = argc > 2 ? argv[2] : QM_BENCH_DESCRIPTION;
 
   std::printf("generating the log...\n");
-  const BenchRoot root;
+  const BenchRoot root(descriptionPath);
   OfflineSystem system(root.path);
   OfflineTimeZoneService zone;
   Platform platform;
   system.install(platform);
   platform.timeZone = &zone;
-  std::printf("records: %u\n", root.records);
+  std::printf("records: %u, log bytes: %zu (%.1f MiB)\n", root.records, root.bytes,
+              mib(root.bytes));
+
+  // Memory first, in a window that has not listed anything before: the process's peak during
+  // one Get Events, against the log's size.
+  std::size_t freshPeak = 0, freshBefore = 0;
+  const fs::path list = root.path / "rows.qmk";
+  {
+    TfrmMain form(platform);
+    form.show();
+    QCoreApplication::processEvents();
+    resetPeakMemory();
+    freshBefore = residentBytes();
+    form.btnGetEvents->click();
+    freshPeak = peakBytes();
+    std::printf("Get Events in a fresh window: peak memory %.0f MiB, %.2f x the log "
+                "(%.0f MiB before the click), %d rows\n",
+                mib(freshPeak), static_cast<double>(freshPeak) / static_cast<double>(root.bytes),
+                mib(freshBefore), form.grdEvents->model()->rowCount());
+    // The rows saved as an event list file, to be loaded into a fresh window below.
+    form.grdEvents->grid().SaveToTextFile(list.u16string(), u',', u'|', ekUnicode);
+  }
+  {
+    const std::size_t listBytes = fs::file_size(list);
+    TfrmMain form(platform);
+    form.show();
+    QCoreApplication::processEvents();
+    resetPeakMemory();
+    const std::size_t before = residentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    form.grdEvents->grid().LoadFromTextFile(list.u16string(), u',', u'|', 0);
+    const double took = seconds(clock);
+    const std::size_t peak = peakBytes();
+    // The platform keeps the log's image (the service's copy of the file) after the read, so
+    // what the load itself holds is its peak above the state before it; the ratios count that
+    // on top of a fresh window's size, as a program that only loads would peak.
+    std::printf("Load of an event list of the same rows (%.0f MiB) in a fresh window: %.3f s, "
+                "%d rows, peak memory %.0f MiB, of which %.0f MiB above the state before the load "
+                "(%.0f MiB, the log's image included): %.2f x the list, %.2f x the log "
+                "(goal <= 1.5)\n",
+                mib(listBytes), took, form.grdEvents->grid().RowCount(), mib(peak),
+                mib(peak - before), mib(before),
+                static_cast<double>(peak - before + freshBefore) / static_cast<double>(listBytes),
+                static_cast<double>(peak - before + freshBefore) / static_cast<double>(root.bytes));
+    fs::remove(list);
+  }
 
   double readerBest = 1e9;
   double readerCpuBest = 1e9;
   double threadReaderBest = 1e9;
   double windowBest = 1e9;
   double longestGap = 0;
-  std::vector<double> readerTimes, windowTimes, againTimes;
+  std::vector<double> readerTimes, windowTimes, againTimes, firstRowTimes;
+  std::size_t peakBest = 0, peakWorst = 0;
   int rows = 0;
   for (int run = 0; run < runs; ++run) {
     // The reader alone: one read, with expansion and local times, into its records; on this
@@ -152,8 +267,9 @@ int main(int argc, char *argv[]) {
         QElapsedTimer sinceTick;
         QElapsedTimer clock;
         double gap = 0;
-        // Gaps over 25 ms: when they ended, how long they were, and how much of them this
-        // thread spent working (the rest it waited for a processor).
+        // Gaps over 25 ms: when they ended, how long they were, how much of them this thread
+        // spent working and how much waiting for a processor (the rest it was blocked or
+        // asleep).
         struct LongGap {
           double when, wall, cpu, queued;
         };
@@ -174,6 +290,11 @@ int main(int argc, char *argv[]) {
           cpuAtTick = cpu;
           queuedAtTick = queued;
         });
+        resetPeakMemory();
+        const std::size_t before = residentBytes();
+        const FirstRowsWatch firstRows(form.grdEvents->viewport(), *form.grdEvents->model(), clock);
+        cpuAtTick = threadCpuSeconds(); // the clearing of memory above does not count
+        queuedAtTick = threadRunQueueSeconds();
         clock.start();
         sinceTick.start();
         ticker.start();
@@ -194,9 +315,17 @@ int main(int argc, char *argv[]) {
         (std::strcmp(what, "Get Events") == 0 ? windowTimes : againTimes).push_back(took);
         longestGap = std::max(longestGap, gap);
         rows = form.grdEvents->model()->rowCount();
+        const std::size_t peak = peakBytes();
+        peakBest = peakBest == 0 ? peak : std::min(peakBest, peak);
+        peakWorst = std::max(peakWorst, peak);
+        if (firstRows.seconds() >= 0)
+          firstRowTimes.push_back(firstRows.seconds());
         std::printf("run %d: %s %.3f s (working %.3f s, of which the window's thread %.3f s), "
-                    "longest gap %.1f ms\n",
-                    run + 1, what, took, allCpu, windowCpu, gap * 1e3);
+                    "longest gap %.1f ms, first rows painted after %.1f ms, peak memory "
+                    "%.0f MiB (%.2f x the log; %.0f MiB before the click)\n",
+                    run + 1, what, took, allCpu, windowCpu, gap * 1e3, firstRows.seconds() * 1e3,
+                    mib(peak), static_cast<double>(peak) / static_cast<double>(root.bytes),
+                    mib(before));
         for (const LongGap &g : longGaps)
           std::printf("  gap of %.1f ms (%.1f ms working, %.1f ms waiting for a processor) "
                       "ending at %.3f s\n",
@@ -217,5 +346,11 @@ int main(int argc, char *argv[]) {
               median(readerTimes), median(windowTimes), median(againTimes),
               median(windowTimes) / median(readerTimes));
   std::printf("longest gap between processed events: %.1f ms (goal <= 50)\n", longestGap * 1e3);
+  std::printf("first rows painted after (median): %.1f ms (goal <= 100)\n",
+              median(firstRowTimes) * 1e3);
+  std::printf("peak memory of Get Events in a fresh window: %.0f MiB, %.2f x the log's %.0f MiB "
+              "(goal <= 2.5); in later runs %.0f to %.0f MiB\n",
+              mib(freshPeak), static_cast<double>(freshPeak) / static_cast<double>(root.bytes),
+              mib(root.bytes), mib(peakBest), mib(peakWorst));
   return rows == static_cast<int>(root.records) ? 0 : 1;
 }

@@ -4,11 +4,41 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cerrno>
+
 #if defined(__linux__)
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#elif defined(_WIN32)
+#include <windows.h>
 #endif
 
 namespace quillmark {
+namespace {
+
+#if defined(__linux__)
+// Five nice steps give a thread about a third of the weight of one at the process's value.
+constexpr int kNiceSteps = 5;
+#endif
+
+// The worker's jobs yield the processor to the window's thread: when both want to run and no
+// other processor is free, the window goes first, so it does not wait behind a long read.
+void lowerThisThreadsPriority() {
+#if defined(__linux__)
+  // Per thread on Linux: the nice value of this thread alone, a few steps above the process's.
+  const auto thread = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, thread);
+  if (errno == 0)
+    ::setpriority(PRIO_PROCESS, thread, std::min(nice + kNiceSteps, 19));
+#elif defined(_WIN32)
+  ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#endif
+}
+
+} // namespace
 
 BackgroundWorker::BackgroundWorker() : FThread([this] { loop(); }) {}
 
@@ -51,6 +81,12 @@ void BackgroundWorker::waitUntilIdle() {
   }
 }
 
+void BackgroundWorker::join() noexcept {
+  std::unique_lock<std::mutex> lock(FLock);
+  FChanged.wait(lock, [this] { return !FBusy; });
+  FFailure = nullptr;
+}
+
 void BackgroundWorker::finish() {
   waitUntilIdle();
   std::exception_ptr failure;
@@ -67,6 +103,7 @@ void BackgroundWorker::loop() {
 #if defined(__linux__)
   pthread_setname_np(pthread_self(), "quillmark-work"); // seen in debuggers and profilers
 #endif
+  lowerThisThreadsPriority();
   std::unique_lock<std::mutex> lock(FLock);
   for (;;) {
     FChanged.wait(lock, [this] { return FStop || FHasJob; });
@@ -88,6 +125,7 @@ void BackgroundWorker::loop() {
     FBusy = false;
     const std::function<void()> wake = FWake;
     lock.unlock();
+    FChanged.notify_all(); // a join() waits for this
     wake();
     lock.lock();
   }

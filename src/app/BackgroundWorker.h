@@ -31,6 +31,10 @@ public:
     start(std::move(job));
     finish();
   }
+  // Returns when the job started last has ended, blocking this thread without serving its
+  // events (for paths where no other handler may run, as while an error unwinds a command);
+  // the job's error is dropped.
+  void join() noexcept;
 
 private:
   void loop();

@@ -79,6 +79,15 @@ Qt::ItemFlags EventGridModel::flags(const QModelIndex &index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+bool EventGridModel::canFetchMore(const QModelIndex &parent) const {
+  return !parent.isValid() && FGrid.RowCount() > FGrid.publishedRowCount();
+}
+
+void EventGridModel::fetchMore(const QModelIndex &parent) {
+  if (!parent.isValid())
+    FGrid.publishAppendedRows(kFetchBatch);
+}
+
 void EventGridModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= FGrid.columnCount() || FGrid.updateCount() > 0)
     return;

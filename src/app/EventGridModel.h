@@ -1,6 +1,8 @@
 // The event grid as the toolkit's item views see it: a thin table model over the grid model,
-// holding no rows of its own. It shows the rows the grid has told its observers about, so rows
-// added inside an update bracket reach the view as one batch when the bracket closes.
+// holding no rows of its own. It shows the rows the grid has told its observers about: rows
+// added inside an update bracket reach the view when the bracket closes or when the filler
+// publishes them in batches, and a view that scrolls to the last row shown fetches the rows
+// filled meanwhile, a batch at a time.
 #pragma once
 
 #include "app/Pictures.h"
@@ -29,6 +31,11 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex &index) const override;
+  // Rows filled inside an open update bracket and not yet shown.
+  bool canFetchMore(const QModelIndex &parent) const override;
+  // Shows up to kFetchBatch more of them.
+  void fetchMore(const QModelIndex &parent) override;
+  static constexpr int kFetchBatch = 1000;
   // Orders the grid's rows by the column's sort type; ignored while an update bracket is open.
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 

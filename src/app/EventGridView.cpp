@@ -117,4 +117,10 @@ void EventGridView::setHeaderSorting(bool enabled) {
   horizontalHeader()->setSectionsClickable(enabled);
 }
 
+QModelIndex EventGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+  if (cursorAction == MoveHome || cursorAction == MoveEnd)
+    modifiers |= Qt::ControlModifier;
+  return QTableView::moveCursor(cursorAction, modifiers);
+}
+
 } // namespace quillmark

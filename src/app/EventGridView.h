@@ -32,6 +32,11 @@ signals:
   // A cell became the selected one; the selected row is already the new row.
   void SelectCell(int ACol, int ARow);
 
+protected:
+  // Home and End go to the first and the last row, as in list views (a table view would move
+  // within the row, which selects whole rows anyway).
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
 private:
   TEventGrid FGrid;
   EventGridModel *FModel;

@@ -33,6 +33,7 @@ int main(int argc, char *argv[]) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   quillmark::TApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmark"));
+  QApplication::setOrganizationName(QStringLiteral("Quillmark"));
   QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() != 2 || arguments[1].startsWith(QLatin1Char('-'))) {

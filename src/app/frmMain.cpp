@@ -6,18 +6,30 @@
 #include "app/DiagnosticLog.h"
 #include "app/DialogProvider.h"
 #include "app/ErrorReporter.h"
+#include "app/EventRetrieval.h"
 #include "app/ScreenCursor.h"
+#include "app/SystemComputerName.h"
 #include "eventfile/EventGridColumns.h"
 #include "eventfile/EventRowFiller.h"
+#include "eventlog/ReadFailureText.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 
@@ -30,6 +42,9 @@ namespace {
 // service opened the Application log for it all the same, but the message texts, looked up
 // under the log's name, were never found.)
 constexpr char16_t kApplicationLog[] = u"Application";
+
+// How often the rows listed during a retrieval are shown, in milliseconds.
+constexpr qint64 kShowRowsMs = 100;
 
 const QString kEventListFilter = QStringLiteral("Quillmark File (*.qmk)|*.qmk");
 
@@ -80,21 +95,42 @@ private:
   bool FReady = false;
 };
 
-// Lets the event loop run when a slice of work has taken its time.
-class EventSlicer {
+// The caller's platform reading its event logs through the watch.
+Platform watchedPlatform(const Platform &platform, EventLogService *watched) {
+  Platform result = platform;
+  result.eventLog = watched;
+  return result;
+}
+
+// Enter and Return press a focused button, as Space does.
+class EnterClicksButton : public QObject {
 public:
-  explicit EventSlicer(int sliceMs) : FSliceMs(sliceMs) { FClock.start(); }
-
-  bool due() const { return FClock.elapsed() >= FSliceMs; }
-  void processEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    FClock.restart();
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::KeyPress)
+      return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    auto *button = qobject_cast<QPushButton *>(watched);
+    if (button == nullptr || (key != Qt::Key_Return && key != Qt::Key_Enter))
+      return false;
+    if (button->isEnabled())
+      button->animateClick();
+    return true;
   }
-
-private:
-  int FSliceMs;
-  QElapsedTimer FClock;
 };
+
+// The event list file a drop brings, or empty when it brings anything else.
+QString droppedEventList(const QMimeData *data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+    return {};
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile() ||
+      !url.toLocalFile().endsWith(QStringLiteral(".qmk"), Qt::CaseInsensitive))
+    return {};
+  return url.toLocalFile();
+}
+
+const QString kDialogFolderKey = QStringLiteral("dialogs/lastFolder");
 
 QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent) {
   auto *label = new QLabel(text, parent);
@@ -116,12 +152,16 @@ QPushButton *makeButton(const QString &name, const QString &text, QWidget *paren
 // Leaving the scope puts the window back, and closes it when that was asked for meanwhile.
 class TfrmMain::RetrievalScope {
 public:
-  explicit RetrievalScope(TfrmMain &form) : FForm(form), FFocus(QApplication::focusWidget()) {
+  explicit RetrievalScope(TfrmMain &form) : FForm(form), FFocus(FForm.focusWidget()) {
     FForm.FRetrieving = true;
-    FForm.FCancelRequested = false;
-    FForm.FRecordsRead = 0;
     FForm.FRetrievalClock.start();
-    for (QPushButton *button : {FForm.btnGetEvents, FForm.btnLoad, FForm.btnSave})
+    // A focused button that is disabled would hand the focus on along the tab order, to Exit
+    // at last, where the next Space or Enter would close the window: the grid holds the focus
+    // meanwhile.
+    const QList<QPushButton *> busy = {FForm.btnGetEvents, FForm.btnLoad, FForm.btnSave};
+    if (busy.contains(FFocus.data()))
+      FForm.grdEvents->setFocus(Qt::OtherFocusReason);
+    for (QPushButton *button : busy)
       button->setEnabled(false);
     FForm.grdEvents->setHeaderSorting(false);
     FForm.FCancelShortcut->setEnabled(true);
@@ -134,8 +174,8 @@ public:
     FForm.grdEvents->setHeaderSorting(true);
     for (QPushButton *button : {FForm.btnGetEvents, FForm.btnLoad, FForm.btnSave})
       button->setEnabled(true);
-    if (FFocus && QApplication::focusWidget() != FFocus && FFocus->window() == &FForm)
-      FFocus->setFocus();
+    if (FFocus && FFocus->window() == &FForm && FFocus->isEnabled())
+      FFocus->setFocus(Qt::OtherFocusReason);
     FForm.FRetrieving = false;
     emit FForm.retrievalFinished();
     if (FForm.FCloseRequested)
@@ -148,25 +188,18 @@ private:
 };
 
 TfrmMain::TfrmMain(Platform &APlatform, QWidget *parent)
-    : QWidget(parent), EventLog(std::make_unique<TDoZoR_EventLog>(nullptr, APlatform)),
+    : QWidget(parent),
+      FWatchedLog(APlatform.eventLog != nullptr
+                      ? std::make_unique<WatchedEventLogService>(*APlatform.eventLog)
+                      : nullptr),
+      FPlatform(watchedPlatform(APlatform, FWatchedLog.get())),
+      EventLog(std::make_unique<TDoZoR_EventLog>(nullptr, FPlatform)),
       imgEvents(makeEventPictures()), dlgOpen(TFileDialog::Kind::Open),
       dlgSave(TFileDialog::Kind::Save) {
   // No message texts until a retrieval asks for them, and never account names: the user column
   // shows the SID text.
   EventLog->SetExpandMessages(false);
   EventLog->SetLookupSID(false);
-  // Raised on the reading thread for every record read: hands it to the window's thread, and
-  // stops the read when asked.
-  EventLog->SetOnReadEventLog([this](TEventLog *, const TLogRecord &ARecord, bool &Cancel) {
-    if (FCancelRequested.load(std::memory_order_relaxed)) {
-      Cancel = true;
-      return;
-    }
-    FRecordsRead.fetch_add(1, std::memory_order_relaxed);
-    if (FStream != nullptr)
-      FStream->push(ARecord);
-  });
-
   dlgOpen.DefaultExt = QStringLiteral(".qmk");
   dlgOpen.Filter = kEventListFilter;
   dlgSave.DefaultExt = QStringLiteral(".qmk");
@@ -176,6 +209,7 @@ TfrmMain::TfrmMain(Platform &APlatform, QWidget *parent)
   dlgSave.OverwritePrompt = true;
 
   buildControls();
+  buildKeyboard();
   FormCreate();
 }
 
@@ -376,98 +410,94 @@ void TfrmMain::GetNonFilteredEvents() {
 void TfrmMain::RetrieveEvents(bool Filtered, const QString &StartText, const QString &EndText) {
   if (FRetrieving)
     return;
-  const RetrievalScope retrieval(*this);
-  TEventGrid &grid = grdEvents->grid();
-  const auto cleanup = [&] {
-    Screen::setCursor(crDefault);
-    grid.EndUpdate(true); // ignored when the bracket was never opened
-    ClearEventLog();
-  };
-  try {
-    SetStatus(StartText);
-    Screen::setCursor(crHourGlass);
-    // The rows are listed while the log is read, so the grid is emptied before the read.
-    grid.ClearRows();
-    grid.BeginUpdate();
-    SourceFilter filter(*edtFilter);
-    ReadEventLog([&](const TLogRecord &record) {
-      if (Filtered && !filter.accepts(record.Source))
-        return;
-      appendEventRow(grid, record);
-    });
-    const int R = grid.RowCount();
-    SetStatus(EndText + QString::number(R) + QStringLiteral(" events."));
-  } catch (...) {
+  QString failure;
+  {
+    const RetrievalScope retrieval(*this);
+    TEventGrid &grid = grdEvents->grid();
+    const auto cleanup = [&] {
+      Screen::setCursor(crDefault);
+      grid.EndUpdate(true); // ignored when the bracket was never opened
+      ClearEventLog();
+    };
+    try {
+      SetStatus(StartText);
+      Screen::setCursor(crHourGlass);
+      // The rows are listed while the log is read, so the grid is emptied before the read; the
+      // details pane goes with the rows it showed.
+      grid.ClearRows();
+      mmoDetails->SetText(QString());
+      grid.BeginUpdate();
+      SourceFilter filter(*edtFilter);
+      const bool cancelled = ReadEventLog([&](const TLogRecord &record) {
+        if (Filtered && !filter.accepts(record.Source))
+          return;
+        appendEventRow(grid, record);
+      });
+      const int R = grid.RowCount();
+      failure = cancelled ? QString() : ReadFailure();
+      if (cancelled)
+        SetStatus(QStringLiteral("Retrieval cancelled: %1 events listed.").arg(R));
+      else if (!failure.isEmpty())
+        SetStatus(QStringLiteral("Retrieving events failed: ") + failure);
+      else
+        SetStatus(EndText + QString::number(R) + QStringLiteral(" events."));
+      QString name = fromU16(systemComputerName(FPlatform));
+      if (name.isEmpty())
+        name = FSystemFolder.isEmpty() ? fromU16(GetLocalComputerName()) : FSystemFolder;
+      setListedName(name);
+    } catch (...) {
+      cleanup();
+      // The status line does not go on claiming that the work goes on.
+      SetStatus(QStringLiteral("Retrieving events failed: ") + errorText(std::current_exception()));
+      throw;
+    }
     cleanup();
-    throw;
   }
-  cleanup();
+  // Told once the window is usable again.
+  if (!failure.isEmpty()) {
+    failure[0] = failure[0].toUpper();
+    dialogProvider()->showMessage(this, MessageKind::Error, failure + QLatin1Char('.'));
+  }
 }
 
-void TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List) {
-  // The component reads on its own thread, and nothing else touches it meanwhile; every record
-  // read reaches this thread through the handler and the stream, and is listed here, between
-  // passes of the event loop, while the read goes on.
-  std::exception_ptr failure;
-  // The reading thread wakes this one without posting an event: an event it allocated would be
-  // freed here, and would wait for the memory allocator while that thread frees or gathers
-  // large amounts of memory.
-  QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-  RecordStream stream([dispatcher] { dispatcher->wakeUp(); });
-  FStream = &stream;
-  FRecordsListed = 0;
-  FReadFinished = false;
+bool TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List) {
+  // The component reads on the worker's thread, and nothing else touches it meanwhile; every
+  // record read is listed here, between passes of the event loop, while the read goes on.
+  EventRetrieval retrieval(*EventLog, *FWorker, kApplicationLog);
+  FRetrieval = &retrieval;
+  const auto forget = qScopeGuard([this] { FRetrieval = nullptr; });
+  if (FCloseRequested)
+    retrieval.cancel();
   QTimer progress;
   progress.setInterval(50);
   connect(&progress, &QTimer::timeout, this, &TfrmMain::updateProgress);
   progress.start();
-  FWorker->start([this, &failure, &stream] {
-    try {
-      EventLog->SetExpandMessages(true);
-      // Writing SourceName performs the complete refresh (RefreshData with every scan object),
-      // so the log is read once; calling RefreshData after it would only read it again.
-      EventLog->SetSourceName(kApplicationLog);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    stream.finish();
+  // The rows listed so far reach the view while the update bracket stays open: the first ones
+  // at once, then a batch every kShowRowsMs, so that the view is not laid out anew for every few
+  // hundred rows. In between, a view scrolled to its last row fetches the rows listed meanwhile.
+  TEventGrid &grid = grdEvents->grid();
+  QElapsedTimer sinceShown;
+  retrieval.run(List, [&] {
+    if (grid.publishedRowCount() > 0 && sinceShown.isValid() && sinceShown.elapsed() < kShowRowsMs)
+      return;
+    grid.publishAppendedRows();
+    sinceShown.start();
   });
+  return retrieval.cancelled();
+}
 
-  EventSlicer slicer(kEventSliceMs);
-  std::vector<RecordStream::Batch> batches;
-  for (;;) {
-    if (FCancelRequested)
-      stream.close(); // the read stops at its next record; the rows listed so far stay
-    const bool done = stream.finished(); // read before taking, so no last batch is missed
-    batches.clear();
-    if (!stream.take(batches)) {
-      if (done)
-        break;
-      // Asleep until the next batch or the end arrives; the window is served meanwhile.
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      continue;
-    }
-    for (RecordStream::Batch &batch : batches) {
-      for (const TLogRecord &record : batch) {
-        if (FCancelRequested)
-          break;
-        List(record);
-        if ((++FRecordsListed & 63) == 0 && slicer.due())
-          slicer.processEvents();
-      }
-      stream.recycle(std::move(batch));
-      if (slicer.due())
-        slicer.processEvents();
-    }
-  }
-  FWorker->finish();
-  // The batches listed last go back to the worker to be freed there.
-  FWorker->run([&stream] { stream.releaseBatches(); });
-  FStream = nullptr;
-  FReadFinished = true;
-  progress.stop();
-  if (failure)
-    std::rethrow_exception(failure);
+QString TfrmMain::ReadFailure() const {
+  if (!FSystemFolder.isEmpty() && !QFileInfo(FSystemFolder).isDir())
+    return QString::fromStdString(systemRootProblem(FSystemFolder.toStdString(), {}));
+  if (FWatchedLog == nullptr)
+    return QStringLiteral("no event log service");
+  const std::uint32_t code = FWatchedLog->failure();
+  if (code == kErrorSuccess)
+    return {};
+  return QStringLiteral("cannot %1 log %2: ")
+             .arg(FWatchedLog->openFailed() ? QStringLiteral("open") : QStringLiteral("read"),
+                  fromU16(kApplicationLog)) +
+         QString::fromStdString(logErrorReason(code));
 }
 
 void TfrmMain::ClearEventLog() {
@@ -491,19 +521,20 @@ void TfrmMain::updateProgress() {
   // The number of records is not known before the read ends: the bar shows that work goes
   // on, with the number of records read so far (the listing follows close behind).
   pbRetrieval->setRange(0, 0);
-  pbRetrieval->setCaption(QStringLiteral("%1 records read").arg(FRecordsRead.load()));
+  const qint64 read = FRetrieval != nullptr ? FRetrieval->recordsRead() : 0;
+  pbRetrieval->setCaption(QStringLiteral("%1 records read").arg(read));
 }
 
 void TfrmMain::cancelRetrieval() {
-  if (FRetrieving)
-    FCancelRequested = true;
+  if (FRetrieval != nullptr)
+    FRetrieval->cancel();
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event) {
   if (FRetrieving) {
     // The retrieval ends first; its end closes the window.
     FCloseRequested = true;
-    FCancelRequested = true;
+    cancelRetrieval();
     event->ignore();
     return;
   }
@@ -524,13 +555,34 @@ void TfrmMain::edtFilterAltBtnClick() {
   edtFilter->clear();
 }
 
+QString TfrmMain::DialogFolder() const {
+  QString folder = QSettings().value(kDialogFolderKey).toString();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    // An installed program's folder is seldom writable (a Linux install, Windows' program
+    // files): the documents folder then.
+    folder = ProgramFolder();
+    if (!QFileInfo(folder).isWritable())
+      folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  }
+  folder = QDir::toNativeSeparators(folder);
+  if (!folder.endsWith(QDir::separator()))
+    folder += QDir::separator();
+  return folder;
+}
+
+void TfrmMain::rememberDialogFolder(const QString &fileName) {
+  QSettings().setValue(kDialogFolderKey, QFileInfo(fileName).absolutePath());
+}
+
 void TfrmMain::btnSaveClick() {
   if (FRetrieving)
     return;
-  dlgSave.InitialDir = ProgramFolder();
-  dlgSave.FileName = ProgramFolder() + fromU16(GetLocalComputerName()) + QStringLiteral(".qmk");
+  const QString folder = DialogFolder();
+  dlgSave.InitialDir = folder;
+  dlgSave.FileName = folder + fromU16(GetLocalComputerName()) + QStringLiteral(".qmk");
   if (!dlgSave.Execute(this))
     return;
+  rememberDialogFolder(dlgSave.FileName);
   Screen::setCursor(crHourGlass);
   TEventGrid &grid = grdEvents->grid();
   bool bracketOpen = false;
@@ -549,6 +601,8 @@ void TfrmMain::btnSaveClick() {
     if (bracketOpen)
       grid.EndUpdate(true);
     Screen::setCursor(crDefault);
+    SetStatus(QStringLiteral("The file ") + dlgSave.FileName +
+              QStringLiteral(" could not be saved."));
     throw;
   }
   Screen::setCursor(crDefault);
@@ -558,31 +612,145 @@ void TfrmMain::btnSaveClick() {
 void TfrmMain::btnLoadClick() {
   if (FRetrieving)
     return;
-  dlgOpen.InitialDir = ProgramFolder();
+  dlgOpen.InitialDir = DialogFolder();
   if (!dlgOpen.Execute(this))
+    return;
+  rememberDialogFolder(dlgOpen.FileName);
+  loadEventList(dlgOpen.FileName, true);
+}
+
+void TfrmMain::loadEventList(const QString &F, bool confirm) {
+  if (FRetrieving)
     return;
   Screen::setCursor(crHourGlass);
   TEventGrid &grid = grdEvents->grid();
   bool bracketOpen = false;
   try {
-    SetStatus(QStringLiteral("Please wait. Loading file: ") + dlgOpen.FileName +
-              QStringLiteral("....."));
+    SetStatus(QStringLiteral("Please wait. Loading file: ") + F + QStringLiteral("....."));
     grid.ClearRows();
+    mmoDetails->SetText(QString()); // it showed a row no longer listed
+    setListedName(QFileInfo(F).fileName());
     grdEvents->Refresh();
     grid.BeginUpdate();
     bracketOpen = true;
-    grid.LoadFromTextFile(dlgOpen.FileName.toStdU16String(), u',', u'|', 0);
+    grid.LoadFromTextFile(F.toStdU16String(), u',', u'|', 0);
     grid.EndUpdate(true);
     bracketOpen = false;
-    dialogProvider()->showMessage(this, MessageKind::Information, QStringLiteral("File loaded."));
+    if (confirm)
+      dialogProvider()->showMessage(this, MessageKind::Information, QStringLiteral("File loaded."));
   } catch (...) {
     if (bracketOpen)
       grid.EndUpdate(true);
     Screen::setCursor(crDefault);
+    SetStatus(QStringLiteral("The file ") + F + QStringLiteral(" could not be loaded."));
     throw;
   }
   Screen::setCursor(crDefault);
-  SetStatus(QStringLiteral("The file ") + dlgOpen.FileName + QStringLiteral(" has been loaded."));
+  SetStatus(QStringLiteral("The file ") + F + QStringLiteral(" has been loaded."));
+}
+
+void TfrmMain::setListedName(const QString &name) {
+  setWindowTitle(name.isEmpty() ? QStringLiteral("Quillmark")
+                                : QStringLiteral("Quillmark - ") + name);
+}
+
+QString TfrmMain::selectedEventText() {
+  const int R = grdEvents->SelectedRow();
+  if (R < 0)
+    return {};
+  TEventGrid &grid = grdEvents->grid();
+  static const char *const kTypes[] = {"Error", "Warning", "Information", "Audit Success",
+                                       "Audit Failure"};
+  const QString typeText = fromU16(grid.Cell(colStatus, R).AsString());
+  bool isNumber = false;
+  const int type = typeText.toInt(&isNumber);
+  QString text =
+      QStringLiteral("Type: ") +
+      (isNumber && type >= 0 && type <= 4 ? QString::fromLatin1(kTypes[type]) : typeText) +
+      QStringLiteral("\r\n");
+  for (int col = colDate; col < colDetails; ++col)
+    text += grdEvents->model()->headerData(col, Qt::Horizontal).toString() + QStringLiteral(": ") +
+            fromU16(grid.Cell(col, R).AsString()) + QStringLiteral("\r\n");
+  QString details = fromU16(grid.Cell(colDetails, R).AsString());
+  details.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  details.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+  details.replace(QLatin1Char('\r'), QStringLiteral("\r\n"));
+  return text + QStringLiteral("\r\n") + details;
+}
+
+void TfrmMain::copySelectedEvent() {
+  const QString text = selectedEventText();
+  if (!text.isEmpty())
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TfrmMain::filterOnSelectedSource() {
+  const int R = grdEvents->SelectedRow();
+  if (R < 0 || FRetrieving)
+    return;
+  edtFilter->setText(fromU16(grdEvents->grid().Cell(colSource, R).AsString()));
+  btnGetEventsClick();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent *event) {
+  if (!FRetrieving && !droppedEventList(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent *event) {
+  const QString file = droppedEventList(event->mimeData());
+  if (file.isEmpty() || FRetrieving)
+    return;
+  event->acceptProposedAction();
+  const QString native = QDir::toNativeSeparators(file);
+  // Loaded once the drop has ended, so that the source of the drag is not kept waiting.
+  QMetaObject::invokeMethod(
+      this, [this, native] { runCommand([this, native] { loadEventList(native, true); }); },
+      Qt::QueuedConnection);
+}
+
+void TfrmMain::buildKeyboard() {
+  const auto shortcut = [this](const QKeySequence &keys, auto action) {
+    auto *made = new QShortcut(keys, this);
+    made->setContext(Qt::WindowShortcut);
+    connect(made, &QShortcut::activated, this, action);
+    return made;
+  };
+  shortcut(QKeySequence(Qt::Key_F5), [this] { btnGetEvents->click(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { btnLoad->click(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { btnSave->click(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    edtFilter->setFocus(Qt::ShortcutFocusReason);
+    edtFilter->selectAll();
+  });
+  connect(edtFilter, &QLineEdit::returnPressed, this, [this] { btnGetEvents->click(); });
+  btnGetEvents->setToolTip(QStringLiteral("Get the events of the Application log (F5)"));
+  btnLoad->setToolTip(QStringLiteral("Load an event list file (Ctrl+O)"));
+  btnSave->setToolTip(QStringLiteral("Save the listed events to a file (Ctrl+S)"));
+  btnExit->setToolTip(QStringLiteral("Close the window (Alt+F4)"));
+  btnCancel->setToolTip(QStringLiteral("Stop the retrieval (Esc)"));
+  edtFilter->setToolTip(
+      QStringLiteral("List only the events whose source contains this text (Ctrl+F; Enter gets "
+                     "the events)"));
+
+  auto *enter = new EnterClicksButton(this);
+  for (QPushButton *button : {btnGetEvents, btnLoad, btnSave, btnExit})
+    button->installEventFilter(enter);
+
+  // The grid's own actions, on its context menu and its keys.
+  auto *copy = new QAction(QStringLiteral("Copy"), grdEvents);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this, [this] { runCommand([this] { copySelectedEvent(); }); });
+  auto *filterOn = new QAction(QStringLiteral("Filter on this source"), grdEvents);
+  connect(filterOn, &QAction::triggered, this,
+          [this] { runCommand([this] { filterOnSelectedSource(); }); });
+  grdEvents->addAction(copy);
+  grdEvents->addAction(filterOn);
+  grdEvents->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  setAcceptDrops(true);
+  setMinimumSize(kMinimumClientSize);
 }
 
 void TfrmMain::btnExitClick() {

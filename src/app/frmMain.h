@@ -11,7 +11,7 @@
 #include "app/Memo.h"
 #include "app/Panel.h"
 #include "app/Pictures.h"
-#include "app/RecordStream.h"
+#include "app/WatchedEventLogService.h"
 #include "eventlog/EventLogComponent.h"
 #include "platform/Platform.h"
 
@@ -20,16 +20,24 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
 class QShortcut;
 
 namespace quillmark {
+class EventRetrieval;
+}
+
+namespace quillmark {
 
 class TfrmMain : public QWidget {
   Q_OBJECT
+  // The caller's platform with its event log service watched, so that a failed read is told
+  // from an empty log. Declared before the component, which reads through it.
+  std::unique_ptr<WatchedEventLogService> FWatchedLog;
+  Platform FPlatform;
+
 public:
   // The main window with all its controls in place, its event log component reading through
   // APlatform.
@@ -83,6 +91,22 @@ public:
   void ShowEventDetails();
   void ShowVersion();
 
+  // The offline system folder the platform reads, when it reads one: named when it is missing,
+  // and in the title when its registry holds no computer name.
+  void setSystemFolder(const QString &folder) { FSystemFolder = folder; }
+  // Lists the rows of an event list file as Load does, without its dialog; confirm shows the
+  // message box that Load shows.
+  void loadEventList(const QString &fileName, bool confirm);
+  // The text of the selected event: every column with its title, then the full description.
+  QString selectedEventText();
+  // Copies the selected event's text to the clipboard.
+  void copySelectedEvent();
+  // Lists the events of the selected row's source.
+  void filterOnSelectedSource();
+
+  // Below this client size controls would cover one another.
+  static constexpr QSize kMinimumClientSize{640, 420};
+
   // Whether a retrieval is running; while it runs no other command starts.
   bool isRetrieving() const { return FRetrieving; }
   // Stops a running retrieval; the rows listed so far stay.
@@ -90,8 +114,6 @@ public:
 
   // How long a retrieval runs before its progress bar shows, in milliseconds.
   static constexpr int kProgressDelay = 300;
-  // The longest stretch of work between two passes of the event loop during a retrieval.
-  static constexpr int kEventSliceMs = 10;
 
 signals:
   // A retrieval ended, normally, cancelled or failed.
@@ -99,29 +121,34 @@ signals:
 
 protected:
   void closeEvent(QCloseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 
 private:
   class RetrievalScope;
 
   void buildControls();
   void RetrieveEvents(bool Filtered, const QString &StartText, const QString &EndText);
-  void ReadEventLog(const std::function<void(const TLogRecord &)> &List);
+  // Lists the records read; true when the retrieval was cancelled.
+  bool ReadEventLog(const std::function<void(const TLogRecord &)> &List);
+  // Why the read just made fell short; empty when it did not.
+  QString ReadFailure() const;
+  void buildKeyboard();
+  void setListedName(const QString &name);
+  // Where the file dialogs start: the folder last used, else the program folder when it is
+  // writable, else the user's documents folder; with a separator at its end.
+  QString DialogFolder() const;
+  static void rememberDialogFolder(const QString &fileName);
   void ClearEventLog();
 
   void SetStatus(const QString &Text);
   QString ProgramFolder() const;
   void updateProgress();
 
+  QString FSystemFolder;
   bool FRetrieving = false;
   bool FCloseRequested = false;
-  // Shared with the read on the worker thread, which looks at them for every record: kept
-  // apart from what this thread changes for every record, so that the two threads do not take
-  // the same cache line from each other all the time.
-  alignas(64) std::atomic<bool> FCancelRequested{false};
-  RecordStream *FStream = nullptr; // set while a retrieval reads
-  alignas(64) std::atomic<qint64> FRecordsRead{0};
-  alignas(64) qint64 FRecordsListed = 0;
-  bool FReadFinished = false;
+  EventRetrieval *FRetrieval = nullptr; // set while a retrieval reads
   QElapsedTimer FRetrievalClock;
   QShortcut *FCancelShortcut = nullptr;
   // Records of the latest retrieval taken from the component, freed by the worker after it.

@@ -1,9 +1,48 @@
-// Program start: the application object, its title and visual style, the main window, and the
-// message loop until the window closes.
+// Program start: the command line, the application object, its title and visual style, the
+// main window, and the message loop until the window closes.
+//
+//   quillmark [--root DIR] [FILE.qmk]
 #include "app/AllocatorTuning.h"
 #include "app/ErrorReporter.h"
 #include "app/VisualStyle.h"
 #include "app/frmMain.h"
+#include "eventlog/ReadFailureText.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cstdio>
+
+#if !defined(_WIN32)
+#include "platform/offline/SystemRoot.h"
+#endif
+
+namespace {
+
+// A command line the program cannot follow: said on the error stream, and in a message box
+// when there is a screen to show one on, so that a start from a desktop shows it too.
+int refuse(int &argc, char **argv, const QString &message) {
+  std::fprintf(stderr, "quillmark: %s\n", qPrintable(message));
+#if !defined(_WIN32)
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    return 2;
+#endif
+  QApplication application(argc, argv);
+  QMessageBox::critical(nullptr, QStringLiteral("Quillmark"), message);
+  return 2;
+}
+
+QStringList argumentList(int argc, char **argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
   quillmark::tuneMemoryAllocator();
@@ -11,11 +50,62 @@ int main(int argc, char *argv[]) {
   // for the screen's pixel density.
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
+  QCoreApplication::setOrganizationName(QStringLiteral("Quillmark"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(QM_PROJECT_VERSION));
+  // The command line is read before the window system is reached, so --help, --version and a
+  // wrong option answer without a screen too.
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Lists the events of the Application event log; FILE.qmk, when given, is "
+                     "an event list file listed at start."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+#if !defined(_WIN32)
+  const QCommandLineOption rootOption(
+      QStringLiteral("root"),
+      QStringLiteral("The offline Windows system folder to read (default: QUILLMARK_SYSTEM_ROOT, "
+                     "else the bundled sample)."),
+      QStringLiteral("DIR"));
+  parser.addOption(rootOption);
+#endif
+  parser.addPositionalArgument(QStringLiteral("FILE.qmk"),
+                               QStringLiteral("An event list file to list at start."),
+                               QStringLiteral("[FILE.qmk]"));
+  if (!parser.parse(argumentList(argc, argv)))
+    return refuse(argc, argv, parser.errorText() + QStringLiteral("\nTry quillmark --help."));
+  if (parser.isSet(QStringLiteral("help")))
+    parser.showHelp(0);
+  if (parser.isSet(QStringLiteral("version")))
+    parser.showVersion();
+  if (parser.positionalArguments().size() > 1)
+    return refuse(argc, argv, QStringLiteral("only one event list file can be listed at start"));
+
+  QString systemFolder;
+#if !defined(_WIN32)
+  if (parser.isSet(rootOption)) {
+    const QString root = parser.value(rootOption);
+    if (!QFileInfo(root).isDir())
+      return refuse(
+          argc, argv,
+          QString::fromStdString(quillmark::systemRootProblem(root.toStdString(), "--root")));
+    // The option wins over the environment: the platform takes its root from there.
+    qputenv("QUILLMARK_SYSTEM_ROOT", QFile::encodeName(QFileInfo(root).absoluteFilePath()));
+  }
+  systemFolder = QString::fromStdString(quillmark::offlineSystemRoot().string());
+#endif
+
   quillmark::TApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Quillmark"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
   quillmark::applyVisualStyle(QStringLiteral("Quill Classic"));
   quillmark::TfrmMain frmMain;
+  frmMain.setSystemFolder(systemFolder);
   frmMain.show();
+  if (!parser.positionalArguments().isEmpty()) {
+    const QString file = QDir::toNativeSeparators(parser.positionalArguments().front());
+    QMetaObject::invokeMethod(
+        &frmMain,
+        [&frmMain, file] { quillmark::runCommand([&] { frmMain.loadEventList(file, false); }); },
+        Qt::QueuedConnection);
+  }
   return QApplication::exec();
 }

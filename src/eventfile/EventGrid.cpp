@@ -177,12 +177,18 @@ void TEventGrid::cellChanged(int ARow) {
     FChangedLast = ARow;
 }
 
-void TEventGrid::publishAppended() {
-  if (FRowCount <= FPublishedRows)
+void TEventGrid::publishAppendedRows(int maxRows) {
+  publishAppended(maxRows);
+}
+
+void TEventGrid::publishAppended(int maxRows) {
+  if (FRowCount <= FPublishedRows || maxRows == 0)
     return;
   const int first = FPublishedRows;
-  const int count = FRowCount - FPublishedRows;
-  FPublishedRows = FRowCount;
+  int count = FRowCount - FPublishedRows;
+  if (maxRows > 0 && maxRows < count)
+    count = maxRows;
+  FPublishedRows = first + count;
   const auto observers = FObservers;
   for (EventGridObserver *observer : observers)
     observer->rowsAppended(first, count);

@@ -75,6 +75,11 @@ public:
   int updateCount() const { return FUpdateCount; }
   // The rows the observers have been told about.
   int publishedRowCount() const { return FPublishedRows; }
+  // Tells the observers of up to maxRows of the rows appended and not yet told about (all of
+  // them when maxRows is negative), also inside an open update bracket: a view can then show
+  // the rows filled so far while a long fill goes on. Everything else the bracket holds back
+  // (changed cells, the end of the update) still waits for the bracket to close.
+  void publishAppendedRows(int maxRows = -1);
 
   // Orders the rows by the column's sort type; rows that compare equal keep their order.
   void sortRows(int ACol, bool ascending);
@@ -106,7 +111,7 @@ private:
     return ACol >= 0 && ACol < columnCount() && ARow >= 0 && ARow < FRowCount;
   }
   void cellChanged(int ARow);
-  void publishAppended();
+  void publishAppended(int maxRows = -1);
 
   std::vector<ColumnStore> FColumns;
   std::vector<double> FTimeKeys; // empty until a row gets a key; NaN for rows without one

@@ -4,8 +4,9 @@
 namespace quillmark {
 
 // Outside an update bracket every change is reported at once. Inside one, rows appended are
-// reported as one batch and changed cells of earlier rows as one range when the last open
-// bracket closes, followed by updateEnded. Clearing and reordering are reported at once, also
+// reported as one batch (or earlier, in batches, when the grid is asked to publish them) and
+// changed cells of earlier rows as one range when the last open bracket closes, followed by
+// updateEnded. Clearing and reordering are reported at once, also
 // inside a bracket. A view shows PublishedRowCount() rows: the rows it has been told about.
 class EventGridObserver {
 public:

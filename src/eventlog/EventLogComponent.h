@@ -35,6 +35,9 @@ public:
   void SetLookupSID(bool Value) { FEL->SetLookupSID(Value); }
   const TOnReadEventLog &OnReadEventLog() const { return FOnReadEventLog; }
   void SetOnReadEventLog(const TOnReadEventLog &Value);
+  // The reader's keepsRecords, both ways: off, the records go to the handler only.
+  bool keepsRecords() const { return FEL->keepsRecords(); }
+  void setKeepRecords(bool keep) { FEL->setKeepRecords(keep); }
 
   std::uint32_t ContainerCount() const { return FEL->ContainerCount(); }
   std::uint32_t RecordCount() const { return FEL->RecordCount(); }

@@ -381,6 +381,11 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
   // records alone.
   // With a 64-bit address space the list grows fourfold when full: capacity not yet used costs
   // only address space, and the records of a large log are moved fewer times.
+  if (!FKeepRecords) {
+    if (FOnReadEventLog)
+      FOnReadEventLog(this, work, Cancel);
+    return;
+  }
   if (sizeof(void *) == 8 && FRecords.size() == FRecords.capacity())
     FRecords.reserve(std::max<std::size_t>(256, 4 * FRecords.capacity()));
   FRecords.push_back(std::move(work));

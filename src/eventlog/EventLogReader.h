@@ -75,6 +75,11 @@ public:
   void SetReverseOrder(bool Value) { FRO = Value; }
   const TOnReadEventLog &OnReadEventLog() const { return FOnReadEventLog; }
   void SetOnReadEventLog(TOnReadEventLog Value) { FOnReadEventLog = std::move(Value); }
+  // Whether a read keeps its records (the default). A caller whose handler takes every record
+  // as it comes turns this off: each record is then handed to the handler and dropped, so a
+  // large log is never held twice, and RecordCount stays 0.
+  bool keepsRecords() const { return FKeepRecords; }
+  void setKeepRecords(bool keep) { FKeepRecords = keep; }
 
   Platform &GetPlatform() const { return FPlatform; }
   TRegistryHandle RegistryConnection() const { return hkLM; }
@@ -117,6 +122,7 @@ private:
   TAccountCache FSL;
   // Read newest first (else oldest first).
   bool FRO = true;
+  bool FKeepRecords = true;
   // Module lists, environment and messages kept during one read (emptied at its start and end).
   ExpansionCache FExpansionCache;
   // Where each insert string of the record being decoded lies in its insert text, and the

@@ -76,6 +76,43 @@ private slots:
     QCOMPARE(inserted.count(), 2);
   }
 
+  void viewsFetchRowsFilledInsideABracketABatchAtATime() {
+    // Without the model tester, which fetches everything it can whenever rows arrive.
+    struct {
+      TEventGrid grid{eventGridColumns()};
+      ImageList pictures = makeEventPictures();
+      EventGridModel model{grid, pictures};
+    } f;
+    QSignalSpy inserted(&f.model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy repaint(&f.model, &EventGridModel::repaintRequested);
+    QVERIFY(!f.model.canFetchMore({}));
+    const int filled = EventGridModel::kFetchBatch * 2 + 10;
+    f.grid.BeginUpdate();
+    for (int i = 0; i < filled; ++i)
+      appendEventRow(f.grid, record(etInformation, u"Source", day(i), i));
+    QVERIFY(f.model.canFetchMore({}));
+    f.model.fetchMore({});
+    QVERIFY(!f.model.canFetchMore(f.model.index(0, 0))); // a table: no rows below a row
+    QCOMPARE(f.model.rowCount(), EventGridModel::kFetchBatch);
+    QCOMPARE(f.model.index(EventGridModel::kFetchBatch - 1, colEvent).data().toString(),
+             QString::number(EventGridModel::kFetchBatch - 1));
+    f.model.fetchMore({});
+    f.model.fetchMore({});
+    QCOMPARE(f.model.rowCount(), filled);
+    QVERIFY(!f.model.canFetchMore({}));
+    QCOMPARE(inserted.count(), 3);
+    QCOMPARE(repaint.count(), 0); // the bracket is still open
+    // Rows the filler publishes itself arrive the same way, and the close shows the rest.
+    appendEventRow(f.grid, record(etWarning, u"Later", day(0), 7));
+    f.grid.publishAppendedRows();
+    appendEventRow(f.grid, record(etWarning, u"Last", day(0), 8));
+    QCOMPARE(f.model.rowCount(), filled + 1);
+    f.grid.EndUpdate(true);
+    QCOMPARE(f.model.rowCount(), filled + 2);
+    QCOMPARE(inserted.count(), 5);
+    QCOMPARE(repaint.count(), 1);
+  }
+
   void cellsAndPicturesComeFromTheGrid() {
     Fixture f;
     const TEventType types[] = {etError, etWarning, etInformation, etAuditSuccess, etAuditFailure};

@@ -8,11 +8,16 @@
 #include "eventfile/EventGridColumns.h"
 #include "platform/EventLogService.h"
 
+#include <QClipboard>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <stdexcept>
 
 using namespace quillmark;
@@ -93,6 +98,56 @@ std::vector<GeneratedEvent> sampleEvents() {
   };
 }
 
+// The pinned regional formats, but the date text fails on its failAt-th call (the grid makes
+// one for every row it lists).
+class FailingDateFormats : public RegionalFormats {
+public:
+  explicit FailingDateFormats(int failAt)
+      : FBase(std::make_shared<LocaleRegionalFormats>("%d/%m/%Y", "%H:%M:%S")), FFailAt(failAt) {}
+  std::u16string shortDate(const CivilDateTime &value) const override {
+    if (++FCalls == FFailAt)
+      throw std::runtime_error("The date format is broken.");
+    return FBase->shortDate(value);
+  }
+  std::u16string longTime(const CivilDateTime &value) const override {
+    return FBase->longTime(value);
+  }
+
+private:
+  std::shared_ptr<const RegionalFormats> FBase;
+  int FFailAt;
+  mutable std::atomic<int> FCalls{0};
+};
+
+// Many events of one source, a second apart, oldest first.
+std::vector<GeneratedEvent> bulkEvents(int count) {
+  std::vector<GeneratedEvent> events;
+  events.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    events.push_back(storedEvent(kInformation, u"Bulk", utcSeconds(2020, 1, 1) + i, 1000,
+                                 {u"Record number " + std::u16string(1, u'0' + i % 10)}));
+  return events;
+}
+
+// A window on an offline system root with an Application log of the events, the dialogs
+// answered by the test. Taken apart where used: auto &[root, dialogs, form] = window;
+struct TestWindow {
+  explicit TestWindow(const std::vector<GeneratedEvent> &events, bool withLog = true)
+      : root(events, withLog), form(root.platform()) {}
+  TestWindow() : TestWindow(sampleEvents()) {}
+
+  // Shown, exposed and active, as a user finds it.
+  bool showActive() {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    return QTest::qWaitForWindowExposed(&form) && QTest::qWaitForWindowActive(&form);
+  }
+
+  TestRoot root;
+  DialogScript dialogs;
+  TfrmMain form;
+};
+
 // The rows the sample log gives, newest first: the eight cell texts of each.
 const QStringList kSampleRows[] = {
     {"2", "01/06/2021 23:59:59", "0", "MyKUPService", "100", "", "TESTHOST",
@@ -157,13 +212,22 @@ void expectSettled(TfrmMain &form) {
 
 class frmMainTest : public QObject {
   Q_OBJECT
+  QTemporaryDir FSettings;
 
 private slots:
-  void initTestCase() { pinRegionalSettings(); }
+  void initTestCase() {
+    pinRegionalSettings();
+    // The dialogs' remembered folder lives in a settings file of this run alone.
+    QVERIFY(FSettings.isValid());
+    QCoreApplication::setOrganizationName(QStringLiteral("QuillmarkTests"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettings.path());
+  }
+  void init() { QSettings().clear(); }
 
   void startState() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark"));
@@ -199,8 +263,8 @@ private slots:
   }
 
   void gridColumnsAndSettings() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     QTableView *grid = form.grdEvents;
     const struct {
       const char *caption;
@@ -232,8 +296,8 @@ private slots:
   }
 
   void eventPictures() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     QCOMPARE(form.imgEvents.size(), QSize(16, 16));
     QCOMPARE(form.imgEvents.count(), 3);
     // The colour in the middle of each picture tells which it is; the corners are clear.
@@ -255,8 +319,8 @@ private slots:
   }
 
   void geometryAtDesignedSize() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.size(), QSize(866, 579));
@@ -294,8 +358,8 @@ private slots:
   }
 
   void geometryAfterWidening() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.resize(866 + 300, 579 + 100);
@@ -315,8 +379,8 @@ private slots:
   }
 
   void tabOrder() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -332,9 +396,8 @@ private slots:
   }
 
   void getEventsListsEveryRecordNewestFirst() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     StatusWatcher status(form.lblStatus);
     form.btnGetEvents->click();
     QCOMPARE(allRows(form).size(), 7);
@@ -362,7 +425,7 @@ private slots:
   void getEventsReplacesRowsAndReadsTheApplicationLog() {
     // Rows of an earlier retrieval go, also when the new read yields nothing.
     TestRoot full(sampleEvents());
-    TestRoot none({}, false);
+    TestRoot none({}); // a log without records
     DialogScript dialogs;
     {
       TfrmMain form(full.platform());
@@ -400,9 +463,8 @@ private slots:
   void filterCases() {
     QFETCH(QString, filter);
     QFETCH(QStringList, sources);
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     StatusWatcher status(form.lblStatus);
     form.edtFilter->setText(filter);
     form.btnGetEvents->click();
@@ -416,13 +478,12 @@ private slots:
   }
 
   void detailsPane() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.btnGetEvents->click();
-    QCOMPARE(form.mmoDetails->Text(), QString()); // a retrieval does not touch the pane
+    QCOMPARE(form.mmoDetails->Text(), QString());
 
     // A lone CR becomes CR LF; a CR LF stays one line break.
     form.grdEvents->selectRow(1);
@@ -443,17 +504,33 @@ private slots:
     // An empty Details cell empties the pane.
     form.grdEvents->selectRow(3);
     QCOMPARE(form.mmoDetails->Text(), QString());
-    // After a new retrieval the pane keeps its text until a row is selected.
+    // Home and End go to the first and the last row.
+    form.grdEvents->setFocus();
+    QTest::keyClick(form.grdEvents, Qt::Key_End);
+    QCOMPARE(form.grdEvents->SelectedRow(), 6);
+    QCOMPARE(form.mmoDetails->Text(), QStringLiteral("Service started."));
+    QTest::keyClick(form.grdEvents, Qt::Key_Home);
+    QCOMPARE(form.grdEvents->SelectedRow(), 0);
+    // The pane does not keep the text of a row no longer listed: not after a new retrieval,
+    // not after a load.
     form.grdEvents->selectRow(6);
     form.btnGetEvents->click();
-    QCOMPARE(form.mmoDetails->Text(), QStringLiteral("Service started."));
+    QCOMPARE(form.mmoDetails->Text(), QString());
     QCOMPARE(form.grdEvents->SelectedRow(), -1);
+    const QString file = root.folder() + QStringLiteral("/details.qmk");
+    dialogs->choose(file);
+    form.btnSave->click();
+    form.grdEvents->selectRow(4);
+    QVERIFY(!form.mmoDetails->Text().isEmpty());
+    dialogs->choose(file);
+    form.btnLoad->click();
+    QCOMPARE(form.grdEvents->model()->rowCount(), 7);
+    QCOMPARE(form.mmoDetails->Text(), QString());
   }
 
   void filterButtonEmptiesTheBoxOnly() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.edtFilter->setText("backup");
     form.btnGetEvents->click();
     const QList<QStringList> rows = allRows(form);
@@ -468,9 +545,8 @@ private slots:
   }
 
   void saveAndLoadRoundTrip() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
     const QString file = root.folder() + QStringLiteral("/events.qmk");
     dialogs->choose(file);
@@ -499,7 +575,9 @@ private slots:
     dialogs->choose(file);
     other.btnLoad->click();
     QCOMPARE(dialogs->fileDialogs.back().kind, TFileDialog::Kind::Open);
-    QCOMPARE(dialogs->fileDialogs.back().initialDir, folder);
+    // It starts in the folder the file was saved to.
+    QCOMPARE(dialogs->fileDialogs.back().initialDir,
+             QDir::toNativeSeparators(root.folder()) + QDir::separator());
     QVERIFY(!dialogs->fileDialogs.back().overwritePrompt);
     QCOMPARE(dialogs->messages.back().text, QStringLiteral("File loaded."));
     QCOMPARE(dialogs->messages.back().cursor, crHourGlass);
@@ -522,9 +600,8 @@ private slots:
   }
 
   void savingAnEmptyGrid() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     const QString file = root.folder() + QStringLiteral("/empty.qmk");
     dialogs->choose(file);
     form.btnSave->click();
@@ -535,9 +612,8 @@ private slots:
   }
 
   void cancelledDialogsChangeNothing() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
     const QList<QStringList> rows = allRows(form);
     const QString status = form.lblStatus->text();
@@ -553,9 +629,8 @@ private slots:
   }
 
   void failedLoadKeepsTheRowsBeforeTheBadLine() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.btnGetEvents->click();
@@ -578,8 +653,7 @@ private slots:
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
     QCOMPARE(dialogs->messages[0].text, QStringLiteral("'2z' is not a valid integer value"));
-    QCOMPARE(form.lblStatus->text(),
-             QStringLiteral("Please wait. Loading file: %1.....").arg(file));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 could not be loaded.").arg(file));
     QCOMPARE(Screen::cursor(), crDefault);
     QCOMPARE(form.grdEvents->grid().updateCount(), 0);
     QVERIFY(!form.grdEvents->grab().isNull());
@@ -591,9 +665,8 @@ private slots:
   }
 
   void failedLoadOfAMissingFile() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
     const QString file = root.folder() + QStringLiteral("/missing.qmk");
     dialogs->choose(file);
@@ -601,23 +674,21 @@ private slots:
     QCOMPARE(form.grdEvents->model()->rowCount(), 0);
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
-    QCOMPARE(form.lblStatus->text(),
-             QStringLiteral("Please wait. Loading file: %1.....").arg(file));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 could not be loaded.").arg(file));
     QCOMPARE(Screen::cursor(), crDefault);
     QCOMPARE(form.grdEvents->grid().updateCount(), 0);
   }
 
   void failedSaveToAnUnwritableTarget() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
     const QString file = root.folder() + QStringLiteral("/no such folder/events.qmk");
     dialogs->choose(file);
     form.btnSave->click();
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
-    QCOMPARE(form.lblStatus->text(), QStringLiteral("Please wait. Saving file: %1.....").arg(file));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 could not be saved.").arg(file));
     QVERIFY(!QFileInfo::exists(file));
     QCOMPARE(form.grdEvents->model()->rowCount(), 7);
     expectSettled(form);
@@ -638,15 +709,312 @@ private slots:
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
     QCOMPARE(dialogs->messages[0].text, QStringLiteral("The disk is on fire."));
     QCOMPARE(form.lblStatus->text(),
-             QStringLiteral("Retrieving Applications events.....please wait."));
+             QStringLiteral("Retrieving events failed: The disk is on fire."));
     expectSettled(form);
     expectComponentEmpty(form);
   }
 
-  void retrievalCannotBeNested() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
+  void failureWhileRowsAreListedStopsTheReadFirst_data() {
+    QTest::addColumn<int>("failAt");
+    // Early, while the read still runs ahead and waits for room in the stream; and late, near
+    // the end of the read.
+    QTest::newRow("11th row") << 11;
+    QTest::newRow("4000th row") << 4000;
+  }
+
+  void failureWhileRowsAreListedStopsTheReadFirst() {
+    QFETCH(int, failAt);
+    TestWindow window(bulkEvents(5000));
+    auto &[root, dialogs, form] = window;
+    setRegionalFormats(std::make_shared<FailingDateFormats>(failAt));
+    const auto restore = qScopeGuard([] { pinRegionalSettings(); });
+    form.btnGetEvents->click();
+    // The error reaches the user; the rows listed before it stay; the window is usable.
+    QCOMPARE(dialogs->messages.size(), 1u);
+    QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
+    QCOMPARE(dialogs->messages[0].text, QStringLiteral("The date format is broken."));
+    QCOMPARE(form.grdEvents->grid().RowCount(), failAt);
+    QCOMPARE(form.grdEvents->grid().Cell(colSource, failAt - 2).AsString(), u"Bulk");
+    expectSettled(form);
+    expectComponentEmpty(form);
+    pinRegionalSettings();
+    form.btnGetEvents->click();
+    QCOMPARE(form.grdEvents->grid().RowCount(), 5000);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 5000 events."));
+    expectSettled(form);
+  }
+
+  void readFailuresReachTheUser_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("system folder missing") << "no folder"
+                                           << "system root %1: no such folder";
+    QTest::newRow("log cut inside its header")
+        << "truncated"
+        << "cannot open log Application: not an event log or corrupt (error 1500)";
+    QTest::newRow("no log file") << "no log"
+                                 << "cannot open log Application: file not found (error 2)";
+  }
+
+  void readFailuresReachTheUser() {
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    TestWindow window(bulkEvents(50), damage != QStringLiteral("no log"));
+    auto &[root, dialogs, rootForm] = window;
+    const QString log = root.folder() + QStringLiteral("/System32/config/AppEvent.Evt");
+    if (damage == QStringLiteral("truncated"))
+      // Cut inside the header: nothing of the log can be trusted or recovered.
+      QVERIFY(QFile::resize(log, 20));
+    // A window on a folder that is not there.
+    const QString gone = root.folder() + QStringLiteral("/gone");
+    OfflineSystem goneSystem(gone.toStdString());
+    Platform gonePlatform;
+    goneSystem.install(gonePlatform);
+    TfrmMain goneForm(gonePlatform);
+    TfrmMain &form = damage == QStringLiteral("no folder") ? goneForm : rootForm;
+    form.setSystemFolder(damage == QStringLiteral("no folder") ? gone : root.folder());
+    if (reason.contains(QStringLiteral("%1")))
+      reason = reason.arg(gone);
+
+    form.grdEvents->grid().AddRow(2);
+    form.btnGetEvents->click();
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieving events failed: ") + reason);
+    QCOMPARE(dialogs->messages.size(), 1u);
+    QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
+    QCOMPARE(dialogs->messages[0].text, reason.left(1).toUpper() + reason.mid(1) + '.');
+    QCOMPARE(dialogs->messages[0].cursor, crDefault);
+    QCOMPARE(form.grdEvents->model()->rowCount(), 0);
+    expectSettled(form);
+    expectComponentEmpty(form);
+  }
+
+  void aReadThatFailsHalfwayKeepsItsRows() {
+    // The log's second read fails for good: the records of the first stay listed.
+    class HalfwayService : public EventLogService {
+    public:
+      explicit HalfwayService(EventLogService &inner) : FInner(inner) {}
+      EventLogHandle open(const std::u16string &m, const std::u16string &l) override {
+        FReads = 0;
+        return FInner.open(m, l);
+      }
+      EventLogHandle openBackup(const std::u16string &p) override { return FInner.openBackup(p); }
+      bool read(EventLogHandle log, std::uint32_t flags, std::uint32_t offset, void *buffer,
+                std::uint32_t size, std::uint32_t &bytesRead, std::uint32_t &needed) override {
+        if (++FReads == 2) {
+          bytesRead = 0;
+          FError = kErrorGenFailure;
+          return false;
+        }
+        const bool ok = FInner.read(log, flags, offset, buffer, size, bytesRead, needed);
+        FError = FInner.lastError();
+        return ok;
+      }
+      bool close(EventLogHandle log) override { return FInner.close(log); }
+      std::uint32_t lastError() const override { return FError; }
+
+    private:
+      EventLogService &FInner;
+      int FReads = 0;
+      std::uint32_t FError = 0;
+    };
+    TestRoot root(bulkEvents(2000));
+    HalfwayService halfway(*root.platform().eventLog);
+    Platform platform = root.platform();
+    platform.eventLog = &halfway;
+    TfrmMain form(platform);
     DialogScript dialogs;
+    form.btnGetEvents->click();
+    const int rows = form.grdEvents->model()->rowCount();
+    QVERIFY2(rows > 0 && rows < 2000, qPrintable(QString::number(rows)));
+    QCOMPARE(form.lblStatus->text(),
+             QStringLiteral("Retrieving events failed: cannot read log Application: error 31"));
+    QCOMPARE(dialogs->messages.size(), 1u);
+    expectSettled(form);
+  }
+
+  void spaceAndEnterOnAButtonNeverReachExit_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+  }
+
+  void spaceAndEnterOnAButtonNeverReachExit() {
+    QFETCH(int, key);
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    QVERIFY(window.showActive());
+    form.btnGetEvents->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form.btnGetEvents);
+    QList<QWidget *> focusDuring;
+    StatusWatcher status(form.lblStatus, [&](const QString &text) {
+      if (text.startsWith(QStringLiteral("Retrieving")))
+        focusDuring << QApplication::focusWidget();
+    });
+    for (int round = 1; round <= 3; ++round) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+      QTRY_COMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 7 events."));
+      QVERIFY(form.isVisible());
+      QCOMPARE(QApplication::focusWidget(), form.btnGetEvents);
+      status.seen.clear();
+      form.lblStatus->setText(QString());
+    }
+    QCOMPARE(focusDuring.size(), 3);
+    QVERIFY(!focusDuring.contains(form.btnExit));
+    // Enter on the focused Load button opens its dialog, as Space does.
+    form.btnLoad->setFocus();
+    QTest::keyClick(form.btnLoad, Qt::Key(key));
+    QTRY_COMPARE(dialogs->fileDialogs.size(), 1u);
+    QCOMPARE(dialogs->fileDialogs[0].kind, TFileDialog::Kind::Open);
+  }
+
+  void keyboardShortcutsAndTooltips() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    QVERIFY(window.showActive());
+    form.grdEvents->setFocus();
+    QTest::keyClick(&form, Qt::Key_F5);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 7 events."));
+    // Ctrl+F goes to the filter box; Enter there lists the matching events.
+    QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), form.edtFilter);
+    QTest::keyClicks(form.edtFilter, QStringLiteral("backup"));
+    QTest::keyClick(form.edtFilter, Qt::Key_Return);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: 2 events."));
+    QCOMPARE(QApplication::focusWidget(), form.edtFilter);
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(dialogs->fileDialogs.size(), 2u);
+    QCOMPARE(dialogs->fileDialogs[0].kind, TFileDialog::Kind::Save);
+    QCOMPARE(dialogs->fileDialogs[1].kind, TFileDialog::Kind::Open);
+    for (const auto &[control, keys] :
+         {std::pair<QWidget *, const char *>{form.btnGetEvents, "(F5)"},
+          {form.btnLoad, "(Ctrl+O)"},
+          {form.btnSave, "(Ctrl+S)"},
+          {form.edtFilter, "(Ctrl+F"},
+          {form.btnCancel, "(Esc)"}})
+      QVERIFY2(control->toolTip().contains(QLatin1String(keys)), qPrintable(control->toolTip()));
+  }
+
+  void copyAndFilterOnTheSelectedRow() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    QVERIFY(window.showActive());
+    form.btnGetEvents->click();
+    form.grdEvents->selectRow(4);
+    form.grdEvents->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(form.grdEvents, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("Type: Error\r\nDate: 14/03/2020\r\nCategory: 3\r\nSource: "
+                            "BackupAgent\r\nEvent: 9\r\nUser: \r\nComputer: TESTHOST\r\n\r\n"
+                            "Job failed.\r\nRetry later."));
+    // The context menu's actions.
+    QStringList actions;
+    for (QAction *action : form.grdEvents->actions())
+      actions << action->text();
+    QCOMPARE(actions, (QStringList{"Copy", "Filter on this source"}));
+    QCOMPARE(form.grdEvents->contextMenuPolicy(), Qt::ActionsContextMenu);
+    form.grdEvents->selectRow(1);
+    form.grdEvents->actions()[1]->trigger();
+    QCOMPARE(form.edtFilter->text(), QStringLiteral("diskwatcher"));
+    QCOMPARE(column(form, colSource), QStringList{"diskwatcher"});
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: 1 events."));
+  }
+
+  void titleNamesWhatIsListed() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark"));
+    form.setSystemFolder(root.folder());
+    form.btnGetEvents->click();
+    // This test system's registry holds no computer name: its folder stands for it.
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark - ") + root.folder());
+    const QString file = root.folder() + QStringLiteral("/HOST01.qmk");
+    dialogs->choose(file);
+    form.btnSave->click();
+    dialogs->choose(file);
+    form.btnLoad->click();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark - HOST01.qmk"));
+  }
+
+  void droppingAnEventListLoadsIt() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    form.btnGetEvents->click();
+    const QString file = root.folder() + QStringLiteral("/dropped.qmk");
+    dialogs->choose(file);
+    form.btnSave->click();
+    form.grdEvents->grid().ClearRows();
+    const auto drop = [&](const QString &name) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(name)});
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(&form, &enter);
+      QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+      if (enter.isAccepted())
+        QApplication::sendEvent(&form, &dropped);
+      QCoreApplication::processEvents();
+      return enter.isAccepted();
+    };
+    QVERIFY(!drop(root.folder() + QStringLiteral("/System32/config/AppEvent.Evt")));
+    QCOMPARE(form.grdEvents->model()->rowCount(), 0);
+    QVERIFY(drop(file));
+    QTRY_COMPARE(form.grdEvents->model()->rowCount(), 7);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 has been loaded.").arg(file));
+  }
+
+  void dialogsStartInTheFolderLastUsed() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    const QString program =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
+    const QString computer = QString::fromStdU16String(GetLocalComputerName());
+    // Nothing used yet: the program folder (the test's own, writable).
+    dialogs->cancel();
+    form.btnSave->click();
+    QCOMPARE(dialogs->fileDialogs.back().initialDir, program);
+    QCOMPARE(dialogs->fileDialogs.back().fileName, program + computer + QStringLiteral(".qmk"));
+    // A folder once chosen is where both dialogs start, also in the next run.
+    QDir(root.folder()).mkdir(QStringLiteral("lists"));
+    const QString folder = root.folder() + QStringLiteral("/lists/");
+    dialogs->choose(folder + QStringLiteral("events.qmk"));
+    form.btnSave->click();
+    TfrmMain next(root.platform());
+    next.btnLoad->click();
+    QCOMPARE(dialogs->fileDialogs.back().initialDir, folder);
+    next.btnSave->click();
+    QCOMPARE(dialogs->fileDialogs.back().initialDir, folder);
+    QCOMPARE(dialogs->fileDialogs.back().fileName, folder + computer + QStringLiteral(".qmk"));
+  }
+
+  void minimumSizeKeepsControlsApart() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(300, 200);
+    QTRY_COMPARE(form.size(), TfrmMain::kMinimumClientSize);
+    form.pbRetrieval->show();
+    form.btnCancel->show();
+    const QList<QWidget *> controls = {form.btnGetEvents, form.btnLoad,    form.btnSave,
+                                       form.btnExit,      form.img1,       form.edtFilter,
+                                       form.grdEvents,    form.mmoDetails, form.lbl1,
+                                       form.pbRetrieval,  form.btnCancel};
+    for (QWidget *a : controls) {
+      const QRect placeA = placeIn(a, &form);
+      QVERIFY2(QRect(QPoint(0, 0), form.size()).contains(placeA), qPrintable(a->objectName()));
+      for (QWidget *b : controls)
+        if (a != b)
+          QVERIFY2(!placeA.intersects(placeIn(b, &form)),
+                   qPrintable(a->objectName() + " covers " + b->objectName()));
+    }
+    // The grid still shows its header and some rows.
+    QVERIFY(form.grdEvents->height() >= 26 + 3 * 20);
+  }
+
+  void retrievalCannotBeNested() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     int tried = 0;
     StatusWatcher status(form.lblStatus, [&](const QString &text) {
       if (!text.startsWith(QStringLiteral("Retrieving")))
@@ -682,13 +1050,8 @@ private slots:
 
   void stoppingTheRetrievalKeepsTheRowsListed() {
     QFETCH(bool, escapeKey);
-    std::vector<GeneratedEvent> many;
-    for (int i = 0; i < 100000; ++i)
-      many.push_back(storedEvent(kInformation, u"Bulk", utcSeconds(2020, 1, 1) + i, 1000,
-                                 {u"Record number " + std::u16string(1, u'0' + i % 10)}));
-    TestRoot root(many);
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window(bulkEvents(100000));
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTimer escape;
@@ -706,16 +1069,50 @@ private slots:
     form.btnGetEvents->click();
     const int rows = form.grdEvents->model()->rowCount();
     QVERIFY2(rows > 0 && rows < 100000, qPrintable(QString::number(rows)));
-    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved %1 events.").arg(rows));
+    QCOMPARE(form.lblStatus->text(),
+             QStringLiteral("Retrieval cancelled: %1 events listed.").arg(rows));
     QCOMPARE(form.grdEvents->grid().RowCount(), rows);
     expectSettled(form);
     expectComponentEmpty(form);
   }
 
+  void rowsAreShownWhileTheReadGoesOn() {
+    TestWindow window(bulkEvents(100000));
+    auto &[root, dialogs, form] = window;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const TEventGrid &grid = form.grdEvents->grid();
+    QAbstractItemModel *model = form.grdEvents->model();
+    // What the view was shown while the command's update bracket was open.
+    int shownDuringRead = 0;
+    int batches = 0;
+    bool shownRowsFilled = true;
+    connect(model, &QAbstractItemModel::rowsInserted, &form,
+            [&](const QModelIndex &, int, int last) {
+              if (grid.updateCount() == 0)
+                return;
+              ++batches;
+              shownDuringRead = last + 1;
+              // A row reaches the view filled: its event number and source are there.
+              shownRowsFilled = shownRowsFilled &&
+                                !model->index(last, colSource).data().toString().isEmpty() &&
+                                !model->index(last, colEvent).data().toString().isEmpty();
+            });
+    form.btnGetEvents->click();
+    QVERIFY2(batches >= 1, "no rows shown before the read ended");
+    QVERIFY(shownDuringRead > 0);
+    QVERIFY(shownRowsFilled);
+    // The rows come in batches, not one insertion per row.
+    QVERIFY2(batches < 100000 / 100, qPrintable(QString::number(batches)));
+    QCOMPARE(model->rowCount(), 100000);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 100000 events."));
+    expectSettled(form);
+    expectComponentEmpty(form);
+  }
+
   void closingDuringARetrievalEndsItCleanly() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     bool closed = true;
@@ -732,9 +1129,8 @@ private slots:
   }
 
   void exitClosesTheWindow() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.btnGetEvents->click();
@@ -744,13 +1140,12 @@ private slots:
   }
 
   void headerClicksSortDatesByTimeAndEventsByNumber() {
-    TestRoot root({
+    TestWindow window({
         storedEvent(kInformation, u"b", utcSeconds(2020, 1, 20, 10, 0, 0), 9),
         storedEvent(kInformation, u"c", utcSeconds(2020, 2, 10, 10, 0, 0), 100),
         storedEvent(kInformation, u"a", utcSeconds(2019, 12, 31, 10, 0, 0), 20),
     });
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.btnGetEvents->click();
@@ -784,9 +1179,8 @@ private slots:
   }
 
   void traceScopesNameTheCommandAndTheRoutine() {
-    TestRoot root(sampleEvents());
-    TfrmMain form(root.platform());
-    DialogScript dialogs;
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
     static QStringList lines;
     lines.clear();
     QLoggingCategory::setFilterRules(QStringLiteral("quillmark.trace.debug=true"));

@@ -136,6 +136,30 @@ TEST(EventGridTest, InsideABracketAppendsArriveAsOneBatchWhenTheLastBracketClose
   EXPECT_EQ(grid.updateCount(), 0);
 }
 
+TEST(EventGridTest, RowsPublishedInsideABracketReachViewsInBatchesTheRestAtItsClose) {
+  TEventGrid grid(eventGridColumns());
+  Recorder recorder(grid);
+  grid.BeginUpdate();
+  grid.publishAppendedRows(); // nothing to publish yet
+  grid.AddRow(5);
+  grid.publishAppendedRows(2);
+  grid.publishAppendedRows(0);
+  EXPECT_EQ(recorder.take(), (Log{"appended 0 2 published 2"}));
+  // A published row changed inside the bracket is reported when it closes, one not yet
+  // published with its rows.
+  grid.SetCells(colSource, 1, u"changed");
+  grid.SetCells(colSource, 3, u"filled");
+  grid.AddRow(2);
+  grid.publishAppendedRows();
+  EXPECT_EQ(recorder.take(), (Log{"appended 2 5 published 7"}));
+  EXPECT_EQ(grid.cellText(colSource, 3), u"filled");
+  grid.AddRow(1);
+  grid.EndUpdate();
+  EXPECT_EQ(recorder.take(), (Log{"changed 1 1", "appended 7 1 published 8", "ended"}));
+  grid.publishAppendedRows(); // all published: nothing more to say
+  EXPECT_TRUE(recorder.take().empty());
+}
+
 TEST(EventGridTest, ClearInsideABracketIsReportedAtOnceAndDropsPendingRows) {
   TEventGrid grid(eventGridColumns());
   Recorder recorder(grid);

@@ -414,6 +414,37 @@ TEST_F(EventLogReaderTest, HandlerCancelStopsTheRunAfterThatRecord) {
   EXPECT_EQ(fake.closes, 1);
 }
 
+TEST_F(EventLogReaderTest, ReadWithoutKeepingHandsEveryRecordToTheHandlerOnly) {
+  serve({event(u"1"), event(u"2"), event(u"3")});
+  reader.SetSourceName(u"Application");
+  reader.RefreshData(true); // a kept read first: the next one empties its list all the same
+  ASSERT_EQ(reader.RecordCount(), 3u);
+  const TLogRecords kept = reader.RecordList();
+  std::vector<TLogRecord> seen;
+  std::vector<std::uint32_t> countsSeen;
+  reader.SetOnReadEventLog([&](TEventLog *Sender, const TLogRecord &ARecord, bool &Cancel) {
+    seen.push_back(ARecord);
+    countsSeen.push_back(Sender->RecordCount());
+    Cancel = false;
+  });
+  reader.setKeepRecords(false);
+  EXPECT_EQ(reader.RefreshData(true), 0u);
+  EXPECT_EQ(seen, kept); // the same records as a kept read, in the same order
+  EXPECT_EQ(countsSeen, (std::vector<std::uint32_t>{0, 0, 0}));
+  EXPECT_EQ(reader.RecordCount(), 0u);
+  EXPECT_EQ(reader.GetRecord(0), TLogRecord());
+
+  // Cancel still stops the read after that record.
+  seen.clear();
+  reader.SetOnReadEventLog([&](TEventLog *, const TLogRecord &ARecord, bool &Cancel) {
+    seen.push_back(ARecord);
+    Cancel = seen.size() == 2;
+  });
+  reader.RefreshData(true);
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(reader.RecordCount(), 0u);
+}
+
 TEST_F(EventLogReaderTest, HandlerSeesEachRecordAfterItWasAdded) {
   serve({event(u"1"), event(u"2"), event(u"3")});
   std::vector<std::uint32_t> countsSeen;

@@ -5,6 +5,7 @@
 #include "OutputBuffer.h"
 #include "QmkDump.h"
 #include "eventlog/EventLogComponent.h"
+#include "eventlog/ReadFailureText.h"
 #include "platform/EventLogService.h"
 #include "platform/Platform.h"
 #include "platform/SavedLogEventLogService.h"
@@ -32,19 +33,6 @@ public:
   void SetReverseOrder(bool value) { FEL->SetReverseOrder(value); }
   const TLogRecords &Records() const { return FEL->RecordList(); }
 };
-
-std::string reason(std::uint32_t code) {
-  switch (code) {
-  case kErrorFileNotFound:
-    return "file not found (error 2)";
-  case kErrorEventLogFileCorrupt:
-    return "not an event log or corrupt (error 1500)";
-  case kErrorRpcServerUnavailable:
-    return "computer cannot be reached (error 1722)";
-  default:
-    return "error " + std::to_string(code);
-  }
-}
 
 // Why a log file of an offline system cannot be read, when it is not a classic log at all.
 std::string notClassicLog(const std::filesystem::path &file) {
@@ -79,17 +67,7 @@ std::string rootProblem(const DumpOptions &options) {
 #endif
   if (root.empty())
     return {};
-  std::error_code ec;
-  const auto status = std::filesystem::status(root, ec);
-  if (status.type() == std::filesystem::file_type::directory)
-    return {};
-  std::string what = "no such folder";
-  if (status.type() != std::filesystem::file_type::not_found &&
-      status.type() != std::filesystem::file_type::none)
-    what = "not a folder";
-  else if (ec && ec != std::errc::no_such_file_or_directory)
-    what = ec.message();
-  return "system root " + root + " (from " + from + "): " + what;
+  return systemRootProblem(root, from);
 }
 
 // The offline service behind a platform's event log, when it is one.
@@ -145,9 +123,9 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     OfflineEventLogService *offline =
         rootSystem ? &rootSystem->eventLog() : offlineService(basePlatform.eventLog);
     if (why.empty() && offline != nullptr && !offline->lastReason().empty())
-      why = offline->lastReason() + " (" + reason(code) + ")";
-    return fail(err,
-                "cannot open " + utf16ToUtf8(what) + ": " + (why.empty() ? reason(code) : why));
+      why = offline->lastReason() + " (" + logErrorReason(code) + ")";
+    return fail(err, "cannot open " + utf16ToUtf8(what) + ": " +
+                         (why.empty() ? logErrorReason(code) : why));
   }
   platform.eventLog->close(probe);
 
