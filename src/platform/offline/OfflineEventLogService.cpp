@@ -1,4 +1,4 @@
-// The event log service over classic .evt files in an offline Windows system folder.
+// The event log service over the .evt and .evtx files of an offline Windows system folder.
 #include "platform/offline/OfflineEventLogService.h"
 
 #include "platform/Environment.h"
@@ -6,6 +6,7 @@
 #include "platform/offline/EvtLogImage.h"
 #include "platform/offline/TextEncoding.h"
 #include "platform/offline/WindowsPathMapper.h"
+#include "platform/offline/evtx/EvtxLogImage.h"
 
 #include <fstream>
 #include <system_error>
@@ -16,12 +17,29 @@ namespace fs = std::filesystem;
 
 struct OfflineEventLogService::OpenLog {
   std::shared_ptr<const EvtLogImage> image;
+  std::shared_ptr<const EvtxLogImage> evtx;
   // Sequential reads continue from the record delivered last.
   bool started = false;
   std::size_t last = 0;
 };
 
 namespace {
+
+// The records of an open log, whichever kind of file holds them.
+struct Records {
+  const EvtLogImage *evt;
+  const EvtxLogImage *evtx;
+  std::size_t recordCount() const { return evtx ? evtx->recordCount() : evt->recordCount(); }
+  std::uint32_t recordNumber(std::size_t i) const {
+    return evtx ? evtx->recordNumber(i) : evt->recordNumber(i);
+  }
+  std::uint32_t recordLength(std::size_t i) const {
+    return evtx ? evtx->recordLength(i) : evt->recordLength(i);
+  }
+  void copyRecord(std::size_t i, std::uint8_t *out) const {
+    evtx ? evtx->copyRecord(i, out) : evt->copyRecord(i, out);
+  }
+};
 
 bool sameAsciiNoCase(const std::string &a, const std::string &b) {
   if (a.size() != b.size())
@@ -193,8 +211,9 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
   const auto written = fs::last_write_time(file, ec);
   if (ec)
     return fail(kErrorFileNotFound);
-  if (loaded_.image && loaded_.path == path && loaded_.size == size && loaded_.written == written)
-    return openImage(loaded_.image);
+  if ((loaded_.image || loaded_.evtx) && loaded_.path == path && loaded_.size == size &&
+      loaded_.written == written)
+    return loaded_.evtx ? openImage(loaded_.evtx) : openImage(loaded_.image);
 
   std::ifstream in(file, std::ios::binary);
   if (!in)
@@ -202,23 +221,47 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   if (!in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(size)))
     return fail(kErrorEventLogFileCorrupt);
-  auto image = std::make_shared<EvtLogImage>();
-  if (const std::uint32_t code = image->load(std::move(bytes)); code != 0)
-    return fail(code);
-  loaded_ = {path, size, written, image};
-  return openImage(std::move(image));
+  LoadedFile loaded{path, size, written, nullptr, nullptr};
+  const EventLogHandle handle = loadAndOpen(std::move(bytes), &loaded);
+  if (handle != noEventLog)
+    loaded_ = std::move(loaded);
+  return handle;
 }
 
 EventLogHandle OfflineEventLogService::openBytes(std::vector<std::uint8_t> bytes) {
+  return loadAndOpen(std::move(bytes), nullptr);
+}
+
+EventLogHandle OfflineEventLogService::loadAndOpen(std::vector<std::uint8_t> bytes,
+                                                   LoadedFile *loaded) {
+  if (EvtxLogImage::hasSignature(bytes)) {
+    auto evtx = std::make_shared<EvtxLogImage>();
+    if (const std::uint32_t code = evtx->load(std::move(bytes)); code != 0)
+      return fail(code);
+    if (loaded != nullptr)
+      loaded->evtx = evtx;
+    return openImage(std::move(evtx));
+  }
   auto image = std::make_shared<EvtLogImage>();
   if (const std::uint32_t code = image->load(std::move(bytes)); code != 0)
     return fail(code);
+  if (loaded != nullptr)
+    loaded->image = image;
   return openImage(std::move(image));
 }
 
 EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtLogImage> image) {
   auto log = std::make_unique<OpenLog>();
   log->image = std::move(image);
+  const EventLogHandle handle = nextHandle_++;
+  logs_.emplace(handle, std::move(log));
+  lastError_ = kErrorSuccess;
+  return handle;
+}
+
+EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtxLogImage> evtx) {
+  auto log = std::make_unique<OpenLog>();
+  log->evtx = std::move(evtx);
   const EventLogHandle handle = nextHandle_++;
   logs_.emplace(handle, std::move(log));
   lastError_ = kErrorSuccess;
@@ -255,7 +298,7 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
     return false;
   }
 
-  const EvtLogImage &image = *open.image;
+  const Records image{open.image.get(), open.evtx.get()};
   const std::size_t count = image.recordCount();
   // The record to deliver first; count stands for "none".
   std::size_t index = count;
