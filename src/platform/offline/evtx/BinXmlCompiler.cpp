@@ -125,12 +125,23 @@ bool BinXmlCompiler::element(std::uint32_t &pos, std::uint32_t end, bool substit
                              std::size_t depth, std::vector<BinXmlOp> &ops) const {
   if (depth >= maxDepth)
     return false;
-  // Token (1), dependency identifier (2), data size (4), name offset (4).
-  if (!le::fits(end, pos, 11))
+  // Token (1), dependency identifier (2), data size (4), name offset (4). Elements of a plain
+  // fragment (events forwarded from another computer) are written without the dependency
+  // identifier; there it is taken to be absent when the name offset read that way names the
+  // structure that follows or one written earlier.
+  if (!le::fits(end, pos, 9))
     return false;
   const std::uint8_t token = chunk_[pos];
-  const std::uint32_t nameOffset = le::u32(chunk_.data() + pos + 7);
-  const auto afterName = skipInlineName(nameOffset, pos + 11, end);
+  std::uint32_t head = 11;
+  if (!substitutions) {
+    const std::uint32_t shortName = le::u32(chunk_.data() + pos + 5);
+    if ((shortName == pos + 9 || shortName < pos) && nameAt(shortName))
+      head = 9;
+  }
+  if (!le::fits(end, pos, head))
+    return false;
+  const std::uint32_t nameOffset = le::u32(chunk_.data() + pos + head - 4);
+  const auto afterName = skipInlineName(nameOffset, pos + head, end);
   if (!afterName)
     return false;
   const auto name = nameAt(nameOffset);

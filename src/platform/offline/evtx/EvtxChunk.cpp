@@ -34,10 +34,6 @@ EvtxChunk::Check EvtxChunk::open(std::span<const std::uint8_t> bytes) {
     if (crc != sum)
       return Check::BadHeaderChecksum;
   }
-  if (const std::uint32_t sum = le::u32(p + 0x34); sum != 0) {
-    if (crc32(bytes.subspan(headerSize, freeSpace - headerSize)) != sum)
-      return Check::BadDataChecksum;
-  }
   free_ = freeSpace;
   return Check::Good;
 }

@@ -21,11 +21,13 @@ public:
   static constexpr std::uint32_t minRecordSize = 28;
 
   // Why a chunk is passed over.
-  enum class Check { Good, BadSignature, BadOffsets, BadHeaderChecksum, BadDataChecksum };
+  enum class Check { Good, BadSignature, BadOffsets, BadHeaderChecksum };
 
   // Takes the chunk's bytes (a truncated last chunk may be shorter than size) and checks its
-  // header: signature, free-space offset inside the chunk, and the header and record-area
-  // checksums, where a zero checksum means the file was written without them.
+  // header: signature, free-space offset inside the chunk, and the header checksum, where zero
+  // means the file was written without checksums. The record area's checksum is not held
+  // against the chunk: a log closed uncleanly leaves it stale while its records are whole, and
+  // each record is checked on its own.
   Check open(std::span<const std::uint8_t> bytes);
 
   // Where the record area ends.

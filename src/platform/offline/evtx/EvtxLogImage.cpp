@@ -59,6 +59,9 @@ std::uint32_t EvtxLogImage::load(std::vector<std::uint8_t> bytes) {
                           static_cast<std::uint32_t>(record.size())});
     }
   }
+  // A file that has chunks or records, none of which can be read, is damaged, not empty.
+  if (entries_.empty() && skippedChunks_ + skippedRecords_ > 0)
+    return kErrorEventLogFileCorrupt;
   std::stable_sort(entries_.begin(), entries_.end(),
                    [](const Entry &a, const Entry &b) { return a.number < b.number; });
   entries_.shrink_to_fit();
