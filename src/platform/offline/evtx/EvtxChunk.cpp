@@ -96,8 +96,11 @@ bool EvtxChunk::replay(const std::vector<BinXmlOp> &ops, std::span<const EvtxVal
       if (op.index >= values.size())
         break;
       const EvtxValue &v = values[op.index];
-      if (v.type() == EvtxValue::Null || v.bytes().empty())
+      if (v.type() == EvtxValue::Null || v.bytes().empty()) {
+        if (op.optional)
+          mapper.omittedValue();
         break;
+      }
       if (v.type() == EvtxValue::BinXml) {
         const auto begin = static_cast<std::uint32_t>(v.bytes().data() - bytes_.data());
         if (!fragment(begin, begin + static_cast<std::uint32_t>(v.bytes().size()), mapper,

@@ -1,7 +1,7 @@
 // The mapping of one EVTX event to one classic event record.
 //
 // The classic record is what the classic interface serves for a log kept as .evtx:
-//   RecordNumber  = the event record identifier (the record header's, the same as EventRecordID)
+//   RecordNumber  = System/EventRecordID (the record header's identifier when it is missing)
 //   TimeGenerated = System/TimeCreated/@SystemTime, whole seconds since 1970 (the written time
 //                   when the event has none)
 //   TimeWritten   = the record header's written time, whole seconds since 1970
@@ -13,8 +13,9 @@
 //   SourceName    = System/Provider/@EventSourceName when present, else System/Provider/@Name
 //   ComputerName  = System/Computer
 //   UserSid       = System/Security/@UserID
-//   Strings       = the EventData/Data values in order; for UserData the texts of its leaf
-//                   elements in document order
+//   Strings       = the EventData/Data values in order (a Data element holding an array stands
+//                   for one Data element per item, as the system renders it); for UserData the
+//                   texts of its leaf elements in document order
 //   Data          = the EventData/Binary bytes
 // Typed values become the texts the system shows for them (see EvtxValue::appendText).
 #include "platform/offline/evtx/EvtxEventMapper.h"
@@ -104,6 +105,8 @@ EvtxName evtxNameOf(const std::uint8_t *p, std::size_t count) {
 void EvtxEventMapper::begin(std::uint64_t recordNumber, std::uint64_t written) {
   // Keep the buffers' capacity from event to event.
   f_.recordNumber = recordNumber;
+  f_.eventRecordId = 0;
+  f_.hasEventRecordId = false;
   f_.written = written;
   f_.eventId = f_.qualifiers = f_.level = f_.task = f_.keywords = 0;
   f_.timeCreated = 0;
@@ -120,6 +123,8 @@ void EvtxEventMapper::begin(std::uint64_t recordNumber, std::uint64_t written) {
   inAttribute_ = false;
   leafCandidate_ = false;
   leaf_.clear();
+  dataArray_ = false;
+  dataItems_ = 0;
 }
 
 void EvtxEventMapper::startElement(EvtxName name) {
@@ -177,6 +182,11 @@ void EvtxEventMapper::startElement(EvtxName name) {
     // Every element below UserData keeps the role; a leaf is one without child elements.
     role = Role::UserData;
   }
+  if (role == Role::Data) {
+    dataArray_ = false;
+    dataItems_ = 0;
+    dataOmitted_ = dataValued_ = false;
+  }
   if (parent == Role::UserData) {
     leafCandidate_ = true;
     leaf_.clear();
@@ -204,8 +214,12 @@ void EvtxEventMapper::endElement() {
   const Role role = roles_[--depth_];
   const Role parent = depth_ == 0 ? Role::Other : roles_[depth_ - 1];
   if (role == Role::Data) {
-    f_.strings.push_back(u'\0');
-    ++f_.stringCount;
+    // An empty array, or a null optional value with nothing else, stands for no Data element.
+    if ((!dataArray_ || dataItems_ > 0) && (!dataOmitted_ || dataValued_)) {
+      f_.strings.push_back(u'\0');
+      ++f_.stringCount;
+    }
+    dataArray_ = false;
   } else if (parent == Role::UserData && leafCandidate_) {
     f_.strings.append(leaf_);
     f_.strings.push_back(u'\0');
@@ -269,7 +283,22 @@ void EvtxEventMapper::value(const EvtxValue &v) {
     v.appendText(f_.computer);
     return;
   case Role::Data:
+    dataValued_ = true;
+    if ((v.type() & EvtxValue::arrayFlag) != 0) {
+      const std::size_t items = v.appendItems(f_.strings, std::u16string_view(u"\0", 1));
+      if (items > 1)
+        f_.stringCount += static_cast<std::uint32_t>(items - 1);
+      dataArray_ = true;
+      dataItems_ += items;
+      return;
+    }
     v.appendText(f_.strings);
+    return;
+  case Role::EventRecordID:
+    if (const auto n = v.number()) {
+      f_.eventRecordId = *n;
+      f_.hasEventRecordId = true;
+    }
     return;
   case Role::Binary:
     v.appendBinary(f_.data);
@@ -281,6 +310,11 @@ void EvtxEventMapper::value(const EvtxValue &v) {
   default:
     return;
   }
+}
+
+void EvtxEventMapper::omittedValue() {
+  if (!inAttribute_ && depth_ > 0 && overflow_ == 0 && roles_[depth_ - 1] == Role::Data)
+    dataOmitted_ = true;
 }
 
 bool EvtxEventMapper::tooLarge() const {
@@ -334,7 +368,7 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
   std::memset(h, 0, 56);
   put32(h, length);
   put32(h + 4, 0x654C664C); // "LfLe"
-  put32(h + 8, static_cast<std::uint32_t>(f_.recordNumber));
+  put32(h + 8, static_cast<std::uint32_t>(recordNumber()));
   put32(h + 12, f_.hasTimeCreated ? clampSeconds(f_.timeCreated) : written);
   put32(h + 16, written);
   put32(h + 20, static_cast<std::uint32_t>((f_.eventId & 0xFFFF) | (f_.qualifiers & 0xFFFF) << 16));

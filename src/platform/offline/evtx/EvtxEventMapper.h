@@ -41,6 +41,11 @@ EvtxName evtxNameOf(const std::uint8_t *p, std::size_t count);
 // finish) and lays out the classic record. Reused from event to event.
 class EvtxEventMapper {
 public:
+  // The record number the classic record carries: EventRecordID, else the record header's.
+  std::uint64_t recordNumber() const {
+    return f_.hasEventRecordId ? f_.eventRecordId : f_.recordNumber;
+  }
+
   // Starts an event whose record header holds recordNumber and the FILETIME written.
   void begin(std::uint64_t recordNumber, std::uint64_t written);
 
@@ -51,6 +56,9 @@ public:
   void closeStart();
   void endElement();
   void value(const EvtxValue &v);
+  // An optional substitution whose value is null: an element with nothing else in it is left
+  // out, as the system renders it.
+  void omittedValue();
 
   // Lays the classic record out in out (replacing its contents); its size is the record's
   // length. False when the record would exceed maxRecordSize.
@@ -62,6 +70,8 @@ public:
   // The fields gathered so far, for tests and the finish.
   struct Fields {
     std::uint64_t recordNumber = 0;
+    std::uint64_t eventRecordId = 0;
+    bool hasEventRecordId = false;
     std::uint64_t written = 0;
     std::uint64_t eventId = 0;
     std::uint64_t qualifiers = 0;
@@ -117,6 +127,12 @@ private:
   // The UserData element whose text gathers as a leaf's, until a child element starts.
   bool leafCandidate_ = false;
   std::u16string leaf_;
+  // The Data element open now got an array value, of this many items.
+  bool dataArray_ = false;
+  std::size_t dataItems_ = 0;
+  // The Data element open now lost its value to a null optional substitution / got a value.
+  bool dataOmitted_ = false;
+  bool dataValued_ = false;
 };
 
 } // namespace quillmark

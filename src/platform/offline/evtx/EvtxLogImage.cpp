@@ -55,7 +55,7 @@ std::uint32_t EvtxLogImage::load(std::vector<std::uint8_t> bytes) {
         continue;
       }
       const std::uint64_t position = fileHeaderSize + c * EvtxChunk::size + offset;
-      entries_.push_back({position, static_cast<std::uint32_t>(header.identifier),
+      entries_.push_back({position, static_cast<std::uint32_t>(mapper.recordNumber()),
                           static_cast<std::uint32_t>(record.size())});
     }
   }

@@ -284,18 +284,18 @@ void EvtxValue::appendScalar(std::u16string &out, std::uint8_t type,
   }
 }
 
-void EvtxValue::appendText(std::u16string &out) const {
+std::size_t EvtxValue::appendItems(std::u16string &out, std::u16string_view separator) const {
   const std::uint8_t base = type_ & static_cast<std::uint8_t>(~arrayFlag);
   const std::size_t size = itemSize(base);
   if ((type_ & arrayFlag) == 0) {
     if (size != 0 && bytes_.size() < size)
-      return;
+      return 1;
     appendScalar(out, base, bytes_);
-    return;
+    return 1;
   }
   // Arrays: fixed-size items back to back, texts each ending in a NUL, SIDs by their length.
   std::size_t at = 0;
-  bool first = true;
+  std::size_t items = 0;
   while (at < bytes_.size()) {
     std::size_t length = size;
     if (base == String) {
@@ -316,13 +316,13 @@ void EvtxValue::appendText(std::u16string &out) const {
       length = 8;
     }
     if (length == 0 || !le::fits(bytes_.size(), at, length))
-      return;
-    if (!first)
-      out += u", ";
-    first = false;
+      break;
+    if (items++ > 0)
+      out.append(separator);
     appendScalar(out, base, bytes_.subspan(at, length));
     at += length;
   }
+  return items;
 }
 
 std::optional<std::uint64_t> EvtxValue::number() const {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmark {
@@ -50,7 +51,11 @@ public:
   // Appends the text the system shows for the value: decimal integers, 0x-hex for the hex
   // types, true/false, {GUID} upper-case, S-1-... SIDs, times as 2017-07-12T17:16:05.499259900Z,
   // binary as upper-case hex; the items of an array separated by ", ".
-  void appendText(std::u16string &out) const;
+  void appendText(std::u16string &out) const { appendItems(out, u", "); }
+
+  // Appends the text of each item (a scalar is one item), items separated by separator.
+  // Returns the number of items.
+  std::size_t appendItems(std::u16string &out, std::u16string_view separator) const;
 
   // The value as an unsigned number: integer types, booleans, and texts holding a decimal or
   // 0x-hex number. Nothing for other types or malformed texts.
