@@ -100,13 +100,20 @@ public:
     out.text(n);
     out.u16(0);
   }
+  // Elements record where their data size and attribute list size go, filled in when the
+  // element ends.
   void open(const std::u16string &n, bool attributes) {
     out.u8(attributes ? 0x41 : 0x01);
     out.u16(0xFFFF); // dependency identifier: none
-    out.u32(0);      // data size, not needed to read
+    const std::size_t dataSize = out.size();
+    out.u32(0);
     name(n);
-    if (attributes)
-      out.u32(0); // attribute list size
+    std::size_t attributeSize = 0;
+    if (attributes) {
+      attributeSize = out.size();
+      out.u32(0);
+    }
+    open_.push_back({dataSize, attributeSize});
   }
   void attribute(const std::u16string &n, bool more) {
     out.u8(more ? 0x46 : 0x06);
@@ -123,9 +130,19 @@ public:
     out.u16(static_cast<std::uint32_t>(t.size()));
     out.text(t);
   }
-  void closeStart() { out.u8(0x02); }
-  void closeEmpty() { out.u8(0x03); }
-  void end() { out.u8(0x04); }
+  void closeStart() {
+    endAttributes();
+    out.u8(0x02);
+  }
+  void closeEmpty() {
+    endAttributes();
+    out.u8(0x03);
+    endElement();
+  }
+  void end() {
+    out.u8(0x04);
+    endElement();
+  }
   // <name>%index</name>
   void simple(const std::u16string &n, std::uint16_t index, std::uint8_t type) {
     open(n, false);
@@ -135,7 +152,24 @@ public:
   }
 
 private:
+  void patch(std::size_t at, std::size_t value) {
+    for (int i = 0; i < 4; ++i)
+      out.b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+  void endAttributes() {
+    if (open_.back().attributeSize != 0)
+      patch(open_.back().attributeSize, out.size() - open_.back().attributeSize - 4);
+  }
+  void endElement() {
+    patch(open_.back().dataSize, out.size() - open_.back().dataSize - 4);
+    open_.pop_back();
+  }
+
+  struct Open {
+    std::size_t dataSize, attributeSize;
+  };
   std::size_t at_;
+  std::vector<Open> open_;
 };
 
 std::vector<std::uint8_t> templateBody(const Shape &shape, std::size_t at) {
@@ -278,6 +312,7 @@ public:
     }
     for (const auto &v : values)
       x.b.insert(x.b.end(), v.second.begin(), v.second.end());
+    x.u8(0x00); // end of the record's fragment
     if (spoil)
       x.b[4] = 0xFF; // no token has this value
     const std::size_t size = 24 + x.size() + 4;
