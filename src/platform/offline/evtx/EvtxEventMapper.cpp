@@ -324,6 +324,18 @@ bool EvtxEventMapper::tooLarge() const {
          maxRecordSize;
 }
 
+std::uint32_t EvtxEventMapper::length() const {
+  if (tooLarge())
+    return 0;
+  const std::u16string &source =
+      f_.hasEventSourceName && !f_.eventSourceName.empty() ? f_.eventSourceName : f_.providerName;
+  std::size_t size = 56 + 2 * (source.size() + 1) + 2 * (f_.computer.size() + 1);
+  if (!f_.sid.empty())
+    size = ((size + 3) & ~std::size_t{3}) + f_.sid.size();
+  size += 2 * f_.strings.size() + f_.data.size();
+  return static_cast<std::uint32_t>(((size + 3) & ~std::size_t{3}) + 4);
+}
+
 bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
   if (tooLarge())
     return false;

@@ -64,6 +64,10 @@ public:
   // length. False when the record would exceed maxRecordSize.
   bool finish(std::vector<std::uint8_t> &out) const;
 
+  // The length finish() gives the record, without laying it out; 0 when it would exceed
+  // maxRecordSize.
+  std::uint32_t length() const;
+
   static constexpr std::size_t maxRecordSize = 1u << 20;
   static constexpr std::size_t maxDepth = 64;
 

@@ -34,7 +34,6 @@ std::uint32_t EvtxLogImage::load(std::vector<std::uint8_t> bytes) {
       (bytes_.size() - fileHeaderSize + EvtxChunk::size - 1) / EvtxChunk::size;
   EvtxChunk chunk;
   EvtxEventMapper mapper;
-  std::vector<std::uint8_t> record;
   for (std::uint64_t c = 0; c < chunks; ++c) {
     const auto span = chunkBytes(c);
     const EvtxChunk::Check check = chunk.open(span);
@@ -50,13 +49,13 @@ std::uint32_t EvtxLogImage::load(std::vector<std::uint8_t> bytes) {
     EvtxChunk::RecordHeader header;
     for (std::uint32_t offset = EvtxChunk::headerSize; chunk.recordAt(offset, header);
          offset += header.size) {
-      if (!chunk.decode(offset, mapper) || !mapper.finish(record)) {
+      const std::uint32_t length = chunk.decode(offset, mapper) ? mapper.length() : 0;
+      if (length == 0) {
         ++skippedRecords_;
         continue;
       }
       const std::uint64_t position = fileHeaderSize + c * EvtxChunk::size + offset;
-      entries_.push_back({position, static_cast<std::uint32_t>(mapper.recordNumber()),
-                          static_cast<std::uint32_t>(record.size())});
+      entries_.push_back({position, static_cast<std::uint32_t>(mapper.recordNumber()), length});
     }
   }
   // A file that has chunks or records, none of which can be read, is damaged, not empty.

@@ -159,14 +159,18 @@ void EvtxValue::appendScalar(std::u16string &out, std::uint8_t type,
   case BinXml:
   case EvtXml:
     return;
-  case String:
-    for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
-      const char16_t c = static_cast<char16_t>(le::u16(p + i));
-      if (c == 0) // a value's terminating NUL, or an array item's
-        break;
-      out.push_back(c);
-    }
+  case String: {
+    // Up to a value's terminating NUL, or an array item's.
+    std::size_t count = 0;
+    const std::size_t units = b.size() / 2;
+    while (count < units && (p[2 * count] | p[2 * count + 1]) != 0)
+      ++count;
+    const std::size_t at = out.size();
+    out.resize(at + count);
+    for (std::size_t i = 0; i < count; ++i)
+      out[at + i] = static_cast<char16_t>(le::u16(p + 2 * i));
     return;
+  }
   case AnsiString:
     for (std::uint8_t c : b) {
       if (c == 0)
