@@ -16,15 +16,18 @@ trap 'rm -rf "$work"' EXIT
 log="$work/million.evtx"
 "$b/tools/quillmark-evtxgen" "$top/bench/million.evtxlog" "$log"
 
-# Wall-clock and CPU (user + system) seconds of a command, its output discarded.
+# Wall-clock and CPU (user + system) seconds of a command line, run by bash; it counts what it
+# wrote into the file $work/count (the counting is in the time of both tools alike).
 measure() {
   local TIMEFORMAT='%R %U %S'
-  { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }'
+  { time bash -c "$1" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }'
 }
-read -r dumpWall dumpCpu < <(measure "$b/tools/quillmark-dump" --evt "$log" --utc --no-expand)
-lines=$("$b/tools/quillmark-dump" --evt "$log" --utc --no-expand | wc -l)
-read -r theirWall theirCpu < <(measure evtxexport -f xml "$log")
-theirs=$(evtxexport -f xml "$log" 2>/dev/null | grep -c '<EventRecordID>' || true)
+read -r dumpWall dumpCpu < <(measure "'$b/tools/quillmark-dump' --evt '$log' --utc --no-expand \
+  | grep -c EventID >'$work/count'")
+lines=$(cat "$work/count")
+read -r theirWall theirCpu < <(measure "evtxexport -f xml '$log' 2>/dev/null \
+  | grep -c '<EventRecordID>' >'$work/count'")
+theirs=$(cat "$work/count")
 awk -v dw="$dumpWall" -v dc="$dumpCpu" -v tw="$theirWall" -v tc="$theirCpu" -v n="$lines" \
     -v m="$theirs" 'BEGIN {
   printf "                 wall s    cpu s\n"

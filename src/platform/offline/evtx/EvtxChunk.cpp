@@ -20,6 +20,7 @@ constexpr std::uint32_t templateHeaderSize = 24;
 EvtxChunk::Check EvtxChunk::open(std::span<const std::uint8_t> bytes) {
   bytes_ = bytes;
   templates_.clear();
+  templateBytes_ = 0;
   free_ = 0;
   if (bytes.size() < headerSize || std::memcmp(bytes.data(), chunkSignature, 8) != 0)
     return Check::BadSignature;
@@ -57,11 +58,13 @@ const EvtxChunk::Template &EvtxChunk::templateAt(std::uint32_t offset) {
     return found->second;
   Template &t = templates_[offset];
   const auto dataSize = le::u32(bytes_, std::uint64_t{offset} + 20);
-  if (dataSize && le::fits(bytes_.size(), std::uint64_t{offset} + templateHeaderSize, *dataSize)) {
+  if (dataSize && le::fits(bytes_.size(), std::uint64_t{offset} + templateHeaderSize, *dataSize) &&
+      templateBytes_ + *dataSize <= maxTemplateBytes) {
+    templateBytes_ += *dataSize;
     const std::uint32_t begin = offset + templateHeaderSize;
     t.valid = BinXmlCompiler(bytes_).compile(begin, begin + *dataSize, true, t.ops);
     if (!t.valid)
-      t.ops.clear();
+      t.ops = {};
   }
   return t;
 }

@@ -60,7 +60,10 @@ private:
   static constexpr std::size_t maxNesting = 8;
   // Operations replayed for one record at most: bounds the work a record of nested
   // substitutions can ask for.
-  static constexpr std::size_t maxOperations = 1u << 20;
+  static constexpr std::size_t maxOperations = 1u << 16;
+  // Template bytes compiled per chunk at most: records naming ever new definition offsets
+  // cannot make the work or the cache grow past a constant.
+  static constexpr std::size_t maxTemplateBytes = 1u << 18;
 
   std::span<const std::uint8_t> bytes_;
   std::uint32_t free_ = 0;
@@ -69,6 +72,7 @@ private:
   std::vector<EvtxValue> values_[maxNesting];
   std::vector<BinXmlOp> plain_[maxNesting];
   std::size_t operations_ = 0;
+  std::size_t templateBytes_ = 0;
 };
 
 } // namespace quillmark
