@@ -92,10 +92,11 @@ public:
     const auto here = static_cast<std::uint32_t>(at_ + out.size() + 4);
     out.u32(here);
     out.u32(0); // next name
-    std::uint16_t hash = 0;
+    // The name hash: the low 16 bits of hash * 65599 + character over the name.
+    std::uint32_t hash = 0;
     for (char16_t c : n)
-      hash = static_cast<std::uint16_t>(hash * 65599 + c);
-    out.u16(hash);
+      hash = hash * 65599u + c;
+    out.u16(hash & 0xFFFF);
     out.u16(static_cast<std::uint32_t>(n.size()));
     out.text(n);
     out.u16(0);
