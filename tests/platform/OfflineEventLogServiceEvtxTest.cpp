@@ -48,7 +48,7 @@ std::vector<std::uint8_t> generated(std::uint32_t count, std::uint64_t firstId) 
 }
 
 TEST(OfflineEventLogServiceEvtxTest, AnEvtxFileIsReadAsOneWhateverItsName) {
-  test::TempDir dir("evtx-names");
+  test::TempFolder dir("evtx-names");
   const std::vector<std::uint8_t> bytes = generated(600, 41);
   for (const char *name : {"log.evtx", "Saved.EVT", "no-extension"}) {
     test::writeFile(dir.path() / name, bytes);
@@ -96,7 +96,7 @@ TEST(OfflineEventLogServiceEvtxTest, ADamagedEvtxFileIsRefusedAsCorrupt) {
 }
 
 TEST(OfflineEventLogServiceEvtxTest, AWindows7FolderListsItsLogsThroughItsRegistry) {
-  test::TempDir root("win7");
+  test::TempFolder root("win7");
   struct Log {
     const char16_t *name;
     const char *fixture;
