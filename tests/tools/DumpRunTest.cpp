@@ -338,6 +338,27 @@ TEST(DumpRunEvtxTest, ALogKeptAsEvtxIsReportedNotShownEmpty) {
   EXPECT_NE(r.error.find("Application.evtx is an .evtx log"), std::string::npos) << r.error;
 }
 
+// The modern sample system keeps the sample's events as .evtx logs: through --root, with the
+// texts of the sources' messages, and a log file on its own through --evt.
+TEST(DumpRunEvtxTest, TheModernSampleIsDumpedThroughRootAndByFile) {
+  const std::filesystem::path modern =
+      std::filesystem::path(QM_SAMPLE_ROOT_FOR_TESTS).parent_path() / "modern";
+  const std::filesystem::path classic = QM_SAMPLE_ROOT_FOR_TESTS;
+  const std::string modernRoot = modern.string(), classicRoot = classic.string();
+  const Result ours = dump({"--root", modernRoot.c_str(), "--log", "System", "--utc"});
+  const Result theirs = dump({"--root", classicRoot.c_str(), "--log", "System", "--utc"});
+  ASSERT_EQ(ours.status, 0) << ours.error;
+  ASSERT_EQ(ours.lines.size(), 250u);
+  ASSERT_FALSE(theirs.lines.empty());
+  // The newest event reads as in the classic sample it was converted from.
+  for (const char *key : {"Source", "EventID", "Description", "Username"})
+    EXPECT_EQ(field(ours.lines.front(), key), field(theirs.lines.front(), key)) << key;
+  const std::string file = (modern / "System32" / "winevt" / "Logs" / "Application.evtx").string();
+  const Result byFile = dump({"--evt", file.c_str(), "--no-expand"});
+  ASSERT_EQ(byFile.status, 0) << byFile.error;
+  EXPECT_EQ(byFile.lines.size(), 300u);
+}
+
 TEST(DumpRunRealTest, RealLogsGiveTheirRecordCounts) {
   if (test::underWine())
     GTEST_SKIP() << test::wineSavedLogStub;

@@ -34,7 +34,7 @@ public:
   const TLogRecords &Records() const { return FEL->RecordList(); }
 };
 
-// Why a log file of an offline system cannot be read, when it is not a classic log at all.
+// Why a log file of an offline system cannot be read, when it is an .evtx log.
 std::string notClassicLog(const std::filesystem::path &file) {
   if (file.empty())
     return {};
@@ -46,8 +46,7 @@ std::string notClassicLog(const std::filesystem::path &file) {
   for (char &c : extension)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (newFormat || extension == ".evtx")
-    return "its file " + file.string() +
-           " is an .evtx log of a newer system, not a classic .evt log";
+    return "its file " + file.string() + " is an .evtx log that cannot be read (damaged)";
   return {};
 }
 

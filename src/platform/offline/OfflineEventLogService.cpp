@@ -1,4 +1,4 @@
-// The event log service over classic .evt files in an offline Windows system folder.
+// The event log service over the .evt and .evtx files of an offline Windows system folder.
 #include "platform/offline/OfflineEventLogService.h"
 
 #include "platform/Environment.h"
@@ -8,7 +8,9 @@
 #include "platform/offline/FileBytes.h"
 #include "platform/offline/TextEncoding.h"
 #include "platform/offline/WindowsPathMapper.h"
+#include "platform/offline/evtx/EvtxLogImage.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace quillmark {
@@ -17,12 +19,29 @@ namespace fs = std::filesystem;
 
 struct OfflineEventLogService::OpenLog {
   std::shared_ptr<const EvtLogImage> image;
+  std::shared_ptr<const EvtxLogImage> evtx;
   // Sequential reads continue from the record delivered last.
   bool started = false;
   std::size_t last = 0;
 };
 
 namespace {
+
+// The records of an open log, whichever kind of file holds them.
+struct Records {
+  const EvtLogImage *evt;
+  const EvtxLogImage *evtx;
+  std::size_t recordCount() const { return evtx ? evtx->recordCount() : evt->recordCount(); }
+  std::uint32_t recordNumber(std::size_t i) const {
+    return evtx ? evtx->recordNumber(i) : evt->recordNumber(i);
+  }
+  std::uint32_t recordLength(std::size_t i) const {
+    return evtx ? evtx->recordLength(i) : evt->recordLength(i);
+  }
+  void copyRecord(std::size_t i, std::uint8_t *out) const {
+    evtx ? evtx->copyRecord(i, out) : evt->copyRecord(i, out);
+  }
+};
 
 std::string asciiUpper(const std::u16string &text) {
   std::string result;
@@ -190,36 +209,60 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
   std::error_code ec;
   const fs::path path = fs::absolute(file, ec);
   const auto written = fs::last_write_time(file, ec);
-  if (loaded_.image && loaded_.path == path && loaded_.size == in.size() &&
+  if ((loaded_.image || loaded_.evtx) && loaded_.path == path && loaded_.size == in.size() &&
       loaded_.written == written)
-    return openImage(loaded_.image);
+    return loaded_.evtx ? openImage(loaded_.evtx) : openImage(loaded_.image);
 
   // The header decides before the rest of the file is read.
-  std::vector<std::uint8_t> bytes(EvtLogImage::headerSize);
-  if (in.size() < EvtLogImage::headerSize + EvtLogImage::eofRecordSize || !in.readAt(0, bytes) ||
-      !EvtLogImage::validHeader(bytes)) {
+  const std::size_t headLength =
+      static_cast<std::size_t>(std::min<std::uint64_t>(in.size(), EvtLogImage::headerSize));
+  std::vector<std::uint8_t> bytes(headLength);
+  if (!in.readAt(0, bytes)) {
+    lastReason_ = in.reason();
+    return fail(kErrorEventLogFileCorrupt);
+  }
+  const bool evtx = EvtxLogImage::hasSignature(bytes);
+  if (!evtx && (in.size() < EvtLogImage::headerSize + EvtLogImage::eofRecordSize ||
+                !EvtLogImage::validHeader(bytes))) {
     lastReason_ = file.string() + ": not a classic event log (bad header)";
     return fail(kErrorEventLogFileCorrupt);
   }
   bytes.resize(static_cast<std::size_t>(in.size()));
-  if (!in.readAt(EvtLogImage::headerSize, std::span(bytes).subspan(EvtLogImage::headerSize))) {
+  if (!in.readAt(headLength, std::span(bytes).subspan(headLength))) {
     lastReason_ = in.reason();
     return fail(kErrorEventLogFileCorrupt);
   }
-  const std::uintmax_t size = bytes.size();
-  auto image = std::make_shared<EvtLogImage>();
-  if (const std::uint32_t code = image->load(std::move(bytes)); code != 0) {
-    lastReason_ = file.string() + ": not a classic event log (no end-of-file record, no record)";
-    return fail(code);
+  LoadedFile loaded{path, in.size(), written, nullptr, nullptr};
+  const EventLogHandle handle = loadAndOpen(std::move(bytes), &loaded);
+  if (handle == noEventLog) {
+    lastReason_ = file.string() + (evtx ? ": an .evtx log that cannot be read (damaged)"
+                                        : ": not a classic event log (no end-of-file record, "
+                                          "no record)");
+    return handle;
   }
-  loaded_ = {path, size, written, image};
-  return openImage(std::move(image));
+  loaded_ = std::move(loaded);
+  return handle;
 }
 
 EventLogHandle OfflineEventLogService::openBytes(std::vector<std::uint8_t> bytes) {
+  return loadAndOpen(std::move(bytes), nullptr);
+}
+
+EventLogHandle OfflineEventLogService::loadAndOpen(std::vector<std::uint8_t> bytes,
+                                                   LoadedFile *loaded) {
+  if (EvtxLogImage::hasSignature(bytes)) {
+    auto evtx = std::make_shared<EvtxLogImage>();
+    if (const std::uint32_t code = evtx->load(std::move(bytes)); code != 0)
+      return fail(code);
+    if (loaded != nullptr)
+      loaded->evtx = evtx;
+    return openImage(std::move(evtx));
+  }
   auto image = std::make_shared<EvtLogImage>();
   if (const std::uint32_t code = image->load(std::move(bytes)); code != 0)
     return fail(code);
+  if (loaded != nullptr)
+    loaded->image = image;
   return openImage(std::move(image));
 }
 
@@ -235,7 +278,19 @@ EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtLogIma
 
 std::uint64_t OfflineEventLogService::skippedRecords(EventLogHandle log) const {
   const auto found = logs_.find(log);
-  return found == logs_.end() ? 0 : found->second->image->damagedRecords();
+  if (found == logs_.end())
+    return 0;
+  const OpenLog &open = *found->second;
+  return open.evtx ? open.evtx->skippedRecords() : open.image->damagedRecords();
+}
+
+EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtxLogImage> evtx) {
+  auto log = std::make_unique<OpenLog>();
+  log->evtx = std::move(evtx);
+  const EventLogHandle handle = nextHandle_++;
+  logs_.emplace(handle, std::move(log));
+  lastError_ = kErrorSuccess;
+  return handle;
 }
 
 bool OfflineEventLogService::close(EventLogHandle log) {
@@ -268,7 +323,7 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
     return false;
   }
 
-  const EvtLogImage &image = *open.image;
+  const Records image{open.image.get(), open.evtx.get()};
   const std::size_t count = image.recordCount();
   // The record to deliver first; count stands for "none".
   std::size_t index = count;

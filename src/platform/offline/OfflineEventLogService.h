@@ -1,4 +1,4 @@
-// The event log service over classic .evt files in an offline Windows system folder.
+// The event log service over the .evt and .evtx files of an offline Windows system folder.
 #pragma once
 
 #include "platform/EventLogService.h"
@@ -13,6 +13,7 @@
 namespace quillmark {
 
 class EvtLogImage;
+class EvtxLogImage;
 class Registry;
 class Environment;
 
@@ -20,10 +21,12 @@ class Environment;
 // registry key's "File" value names (environment references expanded, mapped into the root);
 // without a registry, a key or a value naming an existing file it is the default file
 // (System32/config/AppEvent.Evt, SysEvent.Evt, SecEvent.Evt, names matched without regard to
-// case). Every file of the root must resolve inside it, symbolic links included. A file's header
-// is checked before the rest is read; a file is read whole when it is opened; later changes to it
-// are not seen through that handle. The file opened last stays loaded, so opening it again while
-// its size and time stamp are unchanged costs nothing.
+// case). Every file of the root must resolve inside it, symbolic links included. A file that
+// starts with the EVTX signature is read as an .evtx log whatever its name, its events served as
+// classic records; any other as a classic .evt log, whose header is checked before the rest is
+// read. A file is read whole when it is opened; later changes to it are not seen through that
+// handle. The file opened last stays loaded, so opening it again while its size and time stamp
+// are unchanged costs nothing.
 class OfflineEventLogService : public EventLogService {
 public:
   explicit OfflineEventLogService(std::filesystem::path systemRoot, Registry *registry = nullptr,
@@ -71,9 +74,14 @@ private:
     std::uintmax_t size = 0;
     std::filesystem::file_time_type written;
     std::shared_ptr<const EvtLogImage> image;
+    std::shared_ptr<const EvtxLogImage> evtx;
   };
 
   EventLogHandle openImage(std::shared_ptr<const EvtLogImage> image);
+  EventLogHandle openImage(std::shared_ptr<const EvtxLogImage> evtx);
+  // Loads bytes as the kind of log their signature says; noEventLog (and lastError) when
+  // they are not a log.
+  EventLogHandle loadAndOpen(std::vector<std::uint8_t> bytes, LoadedFile *loaded);
 
   std::filesystem::path systemRoot_;
   Registry *registry_;

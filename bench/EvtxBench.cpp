@@ -1,0 +1,55 @@
+// .evtx decoding speed: loading a generated 1,000,000-record file (every record decoded once
+// to learn whether it reads and its classic length) and copying every classic record out.
+#include "EvtxDescription.h"
+#include "platform/offline/evtx/EvtxLogImage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+
+namespace {
+
+const std::vector<std::uint8_t> &millionFile() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    std::ifstream in(QM_BENCH_EVTX_DESCRIPTION);
+    const quillmark::EvtxDescription d = quillmark::parseEvtxDescription(in);
+    return quillmark::writeEvtxLog(d.events, d.layout);
+  }();
+  return bytes;
+}
+
+void BM_EvtxLoad(benchmark::State &state) {
+  const auto &bytes = millionFile();
+  std::size_t records = 0;
+  for (auto _ : state) {
+    // The copy of the file the image takes over is not part of the decoding.
+    state.PauseTiming();
+    std::vector<std::uint8_t> copy = bytes;
+    quillmark::EvtxLogImage image;
+    state.ResumeTiming();
+    image.load(std::move(copy));
+    records = image.recordCount();
+    benchmark::DoNotOptimize(records);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
+  state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_EvtxLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EvtxCopyAll(benchmark::State &state) {
+  quillmark::EvtxLogImage image;
+  image.load(millionFile());
+  std::vector<std::uint8_t> record(1 << 16);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < image.recordCount(); ++i) {
+      image.copyRecord(i, record.data());
+      benchmark::DoNotOptimize(record.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * image.recordCount()));
+}
+BENCHMARK(BM_EvtxCopyAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

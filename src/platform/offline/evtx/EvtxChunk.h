@@ -1,0 +1,78 @@
+// One 64 KiB chunk of an EVTX file: its header checked, its event records located, and each
+// record's binary XML decoded through the chunk's templates (compiled once, on first use).
+#pragma once
+
+#include "platform/offline/evtx/BinXmlCompiler.h"
+#include "platform/offline/evtx/EvtxEventMapper.h"
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace quillmark {
+
+class EvtxChunk {
+public:
+  static constexpr std::uint32_t size = 0x10000;
+  static constexpr std::uint32_t headerSize = 0x200;
+  static constexpr std::uint32_t recordHeaderSize = 24;
+  // Record header (24) and the trailing copy of the size (4).
+  static constexpr std::uint32_t minRecordSize = 28;
+
+  // Why a chunk is passed over.
+  enum class Check { Good, BadSignature, BadOffsets, BadHeaderChecksum };
+
+  // Takes the chunk's bytes (a truncated last chunk may be shorter than size) and checks its
+  // header: signature, free-space offset inside the chunk, and the header checksum, where zero
+  // means the file was written without checksums. The record area's checksum is not held
+  // against the chunk: a log closed uncleanly leaves it stale while its records are whole, and
+  // each record is checked on its own.
+  Check open(std::span<const std::uint8_t> bytes);
+
+  // Where the record area ends.
+  std::uint32_t freeSpaceOffset() const { return free_; }
+
+  struct RecordHeader {
+    std::uint32_t size = 0;
+    std::uint64_t identifier = 0;
+    std::uint64_t written = 0;
+  };
+  // The framing of the record at offset: signature, size within the record area, trailing copy
+  // of the size. False when it is not a whole record.
+  bool recordAt(std::uint32_t offset, RecordHeader &header) const;
+
+  // Decodes the record at offset (already framed by recordAt) into mapper. False when its
+  // binary XML cannot be decoded.
+  bool decode(std::uint32_t offset, EvtxEventMapper &mapper);
+
+private:
+  struct Template {
+    bool valid = false;
+    std::vector<BinXmlOp> ops;
+  };
+
+  const Template &templateAt(std::uint32_t offset);
+  bool fragment(std::uint32_t pos, std::uint32_t end, EvtxEventMapper &mapper, std::size_t nesting);
+  bool replay(const std::vector<BinXmlOp> &ops, std::span<const EvtxValue> values,
+              EvtxEventMapper &mapper, std::size_t nesting);
+
+  static constexpr std::size_t maxNesting = 8;
+  // Operations replayed for one record at most: bounds the work a record of nested
+  // substitutions can ask for.
+  static constexpr std::size_t maxOperations = 1u << 16;
+  // Template bytes compiled per chunk at most: records naming ever new definition offsets
+  // cannot make the work or the cache grow past a constant.
+  static constexpr std::size_t maxTemplateBytes = 1u << 18;
+
+  std::span<const std::uint8_t> bytes_;
+  std::uint32_t free_ = 0;
+  std::unordered_map<std::uint32_t, Template> templates_;
+  // Per nesting level: the values of a template instance, the operations of a plain fragment.
+  std::vector<EvtxValue> values_[maxNesting];
+  std::vector<BinXmlOp> plain_[maxNesting];
+  std::size_t operations_ = 0;
+  std::size_t templateBytes_ = 0;
+};
+
+} // namespace quillmark

@@ -1,0 +1,441 @@
+// The .evtx image: the mapping of events to classic records, their order, damaged files, and
+// real files against the fields the reference readers give.
+#include "platform/offline/evtx/EvtxLogImage.h"
+
+#include "EvtxDescription.h"
+#include "EvtxGenerator.h"
+#include "TestSupport.h"
+#include "platform/LittleEndian.h"
+#include "platform/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+namespace quillmark {
+namespace {
+
+// The fields of one classic record, read back from its bytes.
+struct Classic {
+  std::uint32_t number = 0, timeGenerated = 0, timeWritten = 0, eventId = 0;
+  std::uint16_t eventType = 0, category = 0;
+  std::string source, computer;
+  std::vector<std::uint8_t> sid;
+  std::vector<std::string> strings;
+  std::vector<std::uint8_t> data;
+};
+
+std::string textAt(const std::vector<std::uint8_t> &r, std::size_t &at) {
+  std::u16string t;
+  while (at + 1 < r.size() && le::u16(r.data() + at) != 0) {
+    t.push_back(static_cast<char16_t>(le::u16(r.data() + at)));
+    at += 2;
+  }
+  at += 2;
+  return utf16ToUtf8(t);
+}
+
+Classic recordOf(const EvtxLogImage &image, std::size_t index) {
+  std::vector<std::uint8_t> r(image.recordLength(index));
+  image.copyRecord(index, r.data());
+  Classic c;
+  EXPECT_EQ(le::u32(r.data()), r.size());
+  EXPECT_EQ(le::u32(r.data() + r.size() - 4), r.size());
+  c.number = le::u32(r.data() + 8);
+  c.timeGenerated = le::u32(r.data() + 12);
+  c.timeWritten = le::u32(r.data() + 16);
+  c.eventId = le::u32(r.data() + 20);
+  c.eventType = le::u16(r.data() + 24);
+  c.category = le::u16(r.data() + 28);
+  std::size_t at = 56;
+  c.source = textAt(r, at);
+  c.computer = textAt(r, at);
+  const std::uint32_t sidLength = le::u32(r.data() + 40), sidOffset = le::u32(r.data() + 44);
+  c.sid.assign(r.begin() + sidOffset, r.begin() + sidOffset + sidLength);
+  at = le::u32(r.data() + 36);
+  for (std::uint16_t i = 0; i < le::u16(r.data() + 26); ++i)
+    c.strings.push_back(textAt(r, at));
+  const std::uint32_t dataLength = le::u32(r.data() + 48), dataOffset = le::u32(r.data() + 52);
+  c.data.assign(r.begin() + dataOffset, r.begin() + dataOffset + dataLength);
+  return c;
+}
+
+std::vector<std::uint8_t> fromDescription(const std::string &text) {
+  std::istringstream in(text);
+  const EvtxDescription d = parseEvtxDescription(in);
+  return writeEvtxLog(d.events, d.layout);
+}
+
+std::unique_ptr<EvtxLogImage> loaded(std::vector<std::uint8_t> bytes) {
+  auto image = std::make_unique<EvtxLogImage>();
+  EXPECT_EQ(image->load(std::move(bytes)), 0u);
+  return image;
+}
+
+// 2021-05-04 10:20:30 UTC
+constexpr std::uint32_t may4 = 1620123630;
+
+TEST(EvtxLogImageTest, TypedValuesBecomeTheTextsTheSystemShows) {
+  EvtxLogImage image;
+  ASSERT_EQ(image.load(fromDescription(R"(
+time 2021-05-04 10:20:30.1234567
+event
+  value string hello
+  value ansi ansi text
+  value int8 -5
+  value uint8 200
+  value int16 -300
+  value uint16 60000
+  value int32 -70000
+  value uint32 4000000000
+  value int64 -5000000000
+  value uint64 18000000000000000000
+  value real32 1.5
+  value real64 2.25
+  value bool true
+  value bool false
+  value binary 0A0BFF
+  value guid {01234567-89ab-cdef-0123-456789abcdef}
+  value filetime 2017-07-12 17:16:05.4992599
+  value systime 2017-07-12 17:16:05.499
+  value sid S-1-5-21-1-2-3-1013
+  value hex32 0x2A4
+  value hex64 0x3e7
+  value size 0x1000
+  value strings a|b|c
+  value string
+end
+)")),
+            0u);
+  ASSERT_EQ(image.recordCount(), 1u);
+  // An array stands for one Data element per item.
+  const std::vector<std::string> expected = {"hello",
+                                             "ansi text",
+                                             "-5",
+                                             "200",
+                                             "-300",
+                                             "60000",
+                                             "-70000",
+                                             "4000000000",
+                                             "-5000000000",
+                                             "18000000000000000000",
+                                             "1.5",
+                                             "2.25",
+                                             "true",
+                                             "false",
+                                             "0A0BFF",
+                                             "{01234567-89AB-CDEF-0123-456789ABCDEF}",
+                                             "2017-07-12T17:16:05.499259900Z",
+                                             "2017-07-12T17:16:05.499000000Z",
+                                             "S-1-5-21-1-2-3-1013",
+                                             "0x2a4",
+                                             "0x3e7",
+                                             "0x1000",
+                                             "a",
+                                             "b",
+                                             "c",
+                                             ""};
+  EXPECT_EQ(recordOf(image, 0).strings, expected);
+}
+
+TEST(EvtxLogImageTest, SystemFieldsMapToTheClassicRecord) {
+  const auto image = loaded(fromDescription(R"(
+computer QM-MODERN-01
+time 2021-05-04 10:20:30.9
+event
+  provider Microsoft-Windows-Quill
+  source Quill Service
+  id 7036
+  qualifiers 16384
+  level 4
+  task 12
+  sid S-1-5-18
+  written 2021-05-04 10:20:35
+  value string running
+  binary DE AD BE EF
+end
+event
+  provider Quill-Provider-Only
+  id 5
+end
+)"));
+  ASSERT_EQ(image->recordCount(), 2u);
+  const Classic a = recordOf(*image, 0);
+  EXPECT_EQ(a.number, 1u);
+  EXPECT_EQ(a.eventId, 7036u | 16384u << 16);
+  EXPECT_EQ(a.category, 12);
+  EXPECT_EQ(a.source, "Quill Service"); // EventSourceName before the provider's name
+  EXPECT_EQ(a.computer, "QM-MODERN-01");
+  EXPECT_EQ(a.sid, (std::vector<std::uint8_t>{1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}));
+  EXPECT_EQ(a.timeGenerated, may4);
+  EXPECT_EQ(a.timeWritten, may4 + 5);
+  EXPECT_EQ(a.strings, std::vector<std::string>{"running"});
+  EXPECT_EQ(a.data, (std::vector<std::uint8_t>{0xDE, 0xAD, 0xBE, 0xEF}));
+  const Classic b = recordOf(*image, 1);
+  EXPECT_EQ(b.number, 2u);
+  EXPECT_EQ(b.source, "Quill-Provider-Only");
+  EXPECT_EQ(b.eventId, 5u);
+  EXPECT_TRUE(b.sid.empty());
+  EXPECT_TRUE(b.strings.empty());
+}
+
+TEST(EvtxLogImageTest, EventTypeComesFromAuditKeywordsThenLevel) {
+  struct Case {
+    std::uint64_t keywords;
+    std::uint8_t level;
+    std::uint16_t type;
+  };
+  const Case cases[] = {
+      {0x8010000000000000ull, 2, 16}, // audit failure wins over the level
+      {0x8020000000000000ull, 4, 8},  // audit success
+      {0x8000000000000000ull, 1, 1},  // critical: error
+      {0x8000000000000000ull, 2, 1},  // error
+      {0x8000000000000000ull, 3, 2},  // warning
+      {0x8000000000000000ull, 4, 4},  // information
+      {0x8000000000000000ull, 0, 4},  // log always
+      {0x8000000000000000ull, 5, 4},  // verbose
+  };
+  std::vector<EvtxGeneratedEvent> events;
+  for (const Case &c : cases) {
+    EvtxGeneratedEvent e;
+    e.provider = u"P";
+    e.keywords = c.keywords;
+    e.level = c.level;
+    events.push_back(e);
+  }
+  const auto image = loaded(writeEvtxLog(events, {}));
+  ASSERT_EQ(image->recordCount(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(recordOf(*image, i).eventType, cases[i].type) << "case " << i;
+}
+
+TEST(EvtxLogImageTest, UserDataGivesTheTextsOfItsLeafElements) {
+  const auto image = loaded(fromDescription(R"(
+event
+  user-data
+  value string first leaf
+  value uint32 7
+  value sid S-1-5-19
+end
+)"));
+  ASSERT_EQ(image->recordCount(), 1u);
+  EXPECT_EQ(recordOf(*image, 0).strings, (std::vector<std::string>{"first leaf", "7", "S-1-5-19"}));
+}
+
+// Many events of a few shapes: chunks of their own, templates reused within each.
+std::vector<std::uint8_t> manyChunks(EvtxLayout layout = {}) {
+  std::vector<EvtxGeneratedEvent> events(2);
+  events[0].provider = u"Quill";
+  events[0].values = {{0x01, {'a', 0, 'b', 0, 0, 0}}, {0x08, {1, 0, 0, 0}}};
+  events[0].repeat = 700;
+  events[0].timeStep = 10000000;
+  events[1].provider = u"Other";
+  events[1].userData = true;
+  events[1].values = {{0x06, {2, 0}}};
+  events[1].repeat = 700;
+  return writeEvtxLog(events, layout);
+}
+
+std::size_t chunksOf(const std::vector<std::uint8_t> &file) {
+  return (file.size() - EvtxLogImage::fileHeaderSize) / EvtxChunk::size;
+}
+
+TEST(EvtxLogImageTest, RecordsComeInRecordNumberOrderWhateverTheChunkOrder) {
+  std::vector<std::uint8_t> file = manyChunks();
+  ASSERT_GE(chunksOf(file), 3u);
+  // The newest chunk first, as in a log that has wrapped.
+  const auto chunk = [&](std::size_t c) { return file.begin() + 0x1000 + c * 0x10000; };
+  const std::size_t last = chunksOf(file) - 1;
+  std::swap_ranges(chunk(0), chunk(1), chunk(last));
+  const auto image = loaded(file);
+  ASSERT_EQ(image->recordCount(), 1400u);
+  for (std::size_t i = 0; i < image->recordCount(); ++i)
+    ASSERT_EQ(image->recordNumber(i), i + 1);
+  EXPECT_EQ(recordOf(*image, 0).source, "Quill");
+  EXPECT_EQ(recordOf(*image, 1399).source, "Other");
+  EXPECT_EQ(recordOf(*image, 699).strings, (std::vector<std::string>{"ab", "1"}));
+  EXPECT_EQ(recordOf(*image, 700).strings, std::vector<std::string>{"2"});
+}
+
+TEST(EvtxLogImageTest, DamagedFilesGiveTheRecordsACarefulReaderCanGet) {
+  const std::size_t chunks = chunksOf(manyChunks());
+  struct Case {
+    const char *what;
+    EvtxLayout layout;
+    std::size_t records;
+    std::size_t skippedChunks, skippedRecords;
+  };
+  EvtxLayout noChecksums;
+  noChecksums.noChecksums = true;
+  EvtxLayout dirty;
+  dirty.dirty = true;
+  dirty.spareChunks = 2;
+  EvtxLayout badChunk;
+  badChunk.badChunks = {1};
+  EvtxLayout badRecords;
+  badRecords.badRecords = {1, 5, 1400};
+  const Case cases[] = {
+      {"zero checksums", noChecksums, 1400, 0, 0},
+      {"dirty header counting one chunk", dirty, 1400, 0, 0},
+      {"chunk with a bad signature", badChunk, 0, 1, 0},
+      {"undecodable records", badRecords, 1397, 0, 3},
+  };
+  for (const Case &c : cases) {
+    EvtxLogImage image;
+    ASSERT_EQ(image.load(manyChunks(c.layout)), 0u) << c.what;
+    if (c.skippedChunks == 1) {
+      // The records of the other chunks are all there.
+      EXPECT_GT(image.recordCount(), 1400u - 1400u / (chunks - 1)) << c.what;
+      EXPECT_LT(image.recordCount(), 1400u) << c.what;
+    } else {
+      EXPECT_EQ(image.recordCount(), c.records) << c.what;
+    }
+    EXPECT_EQ(image.skippedChunks(), c.skippedChunks) << c.what;
+    EXPECT_EQ(image.skippedRecords(), c.skippedRecords) << c.what;
+  }
+}
+
+TEST(EvtxLogImageTest, ChunksWithWrongHeaderChecksumOrImpossibleOffsetsAreSkipped) {
+  const std::vector<std::uint8_t> clean = manyChunks();
+  const auto whole = loaded(clean);
+  struct Case {
+    const char *what;
+    std::size_t at;
+    std::uint8_t value;
+  };
+  const Case cases[] = {
+      {"header byte changed under its checksum", 0x1000 + 0x40, 0x5A},
+      {"free space past the chunk", 0x1000 + 0x32, 0x7F},
+      {"free space inside the header", 0x1000 + 0x31, 0x00},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::uint8_t> file = clean;
+    file[c.at] = c.value;
+    EvtxLogImage image;
+    ASSERT_EQ(image.load(file), 0u) << c.what;
+    EXPECT_EQ(image.skippedChunks(), 1u) << c.what;
+    EXPECT_GT(image.recordCount(), 0u) << c.what;
+    EXPECT_LT(image.recordCount(), whole->recordCount()) << c.what;
+    // What remains starts after the first chunk's records.
+    EXPECT_GT(image.recordNumber(0), 1u) << c.what;
+  }
+}
+
+TEST(EvtxLogImageTest, BytesThatAreNoReadableEvtxFileAreRefused) {
+  EvtxLogImage image;
+  EXPECT_EQ(image.load({'E', 'l', 'f', 'F', 'i', 'l', 'e', 0}), 1500u); // no header block
+  EXPECT_EQ(image.load(std::vector<std::uint8_t>(0x11000, 0)), 1500u);  // no signature
+  EvtxLayout allBad;
+  allBad.badChunks = {0};
+  std::vector<EvtxGeneratedEvent> one(1);
+  EXPECT_EQ(image.load(writeEvtxLog(one, allBad)), 1500u);
+  // A file of nothing but free chunks is an empty log.
+  EXPECT_EQ(image.load(writeEvtxLog({}, {})), 0u);
+  EXPECT_EQ(image.recordCount(), 0u);
+}
+
+TEST(EvtxLogImageTest, RecordsCutOffByTheEndOfTheFileAreLeftOut) {
+  std::vector<std::uint8_t> file = manyChunks();
+  const auto whole = loaded(file);
+  file.resize(0x1000 + 0x10000 + 0x8000);
+  EvtxLogImage image;
+  ASSERT_EQ(image.load(file), 0u);
+  // The cut chunk's free-space offset now lies past the end of the file: it is passed over,
+  // and the records served are whole.
+  EXPECT_LT(image.recordCount(), whole->recordCount());
+  for (std::size_t i = 0; i < image.recordCount(); ++i)
+    EXPECT_EQ(recordOf(image, i).number, image.recordNumber(i));
+}
+
+// Real files: the counts and fields here were checked against evtxexport -f xml (every field
+// of every record the mapping uses, hex values compared unpadded as the system shows them where
+// evtxexport pads them) and python-evtx when the tests were written. Both references fail on
+// MSExchange_Management_wec.evtx, whose one event is a plain fragment forwarded by a collector.
+struct RealRecord {
+  std::uint32_t number;
+  std::uint32_t eventId;
+  std::uint16_t eventType;
+  std::uint16_t category;
+  const char *source;
+  const char *computer;
+  const char *firstString; // nullptr: no strings
+};
+
+struct RealCase {
+  const char *file;
+  std::size_t count;
+  RealRecord first, last;
+};
+
+const RealCase realCases[] = {
+    {"evtx/system.evtx",
+     1881,
+     {1, 0x80001779, 4, 0, "EventLog", "WIN-P4SIAA0SQCO", "10.00."},
+     {1881, 0xC0001B6F, 1, 0, "Service Control Manager", "DESKTOP-2KGM189",
+      "Interactive Services Detection"}},
+    {"evtx/security.evtx",
+     2261,
+     {1, 4608, 8, 12288, "Microsoft-Windows-Security-Auditing", "37L4247F27-25", nullptr},
+     {2261, 4672, 8, 12548, "Microsoft-Windows-Security-Auditing", "WIN-03DLIIOFRRA", "S-1-5-18"}},
+    {"evtx/Application_no_crc32.evtx",
+     17,
+     {426, 1, 4, 0, "SecurityCenter", "DESKTOP-0HIJB49", nullptr},
+     {442, 5617, 4, 0, "Microsoft-Windows-WMI", "DESKTOP-0HIJB49", nullptr}},
+    {"evtx/Security_short_selected.evtx",
+     7,
+     {319457771, 5152, 16, 12809, "Microsoft-Windows-Security-Auditing", "temporal", "0"},
+     {319457858, 4673, 16, 13056, "Microsoft-Windows-Security-Auditing", "temporal", "S-1-5-18"}},
+    {"evtx/sample-with-zero-data-size-event.evtx",
+     335,
+     {1, 0x8000177B, 4, 0, "EventLog", "DESKTOP-M7P1NB6", "DESKTOP-M7P1NB6"},
+     {450, 0x8000177D, 4, 0, "EventLog", "W10-1507-LTSB", ""}},
+    {"evtx/sample_with_a_bad_chunk_magic.evtx",
+     267,
+     {45691, 325, 4, 0, "Microsoft-Windows-AppXDeployment", "DESKTOP-1N4R894",
+      "Microsoft.Windows.ContentDeliveryManager_cw5n1h2txyewy"},
+     {47639, 325, 4, 0, "Microsoft-Windows-AppXDeployment", "DESKTOP-1N4R894",
+      "Microsoft.Windows.ContentDeliveryManager_cw5n1h2txyewy"}},
+    {"evtx/MSExchange_Management_wec.evtx",
+     1,
+     {3229, 0x40000001, 4, 1, "MSExchange CmdletLogs", "WEC.ave.local", "Set-Mailbox"},
+     {3229, 0x40000001, 4, 1, "MSExchange CmdletLogs", "WEC.ave.local", "Set-Mailbox"}},
+};
+
+void expectRecord(const Classic &c, const RealRecord &r, const char *file) {
+  EXPECT_EQ(c.number, r.number) << file;
+  EXPECT_EQ(c.eventId, r.eventId) << file << " " << r.number;
+  EXPECT_EQ(c.eventType, r.eventType) << file << " " << r.number;
+  EXPECT_EQ(c.category, r.category) << file << " " << r.number;
+  EXPECT_EQ(c.source, r.source) << file << " " << r.number;
+  EXPECT_EQ(c.computer, r.computer) << file << " " << r.number;
+  if (r.firstString == nullptr) {
+    EXPECT_TRUE(c.strings.empty()) << file << " " << r.number;
+  } else {
+    ASSERT_FALSE(c.strings.empty()) << file << " " << r.number;
+    EXPECT_EQ(c.strings.front(), r.firstString) << file << " " << r.number;
+  }
+}
+
+TEST(EvtxLogImageRealTest, RealFilesGiveTheReferencesCountsAndFields) {
+  bool any = false;
+  for (const RealCase &c : realCases) {
+    const auto file = test::realFixture(c.file);
+    if (file.empty())
+      continue;
+    any = true;
+    EvtxLogImage image;
+    ASSERT_EQ(image.load(test::readFile(file)), 0u) << c.file;
+    ASSERT_EQ(image.recordCount(), c.count) << c.file;
+    expectRecord(recordOf(image, 0), c.first, c.file);
+    expectRecord(recordOf(image, c.count - 1), c.last, c.file);
+    for (std::size_t i = 1; i < image.recordCount(); ++i)
+      ASSERT_LT(image.recordNumber(i - 1), image.recordNumber(i)) << c.file;
+  }
+  if (!any)
+    GTEST_SKIP() << "no real .evtx fixtures";
+}
+
+} // namespace
+} // namespace quillmark

@@ -1,0 +1,128 @@
+// The offline event log service over .evtx files: served by their signature whatever their name,
+// read both ways and by seek, and a Windows 7 system folder's logs found through its registry.
+#include "platform/offline/OfflineEventLogService.h"
+#include "platform/offline/OfflineSystem.h"
+
+#include "EvtxGenerator.h"
+#include "RealFixtures.h"
+#include "TestSupport.h"
+#include "platform/LittleEndian.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmark {
+namespace {
+
+constexpr std::uint32_t forwards = eventlogSequentialRead | eventlogForwardsRead;
+constexpr std::uint32_t backwards = eventlogSequentialRead | eventlogBackwardsRead;
+
+// Record numbers of every record a read loop gets, one small buffer at a time.
+std::vector<std::uint32_t> readAll(OfflineEventLogService &service, EventLogHandle log,
+                                   std::uint32_t flags, std::uint32_t recordOffset = 0) {
+  std::vector<std::uint32_t> numbers;
+  std::vector<std::uint8_t> buffer(512);
+  for (int guard = 0; guard < 1000000; ++guard) {
+    std::uint32_t read = 0, needed = 0;
+    if (!service.read(log, flags, recordOffset, buffer.data(),
+                      static_cast<std::uint32_t>(buffer.size()), read, needed)) {
+      if (service.lastError() != kErrorInsufficientBuffer)
+        break;
+      buffer.resize(needed);
+      continue;
+    }
+    for (std::uint32_t at = 0; at < read; at += le::u32(&buffer[at]))
+      numbers.push_back(le::u32(&buffer[at + 8]));
+    flags = (flags & ~eventlogSeekRead) | eventlogSequentialRead;
+  }
+  return numbers;
+}
+
+std::vector<std::uint8_t> generated(std::uint32_t count, std::uint64_t firstId) {
+  std::vector<EvtxGeneratedEvent> events(1);
+  events[0].provider = u"Quill";
+  events[0].values = {{0x01, {'x', 0, 0, 0}}};
+  events[0].repeat = count;
+  EvtxLayout layout;
+  layout.firstRecordId = firstId;
+  return writeEvtxLog(events, layout);
+}
+
+TEST(OfflineEventLogServiceEvtxTest, AnEvtxFileIsReadAsOneWhateverItsName) {
+  test::TempFolder dir("evtx-names");
+  const std::vector<std::uint8_t> bytes = generated(600, 41);
+  for (const char *name : {"log.evtx", "Saved.EVT", "no-extension"}) {
+    test::writeFile(dir.path() / name, bytes);
+    OfflineEventLogService service({});
+    const EventLogHandle log = service.openBackup((dir.path() / name).u16string());
+    ASSERT_NE(log, noEventLog) << name << " error " << service.lastError();
+    const std::vector<std::uint32_t> numbers = readAll(service, log, forwards);
+    ASSERT_EQ(numbers.size(), 600u) << name;
+    EXPECT_EQ(numbers.front(), 41u);
+    EXPECT_EQ(numbers.back(), 640u);
+    service.close(log);
+  }
+}
+
+TEST(OfflineEventLogServiceEvtxTest, RecordsComeInNumberOrderBothWaysAndBySeek) {
+  OfflineEventLogService service({});
+  const EventLogHandle log = service.openBytes(generated(1500, 1));
+  ASSERT_NE(log, noEventLog);
+  std::vector<std::uint32_t> numbers = readAll(service, log, forwards);
+  ASSERT_EQ(numbers.size(), 1500u);
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    ASSERT_EQ(numbers[i], i + 1);
+  const EventLogHandle back = service.openBytes(generated(1500, 1));
+  numbers = readAll(service, back, backwards);
+  ASSERT_EQ(numbers.size(), 1500u);
+  EXPECT_EQ(numbers.front(), 1500u);
+  EXPECT_EQ(numbers.back(), 1u);
+  // A seek read starts at that number and goes on in its direction.
+  numbers = readAll(service, log, eventlogSeekRead | eventlogBackwardsRead, 1000);
+  ASSERT_EQ(numbers.size(), 1000u);
+  EXPECT_EQ(numbers.front(), 1000u);
+  std::uint32_t read = 0, needed = 0;
+  std::vector<std::uint8_t> buffer(4096);
+  EXPECT_FALSE(service.read(log, eventlogSeekRead | eventlogForwardsRead, 1501, buffer.data(), 4096,
+                            read, needed));
+  EXPECT_EQ(service.lastError(), kErrorInvalidParameter);
+}
+
+TEST(OfflineEventLogServiceEvtxTest, ADamagedEvtxFileIsRefusedAsCorrupt) {
+  OfflineEventLogService service({});
+  std::vector<std::uint8_t> bytes = generated(3, 1);
+  bytes[0x1000] = 'X'; // the only chunk's signature
+  EXPECT_EQ(service.openBytes(bytes), noEventLog);
+  EXPECT_EQ(service.lastError(), kErrorEventLogFileCorrupt);
+}
+
+TEST(OfflineEventLogServiceEvtxTest, AWindows7FolderListsItsLogsThroughItsRegistry) {
+  test::TempFolder root("win7");
+  struct Log {
+    const char16_t *name;
+    const char *fixture;
+    const char *file;
+    std::size_t count;
+  };
+  const Log logs[] = {{u"System", "evtx/system.evtx", "System.evtx", 1881},
+                      {u"Security", "evtx/security.evtx", "Security.evtx", 2261},
+                      {u"Application", "evtx/Application_no_crc32.evtx", "Application.evtx", 17}};
+  for (const Log &l : logs) {
+    const auto fixture = test::realFixture(l.fixture);
+    if (fixture.empty())
+      GTEST_SKIP() << "no real .evtx fixtures";
+    test::writeFile(root.path() / "System32" / "winevt" / "Logs" / l.file, test::readFile(fixture));
+  }
+  if (!quillmark::testing::unpackRealHive(root.path() / "System32" / "config" / "SYSTEM"))
+    GTEST_SKIP() << "no real Windows 7 hive";
+  OfflineSystem system(root.path());
+  OfflineEventLogService &service = system.eventLog();
+  for (const Log &l : logs) {
+    const EventLogHandle log = service.open(u"", l.name);
+    ASSERT_NE(log, noEventLog) << l.file << " error " << service.lastError();
+    EXPECT_EQ(readAll(service, log, backwards).size(), l.count) << l.file;
+    service.close(log);
+  }
+}
+
+} // namespace
+} // namespace quillmark

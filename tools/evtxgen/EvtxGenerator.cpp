@@ -1,0 +1,433 @@
+// Writes .evtx files: file header, chunks, records and their binary XML.
+#include "EvtxGenerator.h"
+
+#include "platform/offline/evtx/Crc32.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::size_t fileHeaderSize = 0x1000;
+constexpr std::size_t chunkSize = 0x10000;
+constexpr std::size_t chunkHeaderSize = 0x200;
+
+class Bytes {
+public:
+  std::vector<std::uint8_t> b;
+  void u8(std::uint32_t v) { b.push_back(static_cast<std::uint8_t>(v)); }
+  void u16(std::uint32_t v) {
+    u8(v);
+    u8(v >> 8);
+  }
+  void u32(std::uint32_t v) {
+    u16(v);
+    u16(v >> 16);
+  }
+  void u64(std::uint64_t v) {
+    u32(static_cast<std::uint32_t>(v));
+    u32(static_cast<std::uint32_t>(v >> 32));
+  }
+  void text(const std::u16string &t) {
+    for (char16_t c : t)
+      u16(c);
+  }
+  std::size_t size() const { return b.size(); }
+};
+
+void put32(std::uint8_t *p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void put64(std::uint8_t *p, std::uint64_t v) {
+  put32(p, static_cast<std::uint32_t>(v));
+  put32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
+std::vector<std::uint8_t> utf16(const std::u16string &t, bool nul) {
+  Bytes b;
+  b.text(t);
+  if (nul)
+    b.u16(0);
+  return b.b;
+}
+
+// The substitution values of an event, in the template's order.
+enum Slot : std::uint16_t {
+  ProviderName,
+  SourceName,
+  EventId,
+  Qualifiers,
+  Level,
+  Task,
+  Keywords,
+  TimeCreated,
+  RecordId,
+  Computer,
+  UserId,
+  FirstData
+};
+
+// Template bodies by shape: the value types of the data part, which part, and a binary.
+struct Shape {
+  bool userData;
+  bool binary;
+  std::vector<std::uint8_t> types;
+  auto operator<=>(const Shape &) const = default;
+};
+
+// Binary XML of a template body whose names are all defined in place. Offsets are chunk
+// offsets, so the body is built for the place it goes.
+class TemplateBody {
+public:
+  explicit TemplateBody(std::size_t at) : at_(at) {}
+  Bytes out;
+
+  void name(const std::u16string &n) {
+    const auto here = static_cast<std::uint32_t>(at_ + out.size() + 4);
+    out.u32(here);
+    out.u32(0); // next name
+    // The name hash: the low 16 bits of hash * 65599 + character over the name.
+    std::uint32_t hash = 0;
+    for (char16_t c : n)
+      hash = hash * 65599u + c;
+    out.u16(hash & 0xFFFF);
+    out.u16(static_cast<std::uint32_t>(n.size()));
+    out.text(n);
+    out.u16(0);
+  }
+  // Elements record where their data size and attribute list size go, filled in when the
+  // element ends.
+  void open(const std::u16string &n, bool attributes) {
+    out.u8(attributes ? 0x41 : 0x01);
+    out.u16(0xFFFF); // dependency identifier: none
+    const std::size_t dataSize = out.size();
+    out.u32(0);
+    name(n);
+    std::size_t attributeSize = 0;
+    if (attributes) {
+      attributeSize = out.size();
+      out.u32(0);
+    }
+    open_.push_back({dataSize, attributeSize});
+  }
+  void attribute(const std::u16string &n, bool more) {
+    out.u8(more ? 0x46 : 0x06);
+    name(n);
+  }
+  void subst(std::uint16_t index, std::uint8_t type, bool optional) {
+    out.u8(optional ? 0x0E : 0x0D);
+    out.u16(index);
+    out.u8(type);
+  }
+  void literal(const std::u16string &t) {
+    out.u8(0x05);
+    out.u8(0x01);
+    out.u16(static_cast<std::uint32_t>(t.size()));
+    out.text(t);
+  }
+  void closeStart() {
+    endAttributes();
+    out.u8(0x02);
+  }
+  void closeEmpty() {
+    endAttributes();
+    out.u8(0x03);
+    endElement();
+  }
+  void end() {
+    out.u8(0x04);
+    endElement();
+  }
+  // <name>%index</name>
+  void simple(const std::u16string &n, std::uint16_t index, std::uint8_t type) {
+    open(n, false);
+    closeStart();
+    subst(index, type, false);
+    end();
+  }
+
+private:
+  void patch(std::size_t at, std::size_t value) {
+    for (int i = 0; i < 4; ++i)
+      out.b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+  void endAttributes() {
+    if (open_.back().attributeSize != 0)
+      patch(open_.back().attributeSize, out.size() - open_.back().attributeSize - 4);
+  }
+  void endElement() {
+    patch(open_.back().dataSize, out.size() - open_.back().dataSize - 4);
+    open_.pop_back();
+  }
+
+  struct Open {
+    std::size_t dataSize, attributeSize;
+  };
+  std::size_t at_;
+  std::vector<Open> open_;
+};
+
+std::vector<std::uint8_t> templateBody(const Shape &shape, std::size_t at) {
+  TemplateBody t(at);
+  t.out.u8(0x0F);
+  t.out.u8(1);
+  t.out.u8(1);
+  t.out.u8(0);
+  t.open(u"Event", false);
+  t.closeStart();
+  t.open(u"System", false);
+  t.closeStart();
+  t.open(u"Provider", true);
+  t.attribute(u"Name", true);
+  t.subst(ProviderName, 0x01, false);
+  t.attribute(u"EventSourceName", false);
+  t.subst(SourceName, 0x01, true);
+  t.closeEmpty();
+  t.open(u"EventID", true);
+  t.attribute(u"Qualifiers", false);
+  t.subst(Qualifiers, 0x06, true);
+  t.closeStart();
+  t.subst(EventId, 0x06, false);
+  t.end();
+  t.open(u"Version", false);
+  t.closeStart();
+  t.literal(u"0");
+  t.end();
+  t.simple(u"Level", Level, 0x04);
+  t.simple(u"Task", Task, 0x06);
+  t.simple(u"Keywords", Keywords, 0x15);
+  t.open(u"TimeCreated", true);
+  t.attribute(u"SystemTime", false);
+  t.subst(TimeCreated, 0x11, false);
+  t.closeEmpty();
+  t.simple(u"EventRecordID", RecordId, 0x0A);
+  t.open(u"Channel", false);
+  t.closeStart();
+  t.literal(u"Quillmark");
+  t.end();
+  t.simple(u"Computer", Computer, 0x01);
+  t.open(u"Security", true);
+  t.attribute(u"UserID", false);
+  t.subst(UserId, 0x13, true);
+  t.closeEmpty();
+  t.end(); // System
+  std::uint16_t index = FirstData;
+  if (shape.userData) {
+    t.open(u"UserData", false);
+    t.closeStart();
+    t.open(u"EventXML", false);
+    t.closeStart();
+    for (std::size_t i = 0; i < shape.types.size(); ++i)
+      t.simple(u"Param" + std::u16string(1, static_cast<char16_t>(u'1' + i % 9)), index++,
+               shape.types[i]);
+    t.end();
+    t.end();
+  } else {
+    t.open(u"EventData", false);
+    t.closeStart();
+    for (std::size_t i = 0; i < shape.types.size(); ++i) {
+      t.open(u"Data", true);
+      t.attribute(u"Name", false);
+      t.literal(u"param" + std::u16string(1, static_cast<char16_t>(u'1' + i % 9)));
+      t.closeStart();
+      t.subst(index++, shape.types[i], true);
+      t.end();
+    }
+    if (shape.binary)
+      t.simple(u"Binary", index++, 0x0E);
+    t.end();
+  }
+  t.end(); // Event
+  t.out.u8(0x00);
+  return t.out.b;
+}
+
+class ChunkWriter {
+public:
+  explicit ChunkWriter(std::uint8_t *chunk) : c_(chunk) {}
+
+  // Appends the record; false when it does not fit.
+  bool add(const EvtxGeneratedEvent &e, std::uint64_t id, std::uint64_t time, bool spoil) {
+    Shape shape{e.userData, !e.binary.empty() && !e.userData, {}};
+    for (const auto &v : e.values)
+      shape.types.push_back(v.type);
+    const auto found = templates_.find(shape);
+    const std::size_t recordAt = free_;
+    const std::size_t instanceAt = recordAt + 24 + 4;
+    Bytes x;
+    x.u8(0x0F);
+    x.u8(1);
+    x.u8(1);
+    x.u8(0);
+    x.u8(0x0C);
+    x.u8(0x01);
+    x.u32(static_cast<std::uint32_t>(templates_.size() + 1));
+    std::uint32_t definition = 0;
+    if (found != templates_.end()) {
+      definition = found->second;
+      x.u32(definition);
+    } else {
+      definition = static_cast<std::uint32_t>(instanceAt + 10);
+      x.u32(definition);
+      const auto body = templateBody(shape, definition + 24);
+      x.u32(0);
+      for (int i = 0; i < 16; ++i)
+        x.u8(static_cast<std::uint32_t>(templates_.size() * 16 + i));
+      x.u32(static_cast<std::uint32_t>(body.size()));
+      x.b.insert(x.b.end(), body.begin(), body.end());
+    }
+    std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> values(FirstData);
+    auto num = [](std::uint64_t v, int size) {
+      std::vector<std::uint8_t> b(static_cast<std::size_t>(size));
+      for (int i = 0; i < size; ++i)
+        b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+      return b;
+    };
+    values[ProviderName] = {0x01, utf16(e.provider, false)};
+    values[SourceName] = {e.eventSourceName.empty() ? 0x00 : 0x01, utf16(e.eventSourceName, false)};
+    values[EventId] = {0x06, num(e.eventId, 2)};
+    values[Qualifiers] = {e.hasQualifiers ? 0x06 : 0x00,
+                          e.hasQualifiers ? num(e.qualifiers, 2) : std::vector<std::uint8_t>()};
+    values[Level] = {0x04, num(e.level, 1)};
+    values[Task] = {0x06, num(e.task, 2)};
+    values[Keywords] = {0x15, num(e.keywords, 8)};
+    values[TimeCreated] = {0x11, num(time, 8)};
+    values[RecordId] = {0x0A, num(id, 8)};
+    values[Computer] = {0x01, utf16(e.computer, false)};
+    values[UserId] = {e.sid.empty() ? 0x00 : 0x13, e.sid};
+    for (const auto &v : e.values)
+      values.emplace_back(v.type, v.bytes);
+    if (shape.binary)
+      values.emplace_back(0x0E, e.binary);
+    x.u32(static_cast<std::uint32_t>(values.size()));
+    for (const auto &v : values) {
+      x.u16(static_cast<std::uint32_t>(v.second.size()));
+      x.u8(v.first);
+      x.u8(0);
+    }
+    for (const auto &v : values)
+      x.b.insert(x.b.end(), v.second.begin(), v.second.end());
+    x.u8(0x00); // end of the record's fragment
+    if (spoil)
+      x.b[4] = 0xFF; // no token has this value
+    const std::size_t size = 24 + x.size() + 4;
+    if (free_ + size > chunkSize)
+      return false;
+    std::uint8_t *r = c_ + free_;
+    put32(r, 0x00002A2A);
+    put32(r + 4, static_cast<std::uint32_t>(size));
+    put64(r + 8, id);
+    put64(r + 16, e.written != 0 ? e.written : time);
+    std::memcpy(r + 24, x.b.data(), x.size());
+    put32(r + size - 4, static_cast<std::uint32_t>(size));
+    if (found == templates_.end())
+      templates_.emplace(shape, definition);
+    if (count_++ == 0)
+      firstId_ = id;
+    lastId_ = id;
+    lastRecord_ = static_cast<std::uint32_t>(free_);
+    free_ += size;
+    return true;
+  }
+
+  std::size_t count() const { return count_; }
+
+  void finish(std::uint64_t firstNumber, bool checksums) {
+    std::memcpy(c_, "ElfChnk", 8);
+    put64(c_ + 0x08, firstNumber);
+    put64(c_ + 0x10, firstNumber + count_ - 1);
+    put64(c_ + 0x18, firstId_);
+    put64(c_ + 0x20, lastId_);
+    put32(c_ + 0x28, 0x80);
+    put32(c_ + 0x2C, lastRecord_);
+    put32(c_ + 0x30, static_cast<std::uint32_t>(free_));
+    if (checksums) {
+      put32(c_ + 0x34,
+            crc32(std::span<const std::uint8_t>(c_ + chunkHeaderSize, free_ - chunkHeaderSize)));
+      const std::uint32_t header =
+          crc32(std::span<const std::uint8_t>(c_ + 0x80, chunkHeaderSize - 0x80),
+                crc32(std::span<const std::uint8_t>(c_, 0x78)));
+      put32(c_ + 0x7C, header);
+    }
+  }
+
+private:
+  std::uint8_t *c_;
+  std::size_t free_ = chunkHeaderSize;
+  std::size_t count_ = 0;
+  std::uint64_t firstId_ = 0, lastId_ = 0;
+  std::uint32_t lastRecord_ = chunkHeaderSize;
+  std::map<Shape, std::uint32_t> templates_;
+};
+
+} // namespace
+
+std::vector<std::uint8_t> writeEvtxLog(const std::vector<EvtxGeneratedEvent> &events,
+                                       const EvtxLayout &layout) {
+  std::vector<std::uint8_t> file(fileHeaderSize, 0);
+  std::uint64_t id = layout.firstRecordId;
+  std::uint64_t number = 1;
+  std::size_t chunks = 0;
+  std::uint64_t chunkFirstNumber = 1;
+  auto startChunk = [&] {
+    file.resize(file.size() + chunkSize, 0);
+    ++chunks;
+    return ChunkWriter(file.data() + file.size() - chunkSize);
+  };
+  auto endChunk = [&](ChunkWriter &w) {
+    w.finish(chunkFirstNumber, !layout.noChecksums);
+    chunkFirstNumber = number;
+  };
+  std::optional<ChunkWriter> writer;
+  for (const EvtxGeneratedEvent &e : events) {
+    for (std::uint32_t r = 0; r < std::max<std::uint32_t>(1, e.repeat); ++r) {
+      const std::uint64_t time = e.timeCreated + r * e.timeStep;
+      const bool spoil = std::find(layout.badRecords.begin(), layout.badRecords.end(), id) !=
+                         layout.badRecords.end();
+      if (!writer)
+        writer.emplace(startChunk());
+      if (!writer->add(e, id, time, spoil)) {
+        if (writer->count() == 0)
+          throw std::invalid_argument("an event does not fit a chunk");
+        endChunk(*writer);
+        writer.emplace(startChunk());
+        if (!writer->add(e, id, time, spoil))
+          throw std::invalid_argument("an event does not fit a chunk");
+      }
+      ++id;
+      ++number;
+    }
+  }
+  if (writer)
+    endChunk(*writer);
+  for (std::uint32_t c : layout.badChunks)
+    if (c < chunks)
+      file[fileHeaderSize + c * chunkSize] = 'X';
+  file.resize(file.size() + layout.spareChunks * chunkSize, 0);
+
+  std::uint8_t *h = file.data();
+  std::memcpy(h, "ElfFile", 8);
+  const std::uint64_t shownChunks = layout.dirty ? std::min<std::size_t>(chunks, 1) : chunks;
+  put64(h + 0x08, 0);
+  put64(h + 0x10, shownChunks == 0 ? 0 : shownChunks - 1);
+  put64(h + 0x18, id);
+  put32(h + 0x20, 0x80);
+  h[0x24] = 1; // minor version
+  h[0x26] = 3; // major version
+  h[0x28] = 0x00;
+  h[0x29] = 0x10; // header block size 0x1000
+  h[0x2A] = static_cast<std::uint8_t>(shownChunks);
+  h[0x2B] = static_cast<std::uint8_t>(shownChunks >> 8);
+  put32(h + 0x78, layout.dirty ? 1 : 0);
+  if (!layout.noChecksums)
+    put32(h + 0x7C, crc32(std::span<const std::uint8_t>(h, 0x78)));
+  return file;
+}
+
+} // namespace quillmark
