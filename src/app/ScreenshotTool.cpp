@@ -1,9 +1,15 @@
-// quillmark-screenshot OUT.png: starts the window as the program does, presses "Get Events",
-// selects the first row, and saves a picture of the window to OUT.png. Messages that would
-// open a dialog are written to stderr instead, so the tool never waits for a user. The exit
-// status is 1 when such a message came, when no event was listed or the picture not written.
+// quillmark-screenshot [--allow-empty] [--round-trip FILE.qmk] OUT.png: starts the window as the
+// program does, presses "Get Events", selects the first row, and saves a picture of the window
+// to OUT.png. With --round-trip it then saves the listed rows through "Save" to FILE.qmk and
+// loads them back through "Load", the file dialogs answered with FILE.qmk. What the window shows
+// is reported on stdout, one "name: value" line each (status, rows, version, details, the file
+// dialogs' settings, the round trip's result). Error messages that would open a dialog are
+// written to stderr instead, so the tool never waits for a user. The exit status is 1 when an
+// error message came, when no event was listed (unless --allow-empty), when the round trip did
+// not give the same rows back, or when the picture was not written.
 #include "app/DialogProvider.h"
 #include "app/ErrorReporter.h"
+#include "app/EventGridModel.h"
 #include "app/FileDialog.h"
 #include "app/VisualStyle.h"
 #include "app/frmMain.h"
@@ -16,15 +22,51 @@
 
 namespace {
 
-class StderrDialogs : public quillmark::DialogProvider {
+// File dialogs take the scripted file; their settings are reported.
+class ScriptedDialogs : public quillmark::DialogProvider {
 public:
-  bool executeFileDialog(QWidget *, quillmark::TFileDialog &) override { return false; }
-  void showMessage(QWidget *, quillmark::MessageKind, const QString &text) override {
+  bool executeFileDialog(QWidget *, quillmark::TFileDialog &dialog) override {
+    const bool save = dialog.kind() == quillmark::TFileDialog::Kind::Save;
+    const char *kind = save ? "save dialog" : "open dialog";
+    std::printf("%s filter: %s\n", kind, qUtf8Printable(dialog.Filter));
+    std::printf("%s default extension: %s\n", kind, qUtf8Printable(dialog.DefaultExt));
+    std::printf("%s folder: %s\n", kind, qUtf8Printable(dialog.InitialDir));
+    if (save)
+      std::printf("%s file: %s\n", kind, qUtf8Printable(dialog.FileName));
+    if (file.isEmpty())
+      return false;
+    dialog.FileName = file;
+    return true;
+  }
+  void showMessage(QWidget *, quillmark::MessageKind kind, const QString &text) override {
+    if (kind == quillmark::MessageKind::Information) {
+      std::printf("message: %s\n", qUtf8Printable(text));
+      return;
+    }
     std::fprintf(stderr, "quillmark-screenshot: %s\n", qUtf8Printable(text));
     ++failures;
   }
+  QString file;
   int failures = 0;
 };
+
+QList<QStringList> gridRows(const quillmark::TfrmMain &form) {
+  QList<QStringList> rows;
+  const QAbstractItemModel *model = form.grdEvents->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    QStringList cells;
+    for (int col = 0; col < model->columnCount(); ++col)
+      cells << model->index(row, col).data(quillmark::EventGridModel::CellTextRole).toString();
+    rows << cells;
+  }
+  return rows;
+}
+
+// One line of report: line breaks in the value are shown as \n.
+void report(const char *name, QString value) {
+  value.replace(QLatin1String("\r\n"), QLatin1String("\\n")).replace(QLatin1Char('\n'), "\\n");
+  std::printf("%s: %s\n", name, qUtf8Printable(value));
+}
 
 } // namespace
 
@@ -34,13 +76,28 @@ int main(int argc, char *argv[]) {
   quillmark::TApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmark"));
   QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() != 2 || arguments[1].startsWith(QLatin1Char('-'))) {
-    std::fprintf(stderr, "usage: quillmark-screenshot OUT.png\n");
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  bool allowEmpty = false;
+  QString roundTrip;
+  while (!arguments.isEmpty() && arguments.front().startsWith(QLatin1Char('-'))) {
+    const QString option = arguments.takeFirst();
+    if (option == QLatin1String("--allow-empty")) {
+      allowEmpty = true;
+    } else if (option == QLatin1String("--round-trip") && !arguments.isEmpty()) {
+      roundTrip = QDir::toNativeSeparators(QFileInfo(arguments.takeFirst()).absoluteFilePath());
+    } else {
+      arguments = {};
+      break;
+    }
+  }
+  if (arguments.size() != 1) {
+    std::fprintf(stderr,
+                 "usage: quillmark-screenshot [--allow-empty] [--round-trip FILE.qmk] OUT.png\n");
     return 1;
   }
-  const QString out = QFileInfo(arguments[1]).absoluteFilePath();
-  auto dialogs = std::make_shared<StderrDialogs>();
+  const QString out = QFileInfo(arguments[0]).absoluteFilePath();
+  auto dialogs = std::make_shared<ScriptedDialogs>();
   quillmark::setDialogProvider(dialogs);
 
   quillmark::applyVisualStyle(QStringLiteral("Quill Classic"));
@@ -51,9 +108,13 @@ int main(int argc, char *argv[]) {
   QTimer::singleShot(200, &frmMain, [&] {
     frmMain.btnGetEvents->click();
     const int rows = frmMain.grdEvents->model()->rowCount();
+    report("status", frmMain.lblStatus->text());
+    report("rows", QString::number(rows));
+    report("version", frmMain.pnlVersion->caption());
     if (rows > 0) {
       frmMain.grdEvents->selectRow(0);
-    } else {
+      report("details", frmMain.mmoDetails->toPlainText());
+    } else if (!allowEmpty) {
       std::fprintf(stderr, "quillmark-screenshot: the log listed no events\n");
       status = 1;
     }
@@ -64,7 +125,25 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "quillmark-screenshot: cannot write %s\n", qUtf8Printable(out));
         status = 1;
       } else {
-        std::printf("%s\n", qUtf8Printable(out));
+        report("picture", out);
+      }
+      if (!roundTrip.isEmpty()) {
+        const QList<QStringList> listed = gridRows(frmMain);
+        dialogs->file = roundTrip;
+        frmMain.btnSave->click();
+        report("saved", frmMain.lblStatus->text());
+        frmMain.grdEvents->grid().ClearRows();
+        frmMain.btnLoad->click();
+        report("loaded", frmMain.lblStatus->text());
+        const QList<QStringList> loaded = gridRows(frmMain);
+        if (loaded == listed) {
+          report("round trip", QStringLiteral("%1 rows alike").arg(loaded.size()));
+        } else {
+          report("round trip", QStringLiteral("%1 rows listed, %2 loaded, not alike")
+                                   .arg(listed.size())
+                                   .arg(loaded.size()));
+          status = 1;
+        }
       }
       if (dialogs->failures > 0)
         status = 1;
@@ -72,5 +151,6 @@ int main(int argc, char *argv[]) {
     });
   });
   const int loop = QApplication::exec();
+  std::fflush(stdout);
   return status != 0 ? status : loop;
 }
