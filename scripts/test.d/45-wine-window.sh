@@ -96,6 +96,14 @@ expect "$sample" version "$version" "sample folder"
 expect "$sample" "save dialog filter" "Quillmark File (*.qmk)|*.qmk" "sample folder"
 expect "$sample" "save dialog default extension" ".qmk" "sample folder"
 expect "$sample" "round trip" "300 rows alike" "sample folder"
+# Wine has none of the designed faces: a sans-serif face of about their width stands in.
+face=$(field "$sample" font)
+if [[ "$face" =~ ^(Segoe UI|Tahoma|Verdana|DejaVu Sans|Noto Sans|Liberation Sans|Nimbus Sans|Arial)$ ]]; then
+  echo "ok    sample folder: font \"$face\""
+else
+  echo "FAIL  sample folder: the window is drawn with \"$face\", not a sans-serif face"
+  failed+=("font")
+fi
 # The save dialog proposes the computer's name in the program's folder.
 proposed=$(field "$sample" "save dialog file")
 exe_folder=$(winpath "$(dirname "$tool")")

@@ -1,12 +1,13 @@
 // quillmark-screenshot [--allow-empty] [--round-trip FILE.qmk] OUT.png: starts the window as the
 // program does, presses "Get Events", selects the first row, and saves a picture of the window
 // to OUT.png. With --round-trip it then saves the listed rows through "Save" to FILE.qmk and
-// loads them back through "Load", the file dialogs answered with FILE.qmk. What the window shows
+// loads them back through "Load", the file dialogs answered with FILE.qmk, and compares the rows
+// (with line breaks as the event list file stores them). What the window shows
 // is reported on stdout, one "name: value" line each (status, rows, version, details, the file
-// dialogs' settings, the round trip's result). Error messages that would open a dialog are
-// written to stderr instead, so the tool never waits for a user. The exit status is 1 when an
-// error message came, when no event was listed (unless --allow-empty), when the round trip did
-// not give the same rows back, or when the picture was not written.
+// dialogs' settings, the face the buttons are drawn with, the round trip's result). Error messages
+// that would open a dialog are written to stderr instead, so the tool never waits for a user. The
+// exit status is 1 when an error message came, when no event was listed (unless --allow-empty),
+// when the round trip did not give the same rows back, or when the picture was not written.
 #include "app/DialogProvider.h"
 #include "app/ErrorReporter.h"
 #include "app/EventGridModel.h"
@@ -16,8 +17,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -50,6 +53,14 @@ public:
   int failures = 0;
 };
 
+// A text as an event list file gives it back: line breaks are stored as "|", so a lone CR or a
+// "|" comes back as CR LF, and a lone LF is lost.
+QString afterEventList(QString text) {
+  text.remove(QLatin1Char('\n'));
+  text.replace(QLatin1Char('|'), QLatin1Char('\r'));
+  return text.replace(QLatin1Char('\r'), QLatin1String("\r\n"));
+}
+
 QList<QStringList> gridRows(const quillmark::TfrmMain &form) {
   QList<QStringList> rows;
   const QAbstractItemModel *model = form.grdEvents->model();
@@ -62,9 +73,11 @@ QList<QStringList> gridRows(const quillmark::TfrmMain &form) {
   return rows;
 }
 
-// One line of report: line breaks in the value are shown as \n.
+// One line of report: line breaks in the value are shown as \n, a lone CR as \r.
 void report(const char *name, QString value) {
-  value.replace(QLatin1String("\r\n"), QLatin1String("\\n")).replace(QLatin1Char('\n'), "\\n");
+  value.replace(QLatin1String("\r\n"), QLatin1String("\\n"))
+      .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+      .replace(QLatin1Char('\r'), QLatin1String("\\r"));
   std::printf("%s: %s\n", name, qUtf8Printable(value));
 }
 
@@ -111,6 +124,7 @@ int main(int argc, char *argv[]) {
     report("status", frmMain.lblStatus->text());
     report("rows", QString::number(rows));
     report("version", frmMain.pnlVersion->caption());
+    report("font", QFontInfo(frmMain.btnGetEvents->font()).family());
     if (rows > 0) {
       frmMain.grdEvents->selectRow(0);
       report("details", frmMain.mmoDetails->toPlainText());
@@ -128,7 +142,10 @@ int main(int argc, char *argv[]) {
         report("picture", out);
       }
       if (!roundTrip.isEmpty()) {
-        const QList<QStringList> listed = gridRows(frmMain);
+        QList<QStringList> listed = gridRows(frmMain);
+        for (QStringList &row : listed)
+          for (QString &cell : row)
+            cell = afterEventList(cell);
         dialogs->file = roundTrip;
         frmMain.btnSave->click();
         report("saved", frmMain.lblStatus->text());
@@ -142,6 +159,13 @@ int main(int argc, char *argv[]) {
           report("round trip", QStringLiteral("%1 rows listed, %2 loaded, not alike")
                                    .arg(listed.size())
                                    .arg(loaded.size()));
+          for (qsizetype row = 0; row < std::min(listed.size(), loaded.size()); ++row) {
+            if (listed[row] != loaded[row]) {
+              report("listed row", listed[row].join(QLatin1Char('\t')));
+              report("loaded row", loaded[row].join(QLatin1Char('\t')));
+              break;
+            }
+          }
           status = 1;
         }
       }
