@@ -96,13 +96,16 @@ expect "$sample" version "$version" "sample folder"
 expect "$sample" "save dialog filter" "Quillmark File (*.qmk)|*.qmk" "sample folder"
 expect "$sample" "save dialog default extension" ".qmk" "sample folder"
 expect "$sample" "round trip" "300 rows alike" "sample folder"
-# Wine has none of the designed faces: a sans-serif face of about their width stands in.
-face=$(field "$sample" font)
-if [[ "$face" =~ ^(Segoe UI|Tahoma|Verdana|DejaVu Sans|Noto Sans|Liberation Sans|Nimbus Sans|Arial)$ ]]; then
-  echo "ok    sample folder: font \"$face\""
+# Wine has none of the designed faces, nor its dialog face: sans-serif faces of about their
+# width stand in for every text of the window.
+faces=$(field "$sample" fonts)
+sans='^(Segoe UI|Tahoma|Verdana|DejaVu Sans|Noto Sans|Liberation Sans|Nimbus Sans|Arial)$'
+serif=$(echo "$faces" | tr ',' '\n' | sed 's/^ *//' | grep -vE "$sans" || true)
+if [ -n "$faces" ] && [ -z "$serif" ]; then
+  echo "ok    sample folder: fonts \"$faces\""
 else
-  echo "FAIL  sample folder: the window is drawn with \"$face\", not a sans-serif face"
-  failed+=("font")
+  echo "FAIL  sample folder: the window's texts are drawn with \"$faces\", not only sans-serif faces"
+  failed+=("fonts")
 fi
 # The save dialog proposes the computer's name in the program's folder.
 proposed=$(field "$sample" "save dialog file")

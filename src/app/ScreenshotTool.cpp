@@ -4,7 +4,7 @@
 // loads them back through "Load", the file dialogs answered with FILE.qmk, and compares the rows
 // (with line breaks as the event list file stores them). What the window shows
 // is reported on stdout, one "name: value" line each (status, rows, version, details, the file
-// dialogs' settings, the face the buttons are drawn with, the round trip's result). Error messages
+// dialogs' settings, the faces the texts are drawn with, the round trip's result). Error messages
 // that would open a dialog are written to stderr instead, so the tool never waits for a user. The
 // exit status is 1 when an error message came, when no event was listed (unless --allow-empty),
 // when the round trip did not give the same rows back, or when the picture was not written.
@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QTimer>
 
 #include <algorithm>
@@ -124,7 +125,16 @@ int main(int argc, char *argv[]) {
     report("status", frmMain.lblStatus->text());
     report("rows", QString::number(rows));
     report("version", frmMain.pnlVersion->caption());
-    report("font", QFontInfo(frmMain.btnGetEvents->font()).family());
+    // The faces the texts are drawn with: buttons, labels, grid cells and header, details.
+    QStringList faces;
+    for (const QWidget *w : std::initializer_list<const QWidget *>{
+             frmMain.btnGetEvents, frmMain.lbl1, frmMain.grdEvents,
+             frmMain.grdEvents->horizontalHeader(), frmMain.mmoDetails}) {
+      const QString face = QFontInfo(w->font()).family();
+      if (!faces.contains(face))
+        faces << face;
+    }
+    report("fonts", faces.join(QStringLiteral(", ")));
     if (rows > 0) {
       frmMain.grdEvents->selectRow(0);
       report("details", frmMain.mmoDetails->toPlainText());

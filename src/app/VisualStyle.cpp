@@ -27,7 +27,10 @@ QStringList fontFallbacks() {
 }
 
 void installFontFallbacks() {
-  for (const QString &face : {QStringLiteral("Segoe UI"), QStringLiteral("Tahoma")}) {
+  // Windows' dialog face, the toolkit's default there for labels and text boxes, is an alias
+  // the system resolves to Tahoma or a face of its own.
+  for (const QString &face : {QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"),
+                              QStringLiteral("MS Shell Dlg 2"), QStringLiteral("MS Shell Dlg")}) {
     QStringList others = fontFallbacks();
     others.removeAll(face);
     QFont::insertSubstitutions(face, others);

@@ -48,7 +48,8 @@ private slots:
     DialogScript dialogs;
     QVERIFY(applyVisualStyle("Quill Classic"));
     const QStringList faces = fontFallbacks();
-    for (const QString &designed : {QStringLiteral("Segoe UI"), QStringLiteral("Tahoma")}) {
+    for (const QString &designed :
+         {QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"), QStringLiteral("MS Shell Dlg 2")}) {
       QFont font(designed);
       font.setPixelSize(15);
       const QFontInfo shown(font);
