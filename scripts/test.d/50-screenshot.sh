@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window under Xvfb on the bundled sample after "Get Events": its picture is kept as a build
-# artifact (build/artifacts/quillmark-window.png) and must show the whole designed window.
+# artifact (build/artifacts/quillmark-window.png) and must show the whole window at its own size.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 "$top/scripts/build.sh"
@@ -15,6 +15,6 @@ if data[:8] != b'\x89PNG\r\n\x1a\n':
     sys.exit('not a PNG picture')
 width, height = struct.unpack('>II', data[16:24])
 if (width, height) != (866, 579):
-    sys.exit(f'picture is {width} by {height}, not the designed 866 by 579')
+    sys.exit(f"picture is {width} by {height}, not the window's own 866 by 579")
 print(f'screenshot {width}x{height} kept at {sys.argv[1]}')
 PY

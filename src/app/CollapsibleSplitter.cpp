@@ -68,7 +68,8 @@ void CollapsibleSplitter::restorePanes() {
   if (collapsedPane() == -1)
     return;
   const int total = sizes().value(0) + sizes().value(1);
-  // Without sizes to come back to, the panes share the space as designed.
+  // Without sizes to come back to, the panes share the space as the window first shows them
+  // (310 to 119, about 72 to 28).
   const int first = FRestoreSizes.size() == 2 && FRestoreSizes[0] + FRestoreSizes[1] > 0
                         ? std::min(FRestoreSizes[0], total)
                         : total * 72 / 100;

@@ -151,7 +151,8 @@ TfrmMain::TfrmMain(Platform &APlatform, QWidget *parent)
     : QWidget(parent), EventLog(std::make_unique<TDoZoR_EventLog>(nullptr, APlatform)),
       imgEvents(makeEventPictures()), dlgOpen(TFileDialog::Kind::Open),
       dlgSave(TFileDialog::Kind::Save) {
-  // The event log component as designed: no message texts, no account names.
+  // No message texts until a retrieval asks for them, and never account names: the user column
+  // shows the SID text.
   EventLog->SetExpandMessages(false);
   EventLog->SetLookupSID(false);
   // Raised on the reading thread for every record read: hands it to the window's thread, and
@@ -255,7 +256,7 @@ void TfrmMain::buildControls() {
   pbRetrieval->hide();
   pnlCount->addControl(pbRetrieval, Align::None, {500, 7, 170, 20}, akTop | akRight);
   btnCancel = makeButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), pnlCount);
-  btnCancel->setFocusPolicy(Qt::NoFocus); // outside the designed tab order; Esc does the same
+  btnCancel->setFocusPolicy(Qt::NoFocus); // outside the form's tab order; Esc does the same
   btnCancel->hide();
   pnlCount->addControl(btnCancel, Align::None, {676, 4, 75, 26}, akTop | akRight);
 
@@ -288,7 +289,7 @@ void TfrmMain::buildControls() {
   splInformation->setStretchFactor(0, 1);
   splInformation->setStretchFactor(1, 0);
 
-  // Designed size, and the bar 310 pixels below the splitter's top.
+  // The form's own size, and the bar 310 pixels below the splitter's top.
   resize(kClientSize);
   layout()->activate();
   splInformation->setSizes({310, 119});

@@ -31,7 +31,8 @@ namespace quillmark {
 class TfrmMain : public QWidget {
   Q_OBJECT
 public:
-  // The window as designed, its event log component reading through APlatform.
+  // The main window with all its controls in place, its event log component reading through
+  // APlatform.
   explicit TfrmMain(Platform &APlatform = defaultPlatform(), QWidget *parent = nullptr);
   ~TfrmMain() override;
 

@@ -7,7 +7,8 @@
 
 int main(int argc, char *argv[]) {
   quillmark::tuneMemoryAllocator();
-  // Designed at 96 pixels per inch and not scaled for the screen's pixel density.
+  // The window's places and fonts are given in pixels at 96 pixels per inch; they are not scaled
+  // for the screen's pixel density.
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   quillmark::TApplication application(argc, argv);

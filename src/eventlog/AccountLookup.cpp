@@ -1,8 +1,8 @@
 // Account names for SIDs, through the account cache of one read.
 #include "eventlog/AccountLookup.h"
 
-#include "eventlog/TextCase.h"
 #include "platform/AccountLookup.h"
+#include "platform/AsciiCase.h"
 
 #include <vector>
 
@@ -17,7 +17,7 @@ constexpr std::uint32_t AccountBufferChars = 4096;
 const std::u16string *FindEntry(const TAccountCache &Cache, const std::u16string &Name) {
   for (const std::u16string &entry : Cache) {
     const std::size_t equals = entry.find(u'=');
-    if (SameTextAscii(entry.substr(0, equals), Name))
+    if (ascii::sameText(entry.substr(0, equals), Name))
       return &entry;
   }
   return nullptr;
@@ -28,10 +28,10 @@ const std::u16string *FindEntry(const TAccountCache &Cache, const std::u16string
 void ResolveAccountName(Platform &APlatform, std::span<const std::uint8_t> Sid,
                         const std::u16string &SidText, const std::u16string &ComputerName,
                         TAccountCache &Cache, std::u16string &Username, std::u16string &Domain) {
-  // 1.
   const std::u16string *entry = FindEntry(Cache, SidText);
   if (entry == nullptr) {
-    // 2. Looked up on the computer that logged the record.
+    // Looked up on the computer that logged the record. A failure is cached too, so each SID
+    // costs at most one lookup per read.
     std::vector<char16_t> name(AccountBufferChars, 0);
     std::vector<char16_t> domain(AccountBufferChars, 0);
     std::uint32_t nameChars = AccountBufferChars;
@@ -49,7 +49,7 @@ void ResolveAccountName(Platform &APlatform, std::span<const std::uint8_t> Sid,
     }
     return;
   }
-  // 3. The cached user name comes back whole, as the first lookup gave it.
+  // The cached user name comes back whole, as the first lookup gave it.
   const std::u16string value = entry->substr(entry->find(u'=') + 1);
   if (value.empty())
     return;

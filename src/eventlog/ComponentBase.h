@@ -52,7 +52,9 @@ public:
 
 protected:
   bool FLiveData = true;
+  // Data available: True once a refresh has completed.
   bool FDA = false;
+  // Convert time to local: handed to the reader whenever the source name is set.
   bool FCTTL = true;
   TSnapshotHeader FHeader;
 };

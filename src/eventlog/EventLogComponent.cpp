@@ -5,9 +5,9 @@ namespace quillmark {
 
 TDoZoR_EventLog::TDoZoR_EventLog(TComponent *AOwner, Platform &APlatform)
     : TDoZoR_Component(AOwner) {
-  // 2. The reader discovers the registered logs at once.
+  // The reader discovers the registered logs at once.
   FEL = std::make_unique<TEventLog>(false, APlatform);
-  // 3.
+  // The reader keeps UTC until a source name hands it this component's setting.
   FEL->SetConvertTimeToLocal(false);
 }
 

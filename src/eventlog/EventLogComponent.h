@@ -42,6 +42,7 @@ public:
   TLogRecord GetRecord(std::int32_t Index) const { return FEL->GetRecord(Index); }
 
 protected:
+  // The reader this component owns and forwards to.
   std::unique_ptr<TEventLog> FEL;
   TOnReadEventLog FOnReadEventLog;
 };

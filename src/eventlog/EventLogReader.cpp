@@ -8,6 +8,7 @@
 #include "eventlog/SidText.h"
 #include "eventlog/TextCase.h"
 #include "platform/EventLogService.h"
+#include "platform/LittleEndian.h"
 #include "platform/Sid.h"
 #include "platform/TimeZoneRules.h"
 
@@ -103,14 +104,13 @@ TEventLog::~TEventLog() {
 }
 
 std::uint32_t TEventLog::RefreshData(bool NoContainers) {
-  // 1. Discovery, unless skipped.
+  // Discovery, unless skipped.
   std::uint32_t result = 0;
   if (!NoContainers)
     result = static_cast<std::uint32_t>(DiscoverContainers());
-  // 2. The read's result replaces it when there is a log to read.
+  // The read's result replaces the discovery's when there is a log to read.
   if (!FSourceName.empty())
     return ReadLog(FMachine, FSourceName, FSourceFilter);
-  // 3.
   return result;
 }
 
@@ -151,19 +151,20 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     return kErrorInvalidHandle;
   EventLogService &service = *FPlatform.eventLog;
 
-  // 1. - 2. A run starts with an empty account cache and an empty record list.
+  // A run starts with an empty account cache and an empty record list.
   FSL.clear();
   ClearRecords();
   FExpansionCache.start();
 
-  // 3. Open; without a handle the run ends with the reason.
+  // Without a handle the run ends with the service's reason; the record list stays empty.
   const EventLogHandle log = service.open(AMachine, ALogName);
   if (log == noEventLog) {
     FExpansionCache.finish();
     return service.lastError();
   }
 
-  // 8. The finishing steps, also when the handler throws.
+  // Empty the account cache and the expansion cache and close the log however the run ends,
+  // also when the handler throws: the exception reaches the caller, the stored records stay.
   struct Finish {
     TEventLog &reader;
     EventLogService &service;
@@ -175,7 +176,7 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     }
   } finish{*this, service, log};
 
-  // 4.
+  // One buffer for the whole run; it grows only for a record that does not fit.
   std::vector<std::uint8_t> buffer(initialBufferSize);
   std::uint32_t bufferSize = initialBufferSize;
   bool Cancel = false;
@@ -185,11 +186,11 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
   const std::vector<std::u16string> filterNames = SplitFilter(ASourceFilter);
   static UtcZone utc;
   TZoneYears zone(FPlatform.timeZone != nullptr ? *FPlatform.timeZone : utc);
-  // Read steps in a row that delivered nothing because of 1500 or 122.
+  // Reads in a row that delivered nothing because of 1500 or 122.
   int failedReads = 0;
 
   do {
-    // 5. Read step.
+    // The next batch of whole records in the chosen direction.
     std::uint32_t bytesRead = 0;
     std::uint32_t bytesNeeded = 0;
     if (!service.read(log, flags, 0, buffer.data(), bufferSize, bytesRead, bytesNeeded)) {
@@ -217,14 +218,14 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     if (bytesRead > 0)
       failedReads = 0;
 
-    // 6. Decode the batch. A Length below the fixed part or beyond the bytes remaining leaves
-    // no way to find the next record: the rest of the batch is dropped.
+    // Decode the batch record by record. A Length below the fixed part or beyond the bytes
+    // remaining leaves no way to find the next record: the rest of the batch is dropped.
     const std::uint8_t *R = buffer.data();
     std::uint32_t remaining = bytesRead;
     while (remaining > 0) {
       if (remaining < evtrecord::fixedSize)
         break;
-      const std::uint32_t length = evtrecord::u32(R + evtrecord::length);
+      const std::uint32_t length = le::u32(R + evtrecord::length);
       if (length < evtrecord::fixedSize || length > remaining)
         break;
       DecodeRecord({R, length}, filterNames, zone, Cancel);
@@ -233,7 +234,6 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
       remaining -= length;
       R += length;
     }
-    // 7.
   } while (!Cancel && !stop);
 
   return 0;
@@ -246,21 +246,21 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
   const std::uint8_t *R = ARecord.data();
   const std::size_t length = ARecord.size();
 
-  // 1. - 2.
   TLogRecord work;
   std::size_t next = 0;
   work.Source = f::text(ARecord, f::sourceName, next);
 
-  // 3. Accepted when the source equals one of the filter's names, whatever the letter case.
+  // Accepted when the source equals one of the filter's names, whatever the letter case; a
+  // rejected record is neither stored nor shown to the handler.
   if (!AFilterNames.empty() && !SourceAccepted(work.Source, AFilterNames))
     return;
 
-  // 4.
+  // The computer name follows the source name's NUL.
   work.Computer = f::text(ARecord, next, next);
 
-  // 5. The SID only when the record says it has one, and within its stated size.
-  const std::uint32_t sidLength = f::u32(R + f::userSidLength);
-  const std::uint32_t sidOffset = f::u32(R + f::userSidOffset);
+  // The SID only when the record says it has one, and within its stated size.
+  const std::uint32_t sidLength = le::u32(R + f::userSidLength);
+  const std::uint32_t sidOffset = le::u32(R + f::userSidOffset);
   std::span<const std::uint8_t> sid;
   if (sidLength != 0 && sidOffset < length)
     sid = ARecord.subspan(sidOffset, std::min<std::size_t>(sidLength, length - sidOffset));
@@ -271,9 +271,10 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
       ResolveAccountName(FPlatform, sid, sidText, work.Computer, FSL, work.Username, work.Domain);
   }
 
-  // 6. Data bytes that lie inside the record.
-  const std::uint32_t dataOffset = f::u32(R + f::dataOffset);
-  const std::uint32_t dataLength = f::u32(R + f::dataLength);
+  // Data bytes that lie inside the record: two hex digits each in BinaryData, one character each
+  // in CharData (a full stop for control characters and the comma that separates them).
+  const std::uint32_t dataOffset = le::u32(R + f::dataOffset);
+  const std::uint32_t dataLength = le::u32(R + f::dataLength);
   if (dataLength != 0 && dataOffset < length) {
     static constexpr char16_t hex[] = u"0123456789ABCDEF";
     const std::size_t n = std::min<std::size_t>(dataLength, length - dataOffset);
@@ -291,14 +292,14 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
     }
   }
 
-  // 7. Insert text; the walk ends where the record ends. The strings are measured first so
-  // that the text is built in one piece; where each one lies is kept for the placeholders of
-  // the message text.
+  // Insert text: the strings joined by CR; the walk ends where the record ends. The strings are
+  // measured first so that the text is built in one piece; where each one lies is kept for the
+  // placeholders of the message text.
   std::u16string insertText;
   std::vector<std::pair<std::size_t, std::size_t>> &bounds = FInsertBounds;
   bounds.clear();
-  const std::uint16_t numStrings = f::u16(R + f::numStrings);
-  const std::size_t first = f::u32(R + f::stringOffset);
+  const std::uint16_t numStrings = le::u16(R + f::numStrings);
+  const std::size_t first = le::u32(R + f::stringOffset);
   std::size_t at = first, units = 0;
   std::uint32_t walked = 0;
   for (; walked < numStrings && at < length; ++walked) {
@@ -318,14 +319,13 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
     at += 2 * (n + 1);
   }
 
-  // 8. - 10.
-  const std::uint32_t eventId = f::u32(R + f::eventId);
+  // EventID keeps the low 16 bits; the message lookup gets the full 32-bit number.
+  const std::uint32_t eventId = le::u32(R + f::eventId);
   work.EventID = eventId & 0xFFFF;
-  work.EventType = MapEventType(f::u16(R + f::eventType));
-  work.DateTime = EventTimeToDateTime(f::u32(R + f::timeGenerated), FCTTL, AZone);
+  work.EventType = MapEventType(le::u16(R + f::eventType));
+  work.DateTime = EventTimeToDateTime(le::u32(R + f::timeGenerated), FCTTL, AZone);
 
-  // 11.
-  const std::uint16_t category = f::u16(R + f::eventCategory);
+  const std::uint16_t category = le::u16(R + f::eventCategory);
   if (FExpand) {
     std::vector<std::u16string_view> &insertStrings = FInsertStrings;
     insertStrings.clear();
@@ -335,7 +335,7 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
                        work.Description);
   }
 
-  // 12.
+  // Without texts from the message modules: the category number and the trimmed insert text.
   if (work.Category.empty())
     AppendDecimal(work.Category, category);
   if (work.Description.empty()) {
@@ -343,7 +343,7 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
     TrimInPlace(work.Description);
   }
 
-  // 13. - 14. The working record moves into the list instead of being copied, and the handler
+  // The working record moves into the list instead of being copied, and the handler
   // sees the stored record: the same value, valid as long as the handler leaves the reader's
   // records alone.
   // With a 64-bit address space the list grows fourfold when full: capacity not yet used costs

@@ -76,7 +76,7 @@ public:
   Platform &GetPlatform() const { return FPlatform; }
   TRegistryHandle RegistryConnection() const { return hkLM; }
 
-  // Read steps in a row that deliver nothing (failing with 1500, or with 122 after growing)
+  // Reads in a row that deliver nothing (failing with 1500, or with 122 after growing)
   // after which a read gives up.
   static constexpr int MaxFailedReads = 16;
 
@@ -96,17 +96,22 @@ private:
   void SortRange(std::int32_t L, std::int32_t R);
   void CloseRegistryConnection();
 
+  // The registered logs found by the latest discovery.
   TLogContainers FLC;
   TLogRecords FRecords;
   std::u16string FMachine;
   std::u16string FSourceName;
   bool FExpand = false;
+  // Connection to the target computer's local-machine hive, kept open until Machine changes.
   TRegistryHandle hkLM = 0;
   bool FLookupSID = false;
   std::u16string FSourceFilter;
+  // Convert time stamps to local time (else UTC).
   bool FCTTL = false;
   TOnReadEventLog FOnReadEventLog;
+  // The account cache of the current read: one entry per SID met.
   TAccountCache FSL;
+  // Read newest first (else oldest first).
   bool FRO = true;
   // Module lists, environment and messages kept during one read (emptied at its start and end).
   ExpansionCache FExpansionCache;

@@ -1,5 +1,7 @@
-// The stored event record layout: field offsets and bounded little-endian reads.
+// The stored event record layout: field offsets and bounded reads of its UTF-16 texts.
 #pragma once
+
+#include "platform/LittleEndian.h"
 
 #include <algorithm>
 #include <bit>
@@ -33,14 +35,6 @@ inline constexpr std::size_t fixedSize = 56;
 // "LfLe", the value of Reserved in every stored record.
 inline constexpr std::uint32_t signature = 0x654C664C;
 
-inline std::uint16_t u16(const std::uint8_t *p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-inline std::uint32_t u32(const std::uint8_t *p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // Length in units of the NUL-terminated UTF-16 text at byte offset at, which ends at its NUL
 // or at the end of the bytes.
 inline std::size_t textLength(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -67,7 +61,7 @@ inline void copyText(std::span<const std::uint8_t> bytes, std::size_t at, std::s
       std::memcpy(out, p, 2 * n);
   } else {
     for (std::size_t i = 0; i < n; ++i)
-      out[i] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+      out[i] = static_cast<char16_t>(le::u16(p + 2 * i));
   }
 }
 

@@ -76,19 +76,17 @@ const TZoneYears::TYear &TZoneYears::ForYear(std::int64_t Year) {
 }
 
 TDateTime EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal, TZoneYears &Zone) {
-  // 1. Whole milliseconds since 1970; the stamp is unsigned, so the last one falls in 2106.
+  // Whole milliseconds since 1970; the stamp is unsigned, so the last one falls in 2106.
   const std::int64_t utc = static_cast<std::int64_t>(Seconds) * 1000;
-  // 2. UTC wanted.
   if (!ConvertTimeToLocal)
     return msToDateTime(utc);
-  // 3. Standard offset by the rules of UTC's year.
+  // Standard offset by the rules of UTC's year.
   std::int64_t local = utc + Zone.ForYear(civilYear(utc)).StandardOffset;
-  // 4. Daylight saving by the rules of the local time's year; the repeated hour stays standard.
+  // Daylight saving by the rules of the local time's year; the repeated hour stays standard.
   const TZoneYears::TYear &localYear = Zone.ForYear(civilYear(local));
   const WallClock kind = classify(local, localYear);
   if (kind == WallClock::daylight || kind == WallClock::skipped)
     local += localYear.Difference;
-  // 5.
   return msToDateTime(local);
 }
 

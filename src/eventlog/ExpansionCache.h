@@ -38,7 +38,8 @@ struct CacheTextEqual {
 };
 
 // Filled only between start and finish, which the read calls at its start and end; outside a
-// read nothing is kept, so each call works afresh as the routines prescribe.
+// read nothing is kept, so a call from outside a read (a test, a single record) reads the
+// registry and the modules afresh.
 class ExpansionCache {
 public:
   void start() {

@@ -1,7 +1,7 @@
 // Discovery of the registered logs and the reader's registry connection.
 #include "eventlog/EventLogReader.h"
 
-#include "eventlog/TextCase.h"
+#include "platform/AsciiCase.h"
 #include "platform/Registry.h"
 
 namespace quillmark {
@@ -14,11 +14,10 @@ constexpr std::uint32_t NameBufferChars = 256;
 } // namespace
 
 std::int32_t TEventLog::DiscoverContainers() {
-  // 1.
+  // An empty name connects to this computer; a remote name gets its leading backslashes.
   std::u16string connectionName;
   if (!FMachine.empty())
     connectionName = FMachine.find(u"\\\\") != std::u16string::npos ? FMachine : u"\\\\" + FMachine;
-  // 2.
   FLC.clear();
   std::int32_t result = 0;
   // A platform without a registry lists the three standard logs, as a failed connection does.
@@ -28,7 +27,8 @@ std::int32_t TEventLog::DiscoverContainers() {
     return result;
   }
   Registry &registry = *FPlatform.registry;
-  // 3.
+  // The connection stays open between discoveries; a failed one lists the standard logs and is
+  // tried again next time.
   if (hkLM == 0) {
     RegistryKey connection = kNoRegistryKey;
     const std::uint32_t code = registry.connect(connectionName, connection);
@@ -39,22 +39,24 @@ std::int32_t TEventLog::DiscoverContainers() {
     }
     hkLM = connection;
   }
-  // 4.
+  // Every subkey of the logs root is one registered log; without the root the list stays empty.
   RegistryKey logsRoot = kNoRegistryKey;
   if (registry.openKey(hkLM, u"SYSTEM\\CurrentControlSet\\Services\\EventLog", logsRoot) != 0)
     return result;
-  // 5.
+  // Subkeys in the registry's order until enumeration ends; one buffer serves the key name and
+  // the "File" value.
   char16_t buffer[NameBufferChars];
   for (std::uint32_t index = 0;; ++index) {
     std::uint32_t chars = NameBufferChars;
     if (registry.enumKey(logsRoot, index, buffer, chars) != 0)
       break;
     const std::u16string name(buffer, std::min(chars, NameBufferChars - 1));
-    // 5.1
+    // A log key that cannot be opened (no access, for example) is left out.
     RegistryKey logKey = kNoRegistryKey;
     if (registry.openKey(logsRoot, name, logKey) != 0)
       continue;
-    // 5.2 - 5.3 A value that does not fit leaves an empty file name.
+    // The "File" value as stored, up to its first NUL; a missing value or one that does not fit
+    // leaves an empty file name.
     TLogContainer container{name, u""};
     buffer[0] = 0;
     std::uint32_t size = NameBufferChars * 2;
@@ -67,20 +69,18 @@ std::int32_t TEventLog::DiscoverContainers() {
       container.Filename.assign(buffer, length);
     }
     AddContainer(container);
-    // 5.4
     registry.closeKey(logKey);
   }
-  // 6.
   registry.closeKey(logsRoot);
   return result;
 }
 
 void TEventLog::SetMachine(const std::u16string &Value) {
-  // 1. - 2. Another computer: drop the connection so the next use connects anew.
-  const bool same = SameTextAscii(Value, FMachine);
+  // Another computer (names compared without regard to the case of a to z): drop the connection
+  // so the next discovery or expansion connects anew.
+  const bool same = ascii::sameText(Value, FMachine);
   if (!same)
     CloseRegistryConnection();
-  // 3.
   FMachine = Value;
 }
 

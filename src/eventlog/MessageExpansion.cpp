@@ -30,7 +30,8 @@ bool ReadValueText(Registry &registry, RegistryKey Key, const std::u16string &Na
   return true;
 }
 
-// Steps 2 to 4: the source key's two module lists, expanded and cut into paths.
+// The source key's two module lists, expanded and cut into paths; none without a registry
+// connection or a source key.
 SourceModules ReadSourceModules(TEventLog &Reader, Platform &APlatform,
                                 const std::u16string &Source, TRegistryHandle &hkLM,
                                 const TEnvironmentList *Environment) {
@@ -38,7 +39,8 @@ SourceModules ReadSourceModules(TEventLog &Reader, Platform &APlatform,
   if (APlatform.registry == nullptr)
     return modules;
   Registry &registry = *APlatform.registry;
-  // 2. The prefix is added even when Machine already begins with backslashes.
+  // Connects when discovery has not (or failed); a failure is tried again with the next record.
+  // The prefix is added even when Machine already begins with backslashes.
   if (hkLM == 0) {
     const std::u16string name = Reader.Machine().empty() ? u"" : u"\\\\" + Reader.Machine();
     RegistryKey connection = kNoRegistryKey;
@@ -47,13 +49,14 @@ SourceModules ReadSourceModules(TEventLog &Reader, Platform &APlatform,
   }
   if (hkLM == 0)
     return modules;
-  // 3.
+  // The key under the log name the caller gave, not the log the service opened for it.
   RegistryKey key = kNoRegistryKey;
   const std::u16string path =
       u"SYSTEM\\CurrentControlSet\\Services\\EventLog\\" + Reader.SourceName() + u"\\" + Source;
   if (registry.openKey(hkLM, path, key) != 0)
     return modules;
-  // 4. "EventMessageFile", then "CategoryMessageFile".
+  // "EventMessageFile", then "CategoryMessageFile"; a value that cannot be read leaves its list
+  // empty.
   std::u16string text;
   try {
     if (ReadValueText(registry, key, u"EventMessageFile", text))
@@ -76,11 +79,10 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
                         std::u16string &CategoryText, std::u16string &DescriptionText) {
   Platform &platform = Reader.GetPlatform();
   ExpansionCache &cache = Reader.FExpansionCache;
-  // 1.
   CategoryText.clear();
   DescriptionText.clear();
 
-  // 2. - 4. Within a read each source's lists, and the environment, are read once.
+  // Within a read each source's lists, and the environment, are read once.
   SourceModules *modules = cache.active() ? cache.findSource(Source) : nullptr;
   SourceModules read;
   if (modules == nullptr) {
@@ -103,8 +105,8 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
     return cache.storeMessage(path, id, FormatModuleMessage(platform, path, id));
   };
 
-  // 5. The last module with a non-empty text wins; 7. a failing module gives nothing. The
-  // outcome depends on the category number alone, so a read keeps it.
+  // The last module with a non-empty text wins; a module that fails gives nothing and the next
+  // one is still tried. The outcome depends on the category number alone, so a read keeps it.
   const auto categoryText = [&]() {
     std::u16string text;
     for (const std::u16string &path : modules->CategoryPaths) {
@@ -126,7 +128,7 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
     CategoryText = categoryText();
   }
 
-  // 6. A module that lacks the message contributes nothing; of the others, the last whose
+  // A module that lacks the message contributes nothing; of the others, the last whose
   // message gives a non-empty text wins. The messages depend on the identifier alone, so a read
   // keeps them and fills in the insert strings record by record.
   const auto eventMessages = [&]() {
@@ -166,7 +168,6 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
       }
     }
   }
-  // 8.
 }
 
 } // namespace quillmark

@@ -91,19 +91,18 @@ std::vector<std::u16string> CutModuleList(const std::u16string &List) {
 
 std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &ModuleFile,
                                    std::uint32_t MessageID) {
-  // 1.
   std::u16string result;
-  // 2.
+  // Only an existing file is loaded, and only as data.
   if (APlatform.fileSystem == nullptr || APlatform.messageModules == nullptr ||
       !APlatform.fileSystem->fileExists(ModuleFile))
     return result;
-  // 3.
   MessageModules &modules = *APlatform.messageModules;
   std::uint32_t error = 0;
   const LoadedModule module(modules, modules.loadAsDataFile(ModuleFile, error));
   if (module.Handle() == kNoModule)
     return result;
-  // 4. The module's table, then the system's; inserts stay as they are.
+  // The module's table, then the system's; inserts stay as they are. A message too long for
+  // the buffer is fetched again with a larger one.
   constexpr std::uint32_t flags = kFormatMessageFromHModule | kFormatMessageFromSystem |
                                   kFormatMessageIgnoreInserts | kFormatMessageArgumentArray;
   std::u16string buffer;
@@ -115,12 +114,11 @@ std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &Mo
     if (count > 0 || error != kErrorInsufficientBuffer)
       break;
   }
-  // 5.
   if (count > 0) {
     buffer.resize(count);
     result = Trim(buffer);
   }
-  // 6. The module is freed when it goes out of scope.
+  // The module is freed when it goes out of scope.
   return result;
 }
 
@@ -201,7 +199,7 @@ std::u16string FillTemplate(const MessageTemplate &Template,
 
 std::u16string SubstituteInserts(const std::u16string &Message,
                                  const std::vector<std::u16string_view> &InsertStrings) {
-  // 1.
+  // Without a message the insert text itself, untrimmed.
   if (Message.empty()) {
     std::u16string insertText;
     for (std::size_t i = 0; i < InsertStrings.size(); ++i) {
@@ -211,7 +209,8 @@ std::u16string SubstituteInserts(const std::u16string &Message,
     }
     return insertText;
   }
-  // 2. - 3. One pass: a percent sign and one or two digits, not starting with 0.
+  // One pass: a percent sign and one or two digits, not starting with 0. Text put in is not
+  // searched again.
   std::u16string filled;
   std::size_t room = Message.size();
   for (const std::u16string_view text : InsertStrings)
@@ -250,9 +249,7 @@ std::u16string SubstituteInserts(const std::u16string &Message,
     }
     i = end;
   }
-  // 4.
   FoldDoubleBreaks(filled);
-  // 5.
   return filled;
 }
 

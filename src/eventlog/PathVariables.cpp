@@ -3,6 +3,7 @@
 #include "eventlog/PathVariables.h"
 
 #include "eventlog/TextCase.h"
+#include "platform/AsciiCase.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 
@@ -59,7 +60,7 @@ bool ReplaceReferences(TrackedText &Tracked, const std::u16string &Upper,
 void RemoveX86(TrackedText &Tracked) {
   if (Tracked.Text.find(u" (x86)") == std::u16string::npos)
     return;
-  const std::size_t at = AsciiUpperCase(Tracked.Text).find(u" (X86)");
+  const std::size_t at = ascii::upperCase(Tracked.Text).find(u" (X86)");
   Tracked.Replace(at, 6, u"");
 }
 
@@ -86,30 +87,30 @@ TEnvironmentList ReadEnvironmentList(Platform &APlatform) {
 
 std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Text,
                                    const TEnvironmentList *Environment) {
-  // 1. References are looked for in the upper case of the text as given.
-  const std::u16string U = AsciiUpperCase(Text);
+  // References are looked for in the upper case of the text as given; each character remembers
+  // its place there, so a value put in is never searched again.
+  const std::u16string U = ascii::upperCase(Text);
   TrackedText tracked{Text, {}};
   tracked.Origin.resize(Text.size());
   for (std::size_t i = 0; i < Text.size(); ++i)
     tracked.Origin[i] = static_cast<std::ptrdiff_t>(i);
-  // 2.
   TEnvironmentList read;
   if (Environment == nullptr) {
     read = ReadEnvironmentList(APlatform);
     Environment = &read;
   }
-  // 3.
+  // Each variable in the environment's order; the first "=" ends the name.
   for (const std::u16string &entry : *Environment) {
     const std::size_t equals = entry.find(u'=');
     const std::u16string N = entry.substr(0, equals);
     const std::u16string V = equals == std::u16string::npos ? u"" : entry.substr(equals + 1);
-    // 3.1
     if (Trim(N).empty())
       continue;
-    // 3.2 The percent form, every occurrence.
+    // The percent form, every occurrence; a variable found in this form is not tried in the
+    // native form. A path that names no existing file loses its first " (x86)".
     // Built by appending: GCC 12 warns falsely (-Wrestrict) about prefixing a temporary.
     std::u16string percent(1, u'%');
-    percent += AsciiUpperCase(N);
+    percent += ascii::upperCase(N);
     percent += u'%';
     if (U.find(percent) != std::u16string::npos) {
       if (ReplaceReferences(tracked, U, percent, V) &&
@@ -117,15 +118,15 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
         RemoveX86(tracked);
       continue;
     }
-    // 3.3 The NativePrefix rule: a backslash and the name, every occurrence.
+    // The native form: a backslash and the name, every occurrence, anywhere in the text and with
+    // nothing required after the name. Here the shell's test decides about " (x86)".
     std::u16string native(1, u'\\');
-    native += AsciiUpperCase(N);
+    native += ascii::upperCase(N);
     if (U.find(native) != std::u16string::npos) {
       if (ReplaceReferences(tracked, U, native, V) && !ShellFileExists(APlatform, tracked.Text))
         RemoveX86(tracked);
     }
   }
-  // 4.
   return tracked.Text;
 }
 

@@ -16,11 +16,11 @@ using TEnvironmentList = std::vector<std::u16string>;
 TEnvironmentList ReadEnvironmentList(Platform &APlatform);
 
 // Text with every reference to an environment variable replaced: "%NAME%" anywhere, or, for a
-// variable whose percent form does not occur, a backslash followed by NAME (the NativePrefix
-// rule), both found without regard to the case of a to z. References are located in the text as
-// it was given, so a value put in is never searched again. After a variable's references are
-// replaced, a first " (x86)" is taken out when the text then names no existing file. Environment
-// is the list to use; without it the environment is read.
+// variable whose percent form does not occur, a backslash followed by NAME (the native form, as
+// in "\SystemRoot\System32"), both found without regard to the case of a to z. References are
+// located in the text as it was given, so a value put in is never searched again. After a
+// variable's references are replaced, a first " (x86)" is taken out when the text then names no
+// existing file. Environment is the list to use; without it the environment is read.
 std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Text,
                                    const TEnvironmentList *Environment = nullptr);
 

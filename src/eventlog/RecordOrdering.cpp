@@ -28,6 +28,9 @@ void TEventLog::Sort() {
   SortRange(0, static_cast<std::int32_t>(FRecords.size()) - 1);
 }
 
+// A quicksort with the middle record as pivot, partitioning from both ends. Records of equal
+// time are exchanged like any other pair, so their order is not kept, but it is fully
+// determined: the same input always gives the same order.
 void TEventLog::SortRange(std::int32_t L, std::int32_t R) {
   auto earlier = [this](std::int32_t a, std::int32_t b) {
     return CompareDateTime(FRecords[a].DateTime, FRecords[b].DateTime) < 0;
@@ -37,17 +40,15 @@ void TEventLog::SortRange(std::int32_t L, std::int32_t R) {
   };
   std::int32_t I, J, P;
   do {
-    // 1. P follows the pivot record when it moves.
+    // P is the pivot record's index and follows that record when it is exchanged.
     I = L;
     J = R;
     P = (L + R) / 2;
     do {
-      // 2. - 3.
       while (earlier(I, P))
         ++I;
       while (later(J, P))
         --J;
-      // 4.
       if (I <= J) {
         if (I != J) {
           std::swap(FRecords[I], FRecords[J]);
@@ -59,12 +60,10 @@ void TEventLog::SortRange(std::int32_t L, std::int32_t R) {
         ++I;
         --J;
       }
-      // 5.
     } while (I <= J);
-    // 6.
     if (L < J)
       SortRange(L, J);
-    // 7. The right part by the loop.
+    // The left part by recursion, the right part by the loop.
     L = I;
   } while (I < R);
 }

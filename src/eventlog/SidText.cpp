@@ -19,15 +19,13 @@ void appendDecimal(std::u16string &text, std::uint64_t value) {
 } // namespace
 
 std::u16string SidToText(std::span<const std::uint8_t> Sid) {
-  // 1. Not valid: empty text.
   if (!isValidSid(Sid))
     return {};
-  // 2. - 3. Prefix and the 48-bit identifier authority.
+  // "S-1-", the 48-bit identifier authority, then every sub-authority, unsigned.
   std::u16string text;
   text.reserve(4 + 15 + 11 * sidSubAuthorityCount(Sid));
   text = u"S-1-";
   appendDecimal(text, sidIdentifierAuthority(Sid));
-  // 4. Every sub-authority, unsigned.
   const std::uint8_t count = sidSubAuthorityCount(Sid);
   for (std::uint32_t i = 0; i < count; ++i) {
     text.push_back(u'-');

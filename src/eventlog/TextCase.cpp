@@ -1,11 +1,13 @@
-// Letter-case helpers for the reader's case-blind comparisons.
+// The reader's Unicode upper case and trimming.
 #include "eventlog/TextCase.h"
+
+#include "platform/AsciiCase.h"
 
 namespace quillmark {
 
 char16_t UnicodeUpperCase(char16_t c) {
   if (c < 0x80)
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+    return ascii::upper(c);
   if (c < 0x100) {
     if (c == 0xB5)
       return 0x039C; // micro sign
@@ -62,29 +64,6 @@ std::u16string UnicodeUpperCase(const std::u16string &text) {
   for (char16_t &c : result)
     c = UnicodeUpperCase(c);
   return result;
-}
-
-std::u16string AsciiUpperCase(const std::u16string &text) {
-  std::u16string result(text);
-  for (char16_t &c : result)
-    if (c >= u'a' && c <= u'z')
-      c = static_cast<char16_t>(c - 0x20);
-  return result;
-}
-
-bool SameTextAscii(const std::u16string &a, const std::u16string &b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z')
-      x = static_cast<char16_t>(x - 0x20);
-    if (y >= u'a' && y <= u'z')
-      y = static_cast<char16_t>(y - 0x20);
-    if (x != y)
-      return false;
-  }
-  return true;
 }
 
 std::u16string Trim(const std::u16string &text) {

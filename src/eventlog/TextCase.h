@@ -1,4 +1,5 @@
-// Letter-case helpers for the reader's case-blind comparisons.
+// The reader's Unicode upper case (for its source filter) and trimming; comparisons by the
+// letters a to z alone go through platform/AsciiCase.h.
 #pragma once
 
 #include <string>
@@ -9,12 +10,6 @@ namespace quillmark {
 // Armenian, full-width Latin); units outside those blocks stay as they are.
 char16_t UnicodeUpperCase(char16_t c);
 std::u16string UnicodeUpperCase(const std::u16string &text);
-
-// Upper case of the letters a to z only.
-std::u16string AsciiUpperCase(const std::u16string &text);
-
-// Equal when the texts agree after mapping a to z to upper case.
-bool SameTextAscii(const std::u16string &a, const std::u16string &b);
 
 // The text without leading and trailing characters from U+0000 to U+0020.
 std::u16string Trim(const std::u16string &text);

@@ -1,6 +1,8 @@
 // Security identifiers over raw bytes.
 #include "platform/Sid.h"
 
+#include "platform/LittleEndian.h"
+
 namespace quillmark {
 
 namespace {
@@ -35,12 +37,9 @@ std::uint8_t sidSubAuthorityCount(std::span<const std::uint8_t> sid) {
 }
 
 std::uint32_t sidSubAuthority(std::span<const std::uint8_t> sid, std::uint32_t n) {
-  const std::size_t at = sidFixedPart + 4u * static_cast<std::size_t>(n);
-  if (n >= sidSubAuthorityCount(sid) || at + 4 > sid.size())
+  if (n >= sidSubAuthorityCount(sid))
     return 0;
-  return static_cast<std::uint32_t>(sid[at]) | static_cast<std::uint32_t>(sid[at + 1]) << 8 |
-         static_cast<std::uint32_t>(sid[at + 2]) << 16 |
-         static_cast<std::uint32_t>(sid[at + 3]) << 24;
+  return le::u32(sid, sidFixedPart + 4ull * n).value_or(0);
 }
 
 } // namespace quillmark

@@ -30,7 +30,7 @@ class EventGridFileTest : public ::testing::Test {
 protected:
   std::vector<std::string> entries() const { return test::entriesOf(dir); }
 
-  test::TempDir temp{"eventfile"};
+  test::TempFolder temp{"eventfile"};
   const std::filesystem::path dir = temp.path();
 };
 

@@ -4,8 +4,8 @@
 #include "platform/offline/OfflineRegistry.h"
 
 #include "../platform/RealFixtures.h"
-#include "../platform/TempFolder.h"
 #include "FakePlatform.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ TEST(LogDiscoveryHiveTest, TheRealHiveListsItsLogsAndFindsSourceKeysWithoutRegar
 #ifdef _WIN32
   GTEST_SKIP() << "Windows builds read no hive files (they have no hivex)";
 #endif
-  testing::TempFolder root;
+  test::TempFolder root;
   if (!testing::unpackRealHive(root.path() / "System32" / "config" / "SYSTEM"))
     GTEST_SKIP() << "real hive fixture not available";
   FakePlatform fake;

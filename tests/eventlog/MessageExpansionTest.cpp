@@ -142,7 +142,7 @@ TEST_F(MessageExpansionTest, AReadFetchesEachSourceModuleAndMessageOnceWithIdent
   EXPECT_LE(fake.registry.opens, 4);
   EXPECT_EQ(fake.modules.loadedCount(), 0u);
 
-  // The same texts as the routines give record by record without keeping anything.
+  // The same texts as expansion gives outside a read, record by record, where nothing is kept.
   TEventLog single(true, fake.platform);
   single.SetSourceName(u"Application");
   for (std::int32_t i = 0; i < 400; ++i) {

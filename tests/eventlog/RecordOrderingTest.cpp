@@ -26,7 +26,7 @@ std::vector<std::u16string> sortNames(std::vector<TLogRecord> records) {
   return names;
 }
 
-TEST(RecordOrderingTest, OrdersAsTheQuicksortStepsSay) {
+TEST(RecordOrderingTest, OrdersOldestFirstWithEqualTimesInAFixedOrder) {
   struct Case {
     const char *what;
     std::vector<TLogRecord> records;

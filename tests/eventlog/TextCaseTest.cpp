@@ -1,4 +1,4 @@
-// Letter case and trimming helpers.
+// The reader's Unicode upper case and trimming.
 #include "eventlog/TextCase.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +15,6 @@ TEST(TextCaseTest, UnicodeUpperCaseCoversTheCommonScripts) {
   EXPECT_EQ(UnicodeUpperCase(u"\u0430\u044F\u0451"), u"\u0410\u042F\u0401");
   EXPECT_EQ(UnicodeUpperCase(u"\uFF41\u65E5"), u"\uFF21\u65E5");
   EXPECT_EQ(UnicodeUpperCase(u"ABC\u0100"), u"ABC\u0100");
-}
-
-TEST(TextCaseTest, AsciiUpperCaseTouchesOnlyAToZ) {
-  EXPECT_EQ(AsciiUpperCase(u"az\u00E4{"), u"AZ\u00E4{");
-  EXPECT_TRUE(SameTextAscii(u"Host-01", u"HOST-01"));
-  EXPECT_FALSE(SameTextAscii(u"h\u00E4st", u"H\u00C4ST"));
-  EXPECT_FALSE(SameTextAscii(u"", u"a"));
-  EXPECT_TRUE(SameTextAscii(u"", u""));
 }
 
 TEST(TextCaseTest, TrimRemovesControlCharactersAndSpacesAtBothEnds) {

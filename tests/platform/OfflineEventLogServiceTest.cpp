@@ -13,7 +13,7 @@ namespace {
 
 using test::readFile;
 using test::sampleEvents;
-using test::TempDir;
+using test::TempFolder;
 using test::writeFile;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -54,7 +54,7 @@ protected:
     writeFile(config / "SecEvent.Evt",
               writeEvtLog(sampleEvents(2), {.firstRecordNumber = 7}).bytes);
   }
-  TempDir root{"root"};
+  TempFolder root{"root"};
 };
 
 TEST_F(RootFixture, OpensEachStandardLogByNameWhateverTheCase) {

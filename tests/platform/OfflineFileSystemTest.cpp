@@ -8,7 +8,7 @@ namespace quillmark {
 namespace {
 
 TEST(OfflineFileSystemTest, ThePlainTestSeesFilesAndTheShellAlsoFolders) {
-  testing::TempFolder root;
+  test::TempFolder root;
   root.write("System32/a.dll", "x");
   OfflineFileSystem files{WindowsPathMapper(root.path())};
   const struct {

@@ -9,7 +9,7 @@
 namespace quillmark {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 constexpr std::uint32_t kFlags = kFormatMessageFromHModule | kFormatMessageFromSystem |
                                  kFormatMessageIgnoreInserts | kFormatMessageArgumentArray;

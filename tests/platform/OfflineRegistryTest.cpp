@@ -10,7 +10,7 @@
 namespace quillmark {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 constexpr std::string_view kExport =
     "Windows Registry Editor Version 5.00\n"

@@ -8,7 +8,7 @@
 namespace quillmark {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 // A log of one record from source.
 std::string logBytes(const std::u16string &source) {

@@ -7,7 +7,7 @@
 namespace quillmark {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 class WindowsPathMapperTest : public ::testing::Test {
 protected:

@@ -1,7 +1,9 @@
-// Helpers shared by the tests: environment scopes, fixture paths, files and text.
+// Helpers shared by the tests: environment scopes, fixture paths, temporary folders, files and
+// text.
 #pragma once
 
 #include "EvtGenerator.h"
+#include "TempFolder.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -87,29 +89,6 @@ inline std::filesystem::path realFixture(const char *name) {
   const std::filesystem::path file = dir / name;
   return std::filesystem::is_regular_file(file, ec) ? file : std::filesystem::path();
 }
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
-public:
-  explicit TempDir(const std::string &tag) {
-    static int counter = 0;
-    path_ =
-        std::filesystem::temp_directory_path() /
-        ("quillmark-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  const std::filesystem::path &path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
 
 inline void writeFile(const std::filesystem::path &file, const std::vector<std::uint8_t> &bytes) {
   std::filesystem::create_directories(file.parent_path());

@@ -14,7 +14,7 @@
 namespace quillmark {
 namespace {
 
-using test::TempDir;
+using test::TempFolder;
 
 struct Result {
   int status = 0;
@@ -88,7 +88,7 @@ protected:
                     writeEvtLog(test::sampleEvents(400), {.fileSize = 8192, .dirty = true}).bytes);
     rootArg = root.path().string();
   }
-  TempDir root{"dump"};
+  TempFolder root{"dump"};
   std::string rootArg;
 };
 
@@ -220,7 +220,7 @@ TEST(DumpRunSampleTest, BundledSampleShowsMessageTextsAndCategoryNames) {
 }
 
 TEST(DumpRunEvtxTest, ALogKeptAsEvtxIsReportedNotShownEmpty) {
-  TempDir root("evtx");
+  TempFolder root("evtx");
   const std::string reg = "Windows Registry Editor Version 5.00\r\n"
                           "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\"
                           "Application]\r\n"

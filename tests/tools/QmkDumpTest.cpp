@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 class QmkDumpTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    temp = std::make_unique<test::TempDir>("qmkdump");
+    temp = std::make_unique<test::TempFolder>("qmkdump");
     dir = temp->path();
     setRegionalFormats(std::make_shared<test::StrftimeFormats>("%d/%m/%Y", "%H:%M:%S"));
   }
@@ -73,7 +73,7 @@ protected:
     return {status, slurp(out), slurp(err)};
   }
 
-  std::unique_ptr<test::TempDir> temp;
+  std::unique_ptr<test::TempFolder> temp;
   fs::path dir;
 };
 

@@ -2,38 +2,20 @@
 
 #include "TextEncoding.h"
 
+#include "../LittleEndian.h"
+
 namespace quillmark {
 
-namespace {
-
-std::optional<std::uint32_t> read32(std::span<const std::uint8_t> b, std::uint64_t at) {
-  if (at + 4 > b.size()) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-std::optional<std::uint16_t> read16(std::span<const std::uint8_t> b, std::uint64_t at) {
-  if (at + 2 > b.size()) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-} // namespace
-
 std::optional<std::u16string> MessageTable::find(std::uint32_t id) const {
-  const auto blockCount = read32(data_, 0);
+  const auto blockCount = le::u32(data_, 0);
   if (!blockCount) {
     return std::nullopt;
   }
   for (std::uint64_t block = 0; block < *blockCount; ++block) {
     const std::uint64_t at = 4 + block * 12;
-    const auto low = read32(data_, at);
-    const auto high = read32(data_, at + 4);
-    const auto entries = read32(data_, at + 8);
+    const auto low = le::u32(data_, at);
+    const auto high = le::u32(data_, at + 4);
+    const auto entries = le::u32(data_, at + 8);
     if (!low || !high || !entries) {
       return std::nullopt;
     }
@@ -44,9 +26,9 @@ std::optional<std::u16string> MessageTable::find(std::uint32_t id) const {
     // so the walk ends at the end of the bytes at the latest.
     std::uint64_t entry = *entries;
     for (std::uint32_t current = *low;; ++current) {
-      const auto length = read16(data_, entry);
-      const auto flags = read16(data_, entry + 2);
-      if (!length || !flags || *length < 4 || entry + *length > data_.size()) {
+      const auto length = le::u16(data_, entry);
+      const auto flags = le::u16(data_, entry + 2);
+      if (!length || !flags || *length < 4 || !le::fits(data_.size(), entry, *length)) {
         return std::nullopt;
       }
       if (current == id) {

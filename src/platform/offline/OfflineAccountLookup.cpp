@@ -1,6 +1,7 @@
 #include "OfflineAccountLookup.h"
 
 #include "../ErrorCodes.h"
+#include "../LittleEndian.h"
 
 #include <cstring>
 #include <string_view>
@@ -97,8 +98,7 @@ bool OfflineAccountLookup::lookupAccountSid(const std::u16string &,
   std::vector<std::uint32_t> subAuthorities;
   for (std::size_t i = 0; i < sid[1]; ++i) {
     const std::size_t at = 8 + 4 * i;
-    subAuthorities.push_back(static_cast<std::uint32_t>(sid[at]) | (sid[at + 1] << 8) |
-                             (sid[at + 2] << 16) | (static_cast<std::uint32_t>(sid[at + 3]) << 24));
+    subAuthorities.push_back(le::u32(sid.data() + at));
   }
   for (const auto &account : wellKnownAccounts()) {
     if (account.authority != authority || account.subAuthorities != subAuthorities) {

@@ -1,28 +1,13 @@
 #include "PeImage.h"
 
 #include "../ErrorCodes.h"
+#include "../LittleEndian.h"
 
 #include <algorithm>
 
 namespace quillmark {
 
 namespace {
-
-std::optional<std::uint16_t> read16(std::span<const std::uint8_t> b, std::uint64_t at) {
-  if (at + 2 > b.size()) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-std::optional<std::uint32_t> read32(std::span<const std::uint8_t> b, std::uint64_t at) {
-  if (at + 4 > b.size()) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 constexpr std::uint32_t kResourceDirectoryIndex = 2;
 // A real image has at most 96 sections; more means a broken header.
@@ -34,7 +19,7 @@ std::optional<PeImage> PeImage::parse(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') {
     return std::nullopt;
   }
-  const auto peOffset = read32(bytes, 0x3C);
+  const auto peOffset = le::u32(bytes, 0x3C);
   if (!peOffset) {
     return std::nullopt;
   }
@@ -44,13 +29,13 @@ std::optional<PeImage> PeImage::parse(std::span<const std::uint8_t> bytes) {
     return std::nullopt;
   }
   const std::uint64_t coff = pe + 4;
-  const auto sectionCount = read16(bytes, coff + 2);
-  const auto optionalSize = read16(bytes, coff + 16);
+  const auto sectionCount = le::u16(bytes, coff + 2);
+  const auto optionalSize = le::u16(bytes, coff + 16);
   if (!sectionCount || !optionalSize || *sectionCount > kMaxSections) {
     return std::nullopt;
   }
   const std::uint64_t opt = coff + 20;
-  const auto magic = read16(bytes, opt);
+  const auto magic = le::u16(bytes, opt);
   if (!magic || (*magic != 0x10B && *magic != 0x20B)) {
     return std::nullopt;
   }
@@ -59,8 +44,8 @@ std::optional<PeImage> PeImage::parse(std::span<const std::uint8_t> bytes) {
   image.is64Bit_ = *magic == 0x20B;
   const std::uint64_t countAt = opt + (image.is64Bit_ ? 108 : 92);
   const std::uint64_t directoriesAt = opt + (image.is64Bit_ ? 112 : 96);
-  const auto headersSize = read32(bytes, opt + 60);
-  const auto directoryCount = read32(bytes, countAt);
+  const auto headersSize = le::u32(bytes, opt + 60);
+  const auto directoryCount = le::u32(bytes, countAt);
   if (!headersSize || !directoryCount) {
     return std::nullopt;
   }
@@ -68,10 +53,10 @@ std::optional<PeImage> PeImage::parse(std::span<const std::uint8_t> bytes) {
   const std::uint64_t sectionsAt = opt + *optionalSize;
   for (std::uint16_t i = 0; i < *sectionCount; ++i) {
     const std::uint64_t s = sectionsAt + 40ull * i;
-    const auto virtualSize = read32(bytes, s + 8);
-    const auto virtualAddress = read32(bytes, s + 12);
-    const auto rawSize = read32(bytes, s + 16);
-    const auto rawOffset = read32(bytes, s + 20);
+    const auto virtualSize = le::u32(bytes, s + 8);
+    const auto virtualAddress = le::u32(bytes, s + 12);
+    const auto rawSize = le::u32(bytes, s + 16);
+    const auto rawOffset = le::u32(bytes, s + 20);
     if (!virtualSize || !virtualAddress || !rawSize || !rawOffset) {
       return std::nullopt;
     }
@@ -80,8 +65,8 @@ std::optional<PeImage> PeImage::parse(std::span<const std::uint8_t> bytes) {
   // The resource directory must lie inside the optional header that announces it.
   if (*directoryCount > kResourceDirectoryIndex &&
       directoriesAt + 8ull * (kResourceDirectoryIndex + 1) <= opt + *optionalSize) {
-    const auto rva = read32(bytes, directoriesAt + 8ull * kResourceDirectoryIndex);
-    const auto size = read32(bytes, directoriesAt + 8ull * kResourceDirectoryIndex + 4);
+    const auto rva = le::u32(bytes, directoriesAt + 8ull * kResourceDirectoryIndex);
+    const auto size = le::u32(bytes, directoriesAt + 8ull * kResourceDirectoryIndex + 4);
     if (rva && size && *rva != 0 && *size != 0) {
       // Offsets inside the tree are relative to its start and may reach to its section's end.
       for (const Section &section : image.sections_) {
@@ -125,8 +110,8 @@ std::optional<std::span<const std::uint8_t>> PeImage::rvaSpan(std::uint32_t rva,
 }
 
 std::optional<std::vector<PeImage::DirectoryEntry>> PeImage::directory(std::uint32_t offset) const {
-  const auto named = read16(resourceArea_, offset + 12ull);
-  const auto ids = read16(resourceArea_, offset + 14ull);
+  const auto named = le::u16(resourceArea_, offset + 12ull);
+  const auto ids = le::u16(resourceArea_, offset + 14ull);
   if (!named || !ids) {
     return std::nullopt;
   }
@@ -138,8 +123,8 @@ std::optional<std::vector<PeImage::DirectoryEntry>> PeImage::directory(std::uint
   std::vector<DirectoryEntry> entries;
   entries.reserve(count);
   for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint32_t nameField = *read32(resourceArea_, first + i * 8);
-    const std::uint32_t dataField = *read32(resourceArea_, first + i * 8 + 4);
+    const std::uint32_t nameField = *le::u32(resourceArea_, first + i * 8);
+    const std::uint32_t dataField = *le::u32(resourceArea_, first + i * 8 + 4);
     entries.push_back(DirectoryEntry{nameField & 0x7FFFFFFFu, (nameField & 0x80000000u) != 0,
                                      (dataField & 0x80000000u) != 0, dataField & 0x7FFFFFFFu});
   }
@@ -188,8 +173,8 @@ std::vector<PeImage::Resource> PeImage::resources(std::uint32_t type, std::uint3
     if (entry.named || entry.subdirectory || entry.id > 0xFFFF) {
       continue;
     }
-    const auto rva = read32(resourceArea_, entry.offset + 0ull);
-    const auto size = read32(resourceArea_, entry.offset + 4ull);
+    const auto rva = le::u32(resourceArea_, entry.offset + 0ull);
+    const auto size = le::u32(resourceArea_, entry.offset + 4ull);
     if (!rva || !size) {
       continue;
     }

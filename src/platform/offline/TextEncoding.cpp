@@ -1,5 +1,8 @@
 #include "TextEncoding.h"
 
+#include "../AsciiCase.h"
+#include "../LittleEndian.h"
+
 #include <clocale>
 #include <cwctype>
 #ifdef _WIN32
@@ -39,7 +42,7 @@ std::u16string utf16LeToText(std::span<const std::uint8_t> bytes) {
   std::u16string out;
   out.reserve(bytes.size() / 2);
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    out.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    out.push_back(static_cast<char16_t>(le::u16(bytes.data() + i)));
   }
   return out;
 }
@@ -56,7 +59,7 @@ std::string textToUtf16Le(std::u16string_view text) {
 
 char16_t upperChar(char16_t c) {
   if (c < 0x80) {
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    return ascii::upper(c);
   }
   if (c >= 0xD800 && c <= 0xDFFF) {
     return c;

@@ -8,14 +8,16 @@
 #include <string_view>
 #include <unistd.h>
 
-namespace quillmark::testing {
+namespace quillmark::test {
 
 class TempFolder {
 public:
-  TempFolder() {
+  // The tag goes into the folder's name, to tell whose folder a leftover one was.
+  explicit TempFolder(std::string_view tag = "test") {
     static std::atomic<int> counter{0};
     path_ = std::filesystem::temp_directory_path() /
-            ("quillmark-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+            ("quillmark-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-" +
+             std::to_string(counter++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -41,4 +43,4 @@ private:
   std::filesystem::path path_;
 };
 
-} // namespace quillmark::testing
+} // namespace quillmark::test
