@@ -13,6 +13,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Kits given as CMAKE_PREFIX_PATH (Qt for Windows in /opt/qt6-mingw64) are roots of their own:
+# without this their packages would be looked for below the MinGW folder only.
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 
 # Without -static the programs need the compiler's runtime DLLs next to them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

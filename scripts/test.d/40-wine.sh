@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the 32- and 64-bit Windows programs and runs every cross-built test program under Wine,
-# headless. A run counts as passed only by GoogleTest's own summary: Wine can exit 0 without
-# having run anything (a 32-bit program without wine32, a missing DLL, a crash during start-up).
+# Builds the 32- and 64-bit Windows programs (the 64-bit ones with the window when the Qt for
+# Windows kit is there) and runs every cross-built test program under Wine, headless. A run
+# counts as passed only by its test framework's own summary, GoogleTest's or QtTest's: Wine can
+# exit 0 without having run anything (a 32-bit program without wine32, a missing DLL, a crash
+# during start-up).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 presets=(mingw-i686 mingw-x86_64)
@@ -13,6 +15,9 @@ cd "$top"
 cmake --preset native >/dev/null
 cmake --build --preset native --target quillmark-evtgen qm_zone_table
 zone_tool="$top/build/tests/platform/qm_zone_table"
+
+# Qt for Windows for the 64-bit window, unpacked once from ../shared/toolchains when there.
+"$top/scripts/windows-qt-kit.sh"
 
 for p in "${presets[@]}"; do
   cmake --preset "$p" >/dev/null
@@ -65,7 +70,14 @@ for p in "${presets[@]}"; do
     set -e
     passed=$(grep -aoE '^\[  PASSED  \] [0-9]+ tests?' "$log" | grep -oE '[0-9]+' | tail -1 || true)
     skipped=$(grep -aoE '^\[  SKIPPED \] [0-9]+ tests?' "$log" | grep -oE '[0-9]+' | tail -1 || true)
-    if [ -n "$passed" ] && ! grep -aq '^\[  FAILED  \]' "$log"; then
+    # QtTest: "Totals: 12 passed, 0 failed, 1 skipped, 0 blacklisted, 40ms".
+    totals=$(grep -aoE '^Totals: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped' "$log" | tail -1 || true)
+    if [ -n "$totals" ]; then
+      read -r passed failedTests skipped <<<"$(echo "$totals" | grep -oE '[0-9]+' | tr '\n' ' ')"
+      [ "$skipped" = 0 ] && skipped=
+    fi
+    if [ -n "$passed" ] && ! grep -aq '^\[  FAILED  \]' "$log" &&
+      { [ -z "$totals" ] || { [ "$failedTests" = 0 ] && [ "$rc" = 0 ]; }; }; then
       echo "ok    $name: $passed passed${skipped:+, $skipped skipped} (exit $rc)"
     else
       echo "FAIL  $name (exit $rc); last lines of $log:"

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -18,7 +19,26 @@ QString styleResourceName(const QString &styleName) {
   return name;
 }
 
+QStringList fontFallbacks() {
+  return {QStringLiteral("Segoe UI"),    QStringLiteral("Tahoma"),
+          QStringLiteral("Verdana"),     QStringLiteral("DejaVu Sans"),
+          QStringLiteral("Noto Sans"),   QStringLiteral("Liberation Sans"),
+          QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")};
+}
+
+void installFontFallbacks() {
+  // Windows' dialog face, the toolkit's default there for labels and text boxes, is an alias
+  // the system resolves to Tahoma or a face of its own.
+  for (const QString &face : {QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"),
+                              QStringLiteral("MS Shell Dlg 2"), QStringLiteral("MS Shell Dlg")}) {
+    QStringList others = fontFallbacks();
+    others.removeAll(face);
+    QFont::insertSubstitutions(face, others);
+  }
+}
+
 bool applyVisualStyle(const QString &styleName) {
+  installFontFallbacks();
   QFile resource(QStringLiteral(":/uistyle/") + styleResourceName(styleName));
   QString sheet;
   if (resource.open(QIODevice::ReadOnly))

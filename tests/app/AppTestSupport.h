@@ -3,14 +3,19 @@
 #pragma once
 
 #include "EvtGenerator.h"
+#include "StrftimeFormats.h"
 #include "app/DialogProvider.h"
 #include "app/FileDialog.h"
 #include "app/ScreenCursor.h"
+#include "platform/CivilTime.h"
 #include "platform/Platform.h"
 #include "platform/RegionalFormats.h"
-#include "platform/offline/LocaleRegionalFormats.h"
 #include "platform/offline/OfflineSystem.h"
+#ifdef _WIN32
+#include "platform/win32/Win32TimeZoneService.h"
+#else
 #include "platform/offline/OfflineTimeZoneService.h"
+#endif
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,14 +34,8 @@ namespace quillmark::test {
 // Seconds since 1970 of a UTC calendar time.
 inline std::uint32_t utcSeconds(int year, int month, int day, int hour = 0, int minute = 0,
                                 int second = 0) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return static_cast<std::uint32_t>(timegm(&t));
+  return static_cast<std::uint32_t>(daysFromCivil(year, month, day) * 86400 + hour * 3600 +
+                                    minute * 60 + second);
 }
 
 // One stored event of the test logs.
@@ -62,7 +61,8 @@ inline constexpr std::uint16_t kError = 1, kWarning = 2, kInformation = 4, kAudi
                                kAuditFailure = 16;
 
 // An offline system root in a temporary folder, with an Application log made of the events
-// (oldest first) and no registry, and the platform that reads it.
+// (oldest first) and no registry, and the platform that reads it. Local time is the process's
+// zone: on Windows the system's (Wine follows TZ of the environment it was started in).
 class TestRoot {
 public:
   explicit TestRoot(const std::vector<GeneratedEvent> &events, bool withLog = true) {
@@ -86,7 +86,11 @@ public:
 private:
   QTemporaryDir FDir;
   std::unique_ptr<OfflineSystem> FSystem;
+#ifdef _WIN32
+  Win32TimeZoneService FTimeZone;
+#else
   OfflineTimeZoneService FTimeZone;
+#endif
   Platform FPlatform;
 };
 
@@ -155,10 +159,16 @@ private:
 };
 
 // Day/month/year dates, 24-hour times, and UTC as the local zone, for the whole test program.
+// Windows takes its zone from the system when the program starts: its runs set TZ=UTC there.
 inline void pinRegionalSettings() {
-  setenv("TZ", "UTC", 1);
-  tzset();
-  setRegionalFormats(std::make_shared<LocaleRegionalFormats>("%d/%m/%Y", "%H:%M:%S"));
+#ifdef _WIN32
+  ::_putenv_s("TZ", "UTC");
+  ::_tzset();
+#else
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+#endif
+  setRegionalFormats(std::make_shared<StrftimeFormats>("%d/%m/%Y", "%H:%M:%S"));
 }
 
 } // namespace quillmark::test

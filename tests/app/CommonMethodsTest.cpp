@@ -1,16 +1,21 @@
 // The host identity texts: the computer name and the version text of program files.
 #include "app/CommonMethods.h"
 #include "platform/HostIdentity.h"
+
+#ifndef _WIN32
 #include "platform/offline/ComputerName.h"
 
 #include "../platform/ElfImageBuilder.h"
+#endif
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef _WIN32
 #include <unistd.h>
 
 #include <climits>
+#endif
 #include <fstream>
 
 using namespace quillmark;
@@ -20,6 +25,9 @@ class CommonMethodsTest : public QObject {
 
 private slots:
   void versionTextLeavesOutTheBuildNumber() {
+#ifdef _WIN32
+    QSKIP("the versions are written as ELF version notes; Windows reads version resources");
+#else
     QTemporaryDir dir;
     const struct {
       std::uint16_t major, minor, release, build;
@@ -42,6 +50,7 @@ private slots:
       QCOMPARE(GetFileVersionText(std::u16string(path.begin(), path.end())),
                std::u16string(c.text));
     }
+#endif
   }
 
   void filesWithoutAVersionGiveZeros() {
@@ -62,11 +71,20 @@ private slots:
   }
 
   void computerNameIsTheShortenedHostName() {
+#ifdef _WIN32
+    // Windows gives every program its computer name in the environment, too.
+    const QString expected = qEnvironmentVariable("COMPUTERNAME");
+    QVERIFY(!expected.isEmpty());
+    const std::u16string name = GetLocalComputerName();
+    QCOMPARE(QString::fromStdU16String(name), expected);
+    QVERIFY(name.size() <= 15);
+#else
     char host[HOST_NAME_MAX + 1] = {};
     QCOMPARE(gethostname(host, sizeof host - 1), 0);
     const std::u16string name = GetLocalComputerName();
     QCOMPARE(name, platform::computerNameFromHostName(host));
     QVERIFY(name.size() <= 15);
+#endif
   }
 };
 

@@ -41,6 +41,25 @@ private slots:
     const QImage image = window.grab().toImage();
     QCOMPARE(image.pixelColor(10, 10), QColor(Qt::white));
   }
+
+  // Under Wine, and on systems without the designed faces, a sans-serif face stands in, of
+  // about the designed width, so that the texts keep to their places.
+  void designedFacesFallBackToSansSerifFaces() {
+    DialogScript dialogs;
+    QVERIFY(applyVisualStyle("Quill Classic"));
+    const QStringList faces = fontFallbacks();
+    for (const QString &designed :
+         {QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"), QStringLiteral("MS Shell Dlg 2")}) {
+      QFont font(designed);
+      font.setPixelSize(15);
+      const QFontInfo shown(font);
+      QVERIFY2(faces.contains(shown.family(), Qt::CaseInsensitive),
+               qPrintable(designed + QStringLiteral(" is shown as ") + shown.family()));
+      // The longest button caption fits its button, 93 pixels wide, and is not cramped.
+      const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("Get Events"));
+      QVERIFY2(width >= 55 && width <= 88, qPrintable(QString::number(width)));
+    }
+  }
 };
 
 QTEST_MAIN(VisualStyleTest)
