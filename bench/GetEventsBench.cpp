@@ -92,24 +92,24 @@ void resetPeakMemory() {
 class FirstRowsWatch : public QObject {
 public:
   FirstRowsWatch(QWidget *viewport, const QAbstractItemModel &model, const QElapsedTimer &clock)
-      : FViewport(viewport), FModel(model), FClock(clock) {
-    FViewport->installEventFilter(this);
+      : viewport_(viewport), model_(model), clock_(clock) {
+    viewport_->installEventFilter(this);
   }
-  ~FirstRowsWatch() override { FViewport->removeEventFilter(this); }
-  double seconds() const { return FSeconds; }
+  ~FirstRowsWatch() override { viewport_->removeEventFilter(this); }
+  double seconds() const { return seconds_; }
 
 protected:
   bool eventFilter(QObject *, QEvent *event) override {
-    if (FSeconds < 0 && event->type() == QEvent::Paint && FModel.rowCount() > 0)
-      FSeconds = static_cast<double>(FClock.nsecsElapsed()) / 1e9;
+    if (seconds_ < 0 && event->type() == QEvent::Paint && model_.rowCount() > 0)
+      seconds_ = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
     return false;
   }
 
 private:
-  QWidget *FViewport;
-  const QAbstractItemModel &FModel;
-  const QElapsedTimer &FClock;
-  double FSeconds = -1;
+  QWidget *viewport_;
+  const QAbstractItemModel &model_;
+  const QElapsedTimer &clock_;
+  double seconds_ = -1;
 };
 
 double mib(std::size_t bytes) {

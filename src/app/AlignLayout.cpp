@@ -9,35 +9,35 @@
 namespace quillmark {
 
 AlignLayout::AlignLayout(QWidget *parent, QSize designSize)
-    : QLayout(parent), FDesignSize(designSize) {
+    : QLayout(parent), designSize_(designSize) {
   setContentsMargins(0, 0, 0, 0);
   setSpacing(0);
 }
 
 AlignLayout::~AlignLayout() {
-  for (const Item &item : FItems)
+  for (const Item &item : items_)
     delete item.item;
 }
 
 void AlignLayout::addControl(QWidget *control, Align align, QRect designRect, int anchors,
                              bool autoSize) {
   addChildWidget(control);
-  FItems.append({new QWidgetItem(control), align, designRect, anchors, autoSize});
+  items_.append({new QWidgetItem(control), align, designRect, anchors, autoSize});
   invalidate();
 }
 
 void AlignLayout::addItem(QLayoutItem *item) {
-  FItems.append({item, Align::None, item->geometry(), akLeft | akTop, false});
+  items_.append({item, Align::None, item->geometry(), akLeft | akTop, false});
 }
 
 QLayoutItem *AlignLayout::itemAt(int index) const {
-  return index >= 0 && index < FItems.size() ? FItems[index].item : nullptr;
+  return index >= 0 && index < items_.size() ? items_[index].item : nullptr;
 }
 
 QLayoutItem *AlignLayout::takeAt(int index) {
-  if (index < 0 || index >= FItems.size())
+  if (index < 0 || index >= items_.size())
     return nullptr;
-  return FItems.takeAt(index).item;
+  return items_.takeAt(index).item;
 }
 
 namespace {
@@ -65,7 +65,7 @@ void AlignLayout::setGeometry(const QRect &rect) {
   QRect free = inner;
   // Sides first, in the order top, bottom, left, right; then the client control gets the rest.
   for (const Align side : {Align::Top, Align::Bottom, Align::Left, Align::Right}) {
-    for (const Item &item : FItems) {
+    for (const Item &item : items_) {
       if (item.align != side || item.item->isEmpty())
         continue;
       QRect place;
@@ -92,15 +92,15 @@ void AlignLayout::setGeometry(const QRect &rect) {
       putAt(item.item, place);
     }
   }
-  for (const Item &item : FItems)
+  for (const Item &item : items_)
     if (item.align == Align::Client && !item.item->isEmpty())
       putAt(item.item, free.isValid() ? free : QRect(free.topLeft(), QSize(0, 0)));
 
   // Anchored controls keep their distance to the edges they are anchored to; anchored to
   // both opposite edges they stretch; to neither, they keep their relative place.
-  const int dw = inner.width() - FDesignSize.width();
-  const int dh = inner.height() - FDesignSize.height();
-  for (const Item &item : FItems) {
+  const int dw = inner.width() - designSize_.width();
+  const int dh = inner.height() - designSize_.height();
+  for (const Item &item : items_) {
     if (item.align != Align::None || item.item->isEmpty())
       continue;
     QRect place = item.design;

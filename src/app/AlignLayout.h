@@ -26,13 +26,13 @@ public:
   void addControl(QWidget *control, Align align, QRect designRect, int anchors = akLeft | akTop,
                   bool autoSize = false);
 
-  QSize designSize() const { return FDesignSize; }
+  QSize designSize() const { return designSize_; }
 
   void addItem(QLayoutItem *item) override;
   QLayoutItem *itemAt(int index) const override;
   QLayoutItem *takeAt(int index) override;
-  int count() const override { return static_cast<int>(FItems.size()); }
-  QSize sizeHint() const override { return FDesignSize; }
+  int count() const override { return static_cast<int>(items_.size()); }
+  QSize sizeHint() const override { return designSize_; }
   QSize minimumSize() const override { return {0, 0}; }
   void setGeometry(const QRect &rect) override;
 
@@ -45,8 +45,8 @@ private:
     bool autoSize;
   };
 
-  QSize FDesignSize;
-  QList<Item> FItems;
+  QSize designSize_;
+  QList<Item> items_;
 };
 
 } // namespace quillmark

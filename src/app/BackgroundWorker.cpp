@@ -40,15 +40,15 @@ void lowerThisThreadsPriority() {
 
 } // namespace
 
-BackgroundWorker::BackgroundWorker() : FThread([this] { loop(); }) {}
+BackgroundWorker::BackgroundWorker() : thread_([this] { loop(); }) {}
 
 BackgroundWorker::~BackgroundWorker() {
   {
-    std::lock_guard<std::mutex> lock(FLock);
-    FStop = true;
+    std::lock_guard<std::mutex> lock(lock_);
+    stop_ = true;
   }
-  FChanged.notify_all();
-  FThread.join();
+  changed_.notify_all();
+  thread_.join();
 }
 
 void BackgroundWorker::start(std::function<void()> job) {
@@ -57,24 +57,24 @@ void BackgroundWorker::start(std::function<void()> job) {
   // be posted, so nothing the worker allocated is freed here.
   QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
   {
-    std::lock_guard<std::mutex> lock(FLock);
-    FJob = std::move(job);
-    FHasJob = true;
-    FBusy = true;
-    FFailure = nullptr;
-    FWake = [dispatcher] {
+    std::lock_guard<std::mutex> lock(lock_);
+    job_ = std::move(job);
+    hasJob_ = true;
+    busy_ = true;
+    failure_ = nullptr;
+    wake_ = [dispatcher] {
       if (dispatcher != nullptr)
         dispatcher->wakeUp();
     };
   }
-  FChanged.notify_all();
+  changed_.notify_all();
 }
 
 void BackgroundWorker::waitUntilIdle() {
   for (;;) {
     {
-      std::lock_guard<std::mutex> lock(FLock);
-      if (!FBusy)
+      std::lock_guard<std::mutex> lock(lock_);
+      if (!busy_)
         return;
     }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -82,18 +82,18 @@ void BackgroundWorker::waitUntilIdle() {
 }
 
 void BackgroundWorker::join() noexcept {
-  std::unique_lock<std::mutex> lock(FLock);
-  FChanged.wait(lock, [this] { return !FBusy; });
-  FFailure = nullptr;
+  std::unique_lock<std::mutex> lock(lock_);
+  changed_.wait(lock, [this] { return !busy_; });
+  failure_ = nullptr;
 }
 
 void BackgroundWorker::finish() {
   waitUntilIdle();
   std::exception_ptr failure;
   {
-    std::lock_guard<std::mutex> lock(FLock);
-    failure = std::move(FFailure);
-    FFailure = nullptr;
+    std::lock_guard<std::mutex> lock(lock_);
+    failure = std::move(failure_);
+    failure_ = nullptr;
   }
   if (failure)
     std::rethrow_exception(failure);
@@ -104,14 +104,14 @@ void BackgroundWorker::loop() {
   pthread_setname_np(pthread_self(), "quillmark-work"); // seen in debuggers and profilers
 #endif
   lowerThisThreadsPriority();
-  std::unique_lock<std::mutex> lock(FLock);
+  std::unique_lock<std::mutex> lock(lock_);
   for (;;) {
-    FChanged.wait(lock, [this] { return FStop || FHasJob; });
-    if (!FHasJob)
+    changed_.wait(lock, [this] { return stop_ || hasJob_; });
+    if (!hasJob_)
       return; // stopped with no job left
-    FHasJob = false;
-    std::function<void()> job = std::move(FJob);
-    FJob = nullptr;
+    hasJob_ = false;
+    std::function<void()> job = std::move(job_);
+    job_ = nullptr;
     lock.unlock();
     std::exception_ptr failure;
     try {
@@ -121,11 +121,11 @@ void BackgroundWorker::loop() {
     }
     job = nullptr; // what it holds goes on this thread
     lock.lock();
-    FFailure = std::move(failure);
-    FBusy = false;
-    const std::function<void()> wake = FWake;
+    failure_ = std::move(failure);
+    busy_ = false;
+    const std::function<void()> wake = wake_;
     lock.unlock();
-    FChanged.notify_all(); // a join() waits for this
+    changed_.notify_all(); // a join() waits for this
     wake();
     lock.lock();
   }

@@ -40,15 +40,15 @@ private:
   void loop();
   void waitUntilIdle();
 
-  std::mutex FLock;
-  std::condition_variable FChanged;
-  std::function<void()> FJob;
-  bool FHasJob = false;
-  bool FBusy = false; // a job was started and has not ended
-  bool FStop = false;
-  std::exception_ptr FFailure;
-  std::function<void()> FWake;
-  std::thread FThread;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::function<void()> job_;
+  bool hasJob_ = false;
+  bool busy_ = false; // a job was started and has not ended
+  bool stop_ = false;
+  std::exception_ptr failure_;
+  std::function<void()> wake_;
+  std::thread thread_;
 };
 
 } // namespace quillmark

@@ -20,26 +20,26 @@ QToolButton *makeButton(QWidget *parent) {
 } // namespace
 
 ButtonedEdit::ButtonedEdit(QWidget *parent)
-    : QLineEdit(parent), FButton(makeButton(this)), FAltButton(makeButton(this)) {
-  FButton->setObjectName(QStringLiteral("button"));
-  FAltButton->setObjectName(QStringLiteral("altButton"));
-  connect(FButton, &QToolButton::clicked, this, &ButtonedEdit::buttonClicked);
-  connect(FAltButton, &QToolButton::clicked, this, &ButtonedEdit::altButtonClicked);
+    : QLineEdit(parent), button_(makeButton(this)), altButton_(makeButton(this)) {
+  button_->setObjectName(QStringLiteral("button"));
+  altButton_->setObjectName(QStringLiteral("altButton"));
+  connect(button_, &QToolButton::clicked, this, &ButtonedEdit::buttonClicked);
+  connect(altButton_, &QToolButton::clicked, this, &ButtonedEdit::altButtonClicked);
   placeButtons();
 }
 
 void ButtonedEdit::setButtonVisible(bool visible) {
-  FButton->setVisible(visible);
+  button_->setVisible(visible);
   placeButtons();
 }
 
 void ButtonedEdit::setAltButtonVisible(bool visible) {
-  FAltButton->setVisible(visible);
+  altButton_->setVisible(visible);
   placeButtons();
 }
 
 void ButtonedEdit::setButtonWidth(int width) {
-  FButtonWidth = width;
+  buttonWidth_ = width;
   placeButtons();
 }
 
@@ -53,11 +53,11 @@ void ButtonedEdit::placeButtons() {
   const int height = std::max(0, this->height() - 2 * frame);
   // Laid out from the right end: the alternate button outermost, the first one left of it.
   int right = width() - frame;
-  for (QToolButton *button : {FAltButton, FButton}) {
+  for (QToolButton *button : {altButton_, button_}) {
     if (button->isHidden())
       continue;
-    right -= FButtonWidth;
-    button->setGeometry(right, frame, FButtonWidth, height);
+    right -= buttonWidth_;
+    button->setGeometry(right, frame, buttonWidth_, height);
   }
   setTextMargins(0, 0, width() - frame - right, 0);
 }

@@ -14,8 +14,8 @@ class ButtonedEdit : public QLineEdit {
 public:
   explicit ButtonedEdit(QWidget *parent = nullptr);
 
-  QToolButton *button() const { return FButton; }
-  QToolButton *altButton() const { return FAltButton; }
+  QToolButton *button() const { return button_; }
+  QToolButton *altButton() const { return altButton_; }
 
   void setButtonVisible(bool visible);
   void setAltButtonVisible(bool visible);
@@ -32,9 +32,9 @@ protected:
 private:
   void placeButtons();
 
-  QToolButton *FButton;
-  QToolButton *FAltButton;
-  int FButtonWidth = 25;
+  QToolButton *button_;
+  QToolButton *altButton_;
+  int buttonWidth_ = 25;
 };
 
 } // namespace quillmark

@@ -11,15 +11,15 @@ public:
   using QProgressBar::QProgressBar;
 
   void setCaption(const QString &caption) {
-    if (caption == FCaption)
+    if (caption == caption_)
       return;
-    FCaption = caption;
+    caption_ = caption;
     update();
   }
-  QString text() const override { return FCaption; }
+  QString text() const override { return caption_; }
 
 private:
-  QString FCaption;
+  QString caption_;
 };
 
 } // namespace quillmark

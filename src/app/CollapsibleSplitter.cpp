@@ -40,7 +40,7 @@ CollapsibleSplitter::CollapsibleSplitter(Qt::Orientation orientation, QWidget *p
   // A pane collapsed by dragging comes back to where the bar was dragged from.
   connect(this, &QSplitter::splitterMoved, this, [this] {
     if (collapsedPane() == -1)
-      FRestoreSizes = sizes();
+      restoreSizes_ = sizes();
   });
 }
 
@@ -59,7 +59,7 @@ void CollapsibleSplitter::collapsePane(int pane) {
   if (count() != 2 || (pane != 0 && pane != 1))
     return;
   if (collapsedPane() == -1)
-    FRestoreSizes = sizes();
+    restoreSizes_ = sizes();
   const int total = sizes().value(0) + sizes().value(1);
   setSizes(pane == 0 ? QList<int>{0, total} : QList<int>{total, 0});
 }
@@ -70,8 +70,8 @@ void CollapsibleSplitter::restorePanes() {
   const int total = sizes().value(0) + sizes().value(1);
   // Without sizes to come back to, the panes share the space as the window first shows them
   // (310 to 119, about 72 to 28).
-  const int first = FRestoreSizes.size() == 2 && FRestoreSizes[0] + FRestoreSizes[1] > 0
-                        ? std::min(FRestoreSizes[0], total)
+  const int first = restoreSizes_.size() == 2 && restoreSizes_[0] + restoreSizes_[1] > 0
+                        ? std::min(restoreSizes_[0], total)
                         : total * 72 / 100;
   setSizes({first, total - first});
 }
@@ -146,9 +146,9 @@ void CollapsibleSplitterBar::paintEvent(QPaintEvent *) {
 }
 
 void CollapsibleSplitterBar::mousePressEvent(QMouseEvent *event) {
-  FPressedOnHotSpot =
+  pressedOnHotSpot_ =
       event->button() == Qt::LeftButton && hotSpot().contains(event->position().toPoint());
-  if (!FPressedOnHotSpot)
+  if (!pressedOnHotSpot_)
     QSplitterHandle::mousePressEvent(event);
 }
 
@@ -156,16 +156,16 @@ void CollapsibleSplitterBar::mouseMoveEvent(QMouseEvent *event) {
   setCursor(hotSpot().contains(event->position().toPoint())
                 ? Qt::PointingHandCursor
                 : (orientation() == Qt::Vertical ? Qt::SplitVCursor : Qt::SplitHCursor));
-  if (!FPressedOnHotSpot)
+  if (!pressedOnHotSpot_)
     QSplitterHandle::mouseMoveEvent(event);
 }
 
 void CollapsibleSplitterBar::mouseReleaseEvent(QMouseEvent *event) {
-  if (!FPressedOnHotSpot) {
+  if (!pressedOnHotSpot_) {
     QSplitterHandle::mouseReleaseEvent(event);
     return;
   }
-  FPressedOnHotSpot = false;
+  pressedOnHotSpot_ = false;
   const QPoint at = event->position().toPoint();
   if (!hotSpot().contains(at))
     return;

@@ -24,7 +24,7 @@ protected:
   QSplitterHandle *createHandle() override;
 
 private:
-  QList<int> FRestoreSizes;
+  QList<int> restoreSizes_;
 };
 
 // The bar: a classic raised bar with the hot spot in its middle.
@@ -46,7 +46,7 @@ protected:
 
 private:
   CollapsibleSplitter *owner() const;
-  bool FPressedOnHotSpot = false;
+  bool pressedOnHotSpot_ = false;
 };
 
 } // namespace quillmark

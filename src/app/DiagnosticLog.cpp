@@ -10,20 +10,20 @@ namespace quillmark {
 Q_LOGGING_CATEGORY(lcTrace, "quillmark.trace", QtWarningMsg)
 
 TraceScope::TraceScope(const QObject *Sender, const char *RoutineName)
-    : FEnabled(lcTrace().isDebugEnabled()) {
-  if (!FEnabled)
+    : enabled_(lcTrace().isDebugEnabled()) {
+  if (!enabled_)
     return;
   const QString owner =
       Sender != nullptr ? QString::fromLatin1(Sender->metaObject()->className()) : QString();
-  FName = owner.isEmpty() ? QString::fromLatin1(RoutineName)
+  name_ = owner.isEmpty() ? QString::fromLatin1(RoutineName)
                           : owner + QLatin1Char('.') + QString::fromLatin1(RoutineName);
-  FTimer.start();
-  qCDebug(lcTrace).noquote() << "enter" << FName;
+  timer_.start();
+  qCDebug(lcTrace).noquote() << "enter" << name_;
 }
 
 TraceScope::~TraceScope() {
-  if (FEnabled)
-    qCDebug(lcTrace).noquote() << "leave" << FName << FTimer.elapsed() << "ms";
+  if (enabled_)
+    qCDebug(lcTrace).noquote() << "leave" << name_ << timer_.elapsed() << "ms";
 }
 
 } // namespace quillmark

@@ -21,9 +21,9 @@ public:
   TraceScope &operator=(const TraceScope &) = delete;
 
 private:
-  QString FName;
-  QElapsedTimer FTimer;
-  bool FEnabled;
+  QString name_;
+  QElapsedTimer timer_;
+  bool enabled_;
 };
 
 } // namespace quillmark

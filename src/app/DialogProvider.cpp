@@ -20,7 +20,7 @@ std::shared_ptr<DialogProvider> &currentProvider() {
 
 } // namespace
 
-bool TFileDialog::Execute(QWidget *Owner) {
+bool FileDialog::Execute(QWidget *Owner) {
   return dialogProvider()->executeFileDialog(Owner, *this);
 }
 
@@ -39,8 +39,8 @@ QStringList toolkitNameFilters(const QString &filter) {
   return filters;
 }
 
-void QtDialogProvider::configure(QFileDialog &target, const TFileDialog &dialog) {
-  const bool save = dialog.kind() == TFileDialog::Kind::Save;
+void QtDialogProvider::configure(QFileDialog &target, const FileDialog &dialog) {
+  const bool save = dialog.kind() == FileDialog::Kind::Save;
   target.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   // Both dialogs take a typed name of a file that does not exist yet.
   target.setFileMode(QFileDialog::AnyFile);
@@ -62,7 +62,7 @@ void QtDialogProvider::configure(QFileDialog &target, const TFileDialog &dialog)
     target.selectFile(dialog.FileName);
 }
 
-bool QtDialogProvider::executeFileDialog(QWidget *owner, TFileDialog &dialog) {
+bool QtDialogProvider::executeFileDialog(QWidget *owner, FileDialog &dialog) {
   QFileDialog target(owner);
   configure(target, dialog);
   if (target.exec() != QDialog::Accepted || target.selectedFiles().isEmpty())

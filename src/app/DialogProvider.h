@@ -10,7 +10,7 @@ class QWidget;
 
 namespace quillmark {
 
-class TFileDialog;
+class FileDialog;
 
 enum class MessageKind { Information, Error };
 
@@ -19,7 +19,7 @@ public:
   virtual ~DialogProvider() = default;
   // Shows the file dialog modally; on confirmation stores the chosen full path in
   // dialog.FileName and gives true.
-  virtual bool executeFileDialog(QWidget *owner, TFileDialog &dialog) = 0;
+  virtual bool executeFileDialog(QWidget *owner, FileDialog &dialog) = 0;
   // Shows a modal message box with a single OK button; returns when the user has closed it.
   virtual void showMessage(QWidget *owner, MessageKind kind, const QString &text) = 0;
 };
@@ -27,11 +27,11 @@ public:
 // The toolkit's own file dialogs and message boxes.
 class QtDialogProvider : public DialogProvider {
 public:
-  bool executeFileDialog(QWidget *owner, TFileDialog &dialog) override;
+  bool executeFileDialog(QWidget *owner, FileDialog &dialog) override;
   void showMessage(QWidget *owner, MessageKind kind, const QString &text) override;
 
   // Gives a toolkit file dialog the settings of one of ours.
-  static void configure(QFileDialog &target, const TFileDialog &dialog);
+  static void configure(QFileDialog &target, const FileDialog &dialog);
 };
 
 // The provider every dialog of the program goes through; the toolkit's unless replaced.

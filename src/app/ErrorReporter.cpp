@@ -27,7 +27,7 @@ void reportError(std::exception_ptr error) {
   dialogProvider()->showMessage(QApplication::activeWindow(), MessageKind::Error, errorText(error));
 }
 
-bool TApplication::notify(QObject *receiver, QEvent *event) {
+bool QuillmarkApplication::notify(QObject *receiver, QEvent *event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {

@@ -26,9 +26,9 @@ template <class Command> void runCommand(Command &&command) {
 
 // The application object; it reports an error that escapes any event handler instead of
 // letting it end the program.
-class TApplication : public QApplication {
+class QuillmarkApplication : public QApplication {
 public:
-  TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+  QuillmarkApplication(int &argc, char **argv) : QApplication(argc, argv) {}
   bool notify(QObject *receiver, QEvent *event) override;
 };
 

@@ -14,43 +14,43 @@ QString toQString(std::u16string_view text) {
 } // namespace
 
 EventGridModel::EventGridModel(TEventGrid &grid, const ImageList &pictures, QObject *parent)
-    : QAbstractTableModel(parent), FGrid(grid), FPictures(pictures),
-      FRows(grid.publishedRowCount()) {
-  FGrid.addObserver(this);
+    : QAbstractTableModel(parent), grid_(grid), pictures_(pictures),
+      rows_(grid.publishedRowCount()) {
+  grid_.addObserver(this);
 }
 
 EventGridModel::~EventGridModel() {
-  FGrid.removeObserver(this);
+  grid_.removeObserver(this);
 }
 
 int EventGridModel::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : FRows;
+  return parent.isValid() ? 0 : rows_;
 }
 
 int EventGridModel::columnCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : FGrid.columnCount();
+  return parent.isValid() ? 0 : grid_.columnCount();
 }
 
 QVariant EventGridModel::data(const QModelIndex &index, int role) const {
-  if (!index.isValid() || index.row() >= FRows || index.column() >= FGrid.columnCount())
+  if (!index.isValid() || index.row() >= rows_ || index.column() >= grid_.columnCount())
     return {};
   const int col = index.column();
   const int row = index.row();
-  const bool picture = FGrid.Columns(col).Kind == ctInteger;
+  const bool picture = grid_.Columns(col).Kind == ctInteger;
   switch (role) {
   case Qt::DisplayRole:
     if (picture)
       return {}; // the number shows as its picture only
-    return toQString(FGrid.cellText(col, row));
+    return toQString(grid_.cellText(col, row));
   case Qt::DecorationRole:
     if (picture) {
-      const QPixmap pixmap = FPictures.picture(FGrid.cellInteger(col, row));
+      const QPixmap pixmap = pictures_.picture(grid_.cellInteger(col, row));
       if (!pixmap.isNull())
         return pixmap;
     }
     return {};
   case CellTextRole:
-    return QString::fromStdU16String(FGrid.GetCells(col, row));
+    return QString::fromStdU16String(grid_.GetCells(col, row));
   case Qt::TextAlignmentRole:
     return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
   default:
@@ -59,11 +59,11 @@ QVariant EventGridModel::data(const QModelIndex &index, int role) const {
 }
 
 QVariant EventGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= FGrid.columnCount())
+  if (orientation != Qt::Horizontal || section < 0 || section >= grid_.columnCount())
     return {};
   switch (role) {
   case Qt::DisplayRole:
-    return QString::fromStdU16String(FGrid.Columns(section).Caption);
+    return QString::fromStdU16String(grid_.Columns(section).Caption);
   case Qt::InitialSortOrderRole:
     return static_cast<int>(Qt::AscendingOrder); // a first click sorts ascending
   case Qt::TextAlignmentRole:
@@ -80,23 +80,23 @@ Qt::ItemFlags EventGridModel::flags(const QModelIndex &index) const {
 }
 
 bool EventGridModel::canFetchMore(const QModelIndex &parent) const {
-  return !parent.isValid() && FGrid.RowCount() > FGrid.publishedRowCount();
+  return !parent.isValid() && grid_.RowCount() > grid_.publishedRowCount();
 }
 
 void EventGridModel::fetchMore(const QModelIndex &parent) {
   if (!parent.isValid())
-    FGrid.publishAppendedRows(kFetchBatch);
+    grid_.publishAppendedRows(kFetchBatch);
 }
 
 void EventGridModel::sort(int column, Qt::SortOrder order) {
-  if (column < 0 || column >= FGrid.columnCount() || FGrid.updateCount() > 0)
+  if (column < 0 || column >= grid_.columnCount() || grid_.updateCount() > 0)
     return;
-  if (FGrid.Columns(column).SortType == stDateTime)
+  if (grid_.Columns(column).SortType == stDateTime)
     addTimeKeysFromText(column);
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  FSorting = true;
-  FGrid.sortRows(column, order == Qt::AscendingOrder);
-  FSorting = false;
+  sorting_ = true;
+  grid_.sortRows(column, order == Qt::AscendingOrder);
+  sorting_ = false;
   // Rows moved, so indexes kept by views (the selection, the current cell) no longer name the
   // same events; they are dropped rather than left on other events.
   const QModelIndexList kept = persistentIndexList();
@@ -110,41 +110,41 @@ void EventGridModel::addTimeKeysFromText(int column) {
   // the others by its text.
   const std::shared_ptr<const RegionalFormats> formats = regionalFormats();
   const DateTimeTextParser parser(*formats);
-  for (int row = 0; row < FGrid.RowCount(); ++row)
-    if (!FGrid.rowTimeKey(row))
-      if (const auto time = parser.parse(FGrid.cellText(column, row)))
-        FGrid.setRowTimeKey(row, *time);
+  for (int row = 0; row < grid_.RowCount(); ++row)
+    if (!grid_.rowTimeKey(row))
+      if (const auto time = parser.parse(grid_.cellText(column, row)))
+        grid_.setRowTimeKey(row, *time);
 }
 
 void EventGridModel::rowsAppended(int first, int count) {
   if (count <= 0)
     return;
-  if (first != FRows) { // not the rows that follow those shown: show the grid anew
+  if (first != rows_) { // not the rows that follow those shown: show the grid anew
     beginResetModel();
-    FRows = FGrid.publishedRowCount();
+    rows_ = grid_.publishedRowCount();
     endResetModel();
     return;
   }
   beginInsertRows({}, first, first + count - 1);
-  FRows += count;
+  rows_ += count;
   endInsertRows();
 }
 
 void EventGridModel::rowsCleared() {
   beginResetModel();
-  FRows = 0;
+  rows_ = 0;
   endResetModel();
 }
 
 void EventGridModel::cellsChanged(int firstRow, int lastRow) {
-  lastRow = std::min(lastRow, FRows - 1);
+  lastRow = std::min(lastRow, rows_ - 1);
   if (firstRow < 0 || firstRow > lastRow)
     return;
   emit dataChanged(index(firstRow, 0), index(lastRow, columnCount() - 1));
 }
 
 void EventGridModel::rowsReordered() {
-  if (FSorting)
+  if (sorting_)
     return; // sort() tells the views itself
   emit layoutAboutToBeChanged();
   const QModelIndexList kept = persistentIndexList();

@@ -23,7 +23,7 @@ public:
   EventGridModel(TEventGrid &grid, const ImageList &pictures, QObject *parent = nullptr);
   ~EventGridModel() override;
 
-  TEventGrid &grid() const { return FGrid; }
+  TEventGrid &grid() const { return grid_; }
 
   int rowCount(const QModelIndex &parent = QModelIndex()) const override;
   int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -51,10 +51,10 @@ private:
   void rowsReordered() override;
   void updateEnded(bool repaint) override;
 
-  TEventGrid &FGrid;
-  const ImageList &FPictures;
-  int FRows = 0; // the rows the view has been told about
-  bool FSorting = false;
+  TEventGrid &grid_;
+  const ImageList &pictures_;
+  int rows_ = 0; // the rows the view has been told about
+  bool sorting_ = false;
 };
 
 } // namespace quillmark

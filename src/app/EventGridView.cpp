@@ -42,9 +42,9 @@ public:
 } // namespace
 
 EventGridView::EventGridView(const ImageList &pictures, QWidget *parent)
-    : QTableView(parent), FGrid(eventGridColumns()),
-      FModel(new EventGridModel(FGrid, pictures, this)) {
-  setModel(FModel);
+    : QTableView(parent), grid_(eventGridColumns()),
+      model_(new EventGridModel(grid_, pictures, this)) {
+  setModel(model_);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -71,8 +71,8 @@ EventGridView::EventGridView(const ImageList &pictures, QWidget *parent)
   header->setStretchLastSection(false);
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header->setMinimumSectionSize(4);
-  for (int col = 0; col < FGrid.columnCount(); ++col) {
-    const TColumn &column = FGrid.Columns(col);
+  for (int col = 0; col < grid_.columnCount(); ++col) {
+    const Column &column = grid_.Columns(col);
     setColumnWidth(col, column.Width);
     setColumnHidden(col, !column.Visible);
     if (column.Kind == ctInteger)
@@ -88,20 +88,20 @@ EventGridView::EventGridView(const ImageList &pictures, QWidget *parent)
   setSortingEnabled(true);
   header->setSortIndicator(-1, Qt::AscendingOrder); // unsorted until a header is clicked
 
-  connect(FModel, &EventGridModel::repaintRequested, this, [this] { viewport()->update(); });
+  connect(model_, &EventGridModel::repaintRequested, this, [this] { viewport()->update(); });
   // New rows are in the order they were added, not in that of an earlier header click.
-  connect(FModel, &QAbstractItemModel::modelReset, this,
+  connect(model_, &QAbstractItemModel::modelReset, this,
           [this] { horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); });
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current) {
             if (current.isValid())
-              emit SelectCell(current.column(), current.row());
+              emit selectCell(current.column(), current.row());
           });
 }
 
 EventGridView::~EventGridView() {
   // The model observes the grid, which goes before the children of this widget would.
-  delete FModel;
+  delete model_;
 }
 
 int EventGridView::SelectedRow() const {

@@ -17,9 +17,9 @@ public:
   EventGridView(const ImageList &pictures, QWidget *parent = nullptr);
   ~EventGridView() override;
 
-  TEventGrid &grid() { return FGrid; }
-  const TEventGrid &grid() const { return FGrid; }
-  EventGridModel *eventModel() const { return FModel; }
+  TEventGrid &grid() { return grid_; }
+  const TEventGrid &grid() const { return grid_; }
+  EventGridModel *eventModel() const { return model_; }
 
   // The selected row; -1 when none is.
   int SelectedRow() const;
@@ -30,7 +30,7 @@ public:
 
 signals:
   // A cell became the selected one; the selected row is already the new row.
-  void SelectCell(int ACol, int ARow);
+  void selectCell(int ACol, int ARow);
 
 protected:
   // Home and End go to the first and the last row, as in list views (a table view would move
@@ -38,8 +38,8 @@ protected:
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
-  TEventGrid FGrid;
-  EventGridModel *FModel;
+  TEventGrid grid_;
+  EventGridModel *model_;
 };
 
 } // namespace quillmark

@@ -24,69 +24,69 @@ std::function<void()> wakeThisThread() {
 // Lets the event loop run when a slice of work has taken its time.
 class EventSlicer {
 public:
-  explicit EventSlicer(int sliceMs) : FSliceMs(sliceMs) { FClock.start(); }
+  explicit EventSlicer(int sliceMs) : sliceMs_(sliceMs) { clock_.start(); }
 
-  bool due() const { return FClock.elapsed() >= FSliceMs; }
+  bool due() const { return clock_.elapsed() >= sliceMs_; }
   void processEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    FClock.restart();
+    clock_.restart();
   }
 
 private:
-  int FSliceMs;
-  QElapsedTimer FClock;
+  int sliceMs_;
+  QElapsedTimer clock_;
 };
 
 } // namespace
 
 EventRetrieval::EventRetrieval(TDoZoR_EventLog &log, BackgroundWorker &worker,
                                std::u16string logName)
-    : FLog(log), FWorker(worker), FLogName(std::move(logName)), FStream(wakeThisThread()),
-      FKeptRecords(log.keepsRecords()) {
-  FLog.setKeepRecords(false);
+    : log_(log), worker_(worker), logName_(std::move(logName)), stream_(wakeThisThread()),
+      keptRecords_(log.keepsRecords()) {
+  log_.setKeepRecords(false);
   // Raised on the reading thread for every record read: hands it to the window's thread, and
   // stops the read when asked.
-  FLog.SetOnReadEventLog([this](TEventLog *, const TLogRecord &record, bool &Cancel) {
-    if (FCancelled.load(std::memory_order_relaxed)) {
+  log_.SetOnReadEventLog([this](TEventLog *, const TLogRecord &record, bool &Cancel) {
+    if (cancelled_.load(std::memory_order_relaxed)) {
       Cancel = true;
       return;
     }
-    FRecordsRead.fetch_add(1, std::memory_order_relaxed);
-    FStream.push(record);
+    recordsRead_.fetch_add(1, std::memory_order_relaxed);
+    stream_.push(record);
   });
 }
 
 EventRetrieval::~EventRetrieval() {
   stop();
-  FLog.SetOnReadEventLog(nullptr);
-  FLog.setKeepRecords(FKeptRecords);
+  log_.SetOnReadEventLog(nullptr);
+  log_.setKeepRecords(keptRecords_);
 }
 
 void EventRetrieval::stop() noexcept {
-  if (!FStarted || FEnded)
+  if (!started_ || ended_)
     return;
   cancel();
-  FStream.close(); // a push waiting for room returns, later ones drop their record
-  FWorker.join();
-  FEnded = true;
-  FStream.releaseBatches();
+  stream_.close(); // a push waiting for room returns, later ones drop their record
+  worker_.join();
+  ended_ = true;
+  stream_.releaseBatches();
 }
 
 void EventRetrieval::run(const std::function<void(const TLogRecord &)> &list,
                          const std::function<void()> &shown) {
-  if (FStarted)
+  if (started_)
     return;
-  FStarted = true;
-  FWorker.start([this] {
+  started_ = true;
+  worker_.start([this] {
     try {
-      FLog.SetExpandMessages(true);
+      log_.SetExpandMessages(true);
       // Writing SourceName performs the complete refresh (RefreshData with every scan object),
       // so the log is read once; calling RefreshData after it would only read it again.
-      FLog.SetSourceName(FLogName);
+      log_.SetSourceName(logName_);
     } catch (...) {
-      FReadFailure = std::current_exception();
+      readFailure_ = std::current_exception();
     }
-    FStream.finish();
+    stream_.finish();
   });
 
   try {
@@ -94,10 +94,10 @@ void EventRetrieval::run(const std::function<void(const TLogRecord &)> &list,
     std::vector<RecordStream::Batch> batches;
     for (;;) {
       if (cancelled())
-        FStream.close(); // the read stops at its next record; the rows listed so far stay
-      const bool done = FStream.finished(); // read before taking, so no last batch is missed
+        stream_.close(); // the read stops at its next record; the rows listed so far stay
+      const bool done = stream_.finished(); // read before taking, so no last batch is missed
       batches.clear();
-      if (!FStream.take(batches)) {
+      if (!stream_.take(batches)) {
         if (done)
           break;
         // Asleep until the next batch or the end arrives; the window is served meanwhile.
@@ -109,10 +109,10 @@ void EventRetrieval::run(const std::function<void(const TLogRecord &)> &list,
           if (cancelled())
             break;
           list(record);
-          if ((++FRecordsListed & 63) == 0 && slicer.due())
+          if ((++recordsListed_ & 63) == 0 && slicer.due())
             slicer.processEvents();
         }
-        FStream.recycle(std::move(batch));
+        stream_.recycle(std::move(batch));
         if (shown)
           shown();
         if (slicer.due())
@@ -124,12 +124,12 @@ void EventRetrieval::run(const std::function<void(const TLogRecord &)> &list,
     stop();
     throw;
   }
-  FWorker.finish();
+  worker_.finish();
   // The batches listed last go back to the worker to be freed there.
-  FWorker.run([this] { FStream.releaseBatches(); });
-  FEnded = true;
-  if (FReadFailure)
-    std::rethrow_exception(FReadFailure);
+  worker_.run([this] { stream_.releaseBatches(); });
+  ended_ = true;
+  if (readFailure_)
+    std::rethrow_exception(readFailure_);
 }
 
 } // namespace quillmark

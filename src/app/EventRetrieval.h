@@ -36,13 +36,13 @@ public:
   void run(const std::function<void(const TLogRecord &)> &list,
            const std::function<void()> &shown = {});
   // Stops the retrieval: the read ends at its next record, records not yet listed are dropped.
-  void cancel() { FCancelled.store(true, std::memory_order_relaxed); }
-  bool cancelled() const { return FCancelled.load(std::memory_order_relaxed); }
+  void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+  bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
 
   // Records the read has delivered so far (any thread may ask).
-  std::int64_t recordsRead() const { return FRecordsRead.load(std::memory_order_relaxed); }
+  std::int64_t recordsRead() const { return recordsRead_.load(std::memory_order_relaxed); }
   // Records handed to list so far.
-  std::int64_t recordsListed() const { return FRecordsListed; }
+  std::int64_t recordsListed() const { return recordsListed_; }
 
   // The longest stretch of listing between two passes of the event loop, in milliseconds.
   static constexpr int kEventSliceMs = 10;
@@ -51,19 +51,19 @@ private:
   // Closes the stream and waits for the read without serving events; the batches go here.
   void stop() noexcept;
 
-  TDoZoR_EventLog &FLog;
-  BackgroundWorker &FWorker;
-  std::u16string FLogName;
-  RecordStream FStream;
-  bool FKeptRecords; // the component's setting before this retrieval
-  bool FStarted = false;
-  bool FEnded = false;
-  std::exception_ptr FReadFailure; // set on the worker's thread, read after it ended
+  TDoZoR_EventLog &log_;
+  BackgroundWorker &worker_;
+  std::u16string logName_;
+  RecordStream stream_;
+  bool keptRecords_; // the component's setting before this retrieval
+  bool started_ = false;
+  bool ended_ = false;
+  std::exception_ptr readFailure_; // set on the worker's thread, read after it ended
   // Looked at by the reading thread for every record: kept apart from what this thread changes
   // for every record, so that the two threads do not take the same cache line from each other.
-  alignas(64) std::atomic<bool> FCancelled{false};
-  alignas(64) std::atomic<std::int64_t> FRecordsRead{0};
-  alignas(64) std::int64_t FRecordsListed = 0;
+  alignas(64) std::atomic<bool> cancelled_{false};
+  alignas(64) std::atomic<std::int64_t> recordsRead_{0};
+  alignas(64) std::int64_t recordsListed_ = 0;
 };
 
 } // namespace quillmark

@@ -8,13 +8,13 @@ class QWidget;
 
 namespace quillmark {
 
-class TFileDialog {
+class FileDialog {
 public:
   enum class Kind { Open, Save };
 
-  explicit TFileDialog(Kind kind) : FKind(kind) {}
+  explicit FileDialog(Kind kind) : kind_(kind) {}
 
-  Kind kind() const { return FKind; }
+  Kind kind() const { return kind_; }
 
   // Shows the dialog modally. True when the user confirmed a file, whose full path is then in
   // FileName; false when cancelled, with nothing changed.
@@ -32,7 +32,7 @@ public:
   bool OverwritePrompt = false;
 
 private:
-  Kind FKind;
+  Kind kind_;
 };
 
 } // namespace quillmark

@@ -35,7 +35,7 @@ QString Memo::Text() const {
   return text;
 }
 
-void Memo::SetText(const QString &Value) {
+void Memo::setText(const QString &Value) {
   QString lines = adjustLineBreaks(Value);
   lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   setPlainText(lines);

@@ -16,7 +16,7 @@ public:
   // The whole text, its lines joined by CR LF.
   QString Text() const;
   // Replaces the whole text; any kind of line break starts a new line.
-  void SetText(const QString &Value);
+  void setText(const QString &Value);
 };
 
 } // namespace quillmark

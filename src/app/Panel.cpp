@@ -6,7 +6,7 @@
 namespace quillmark {
 
 Panel::Panel(const QString &name, QSize designSize, QWidget *parent)
-    : QFrame(parent), FLayout(new AlignLayout(this, designSize)) {
+    : QFrame(parent), layout_(new AlignLayout(this, designSize)) {
   setObjectName(name);
   setFrameShape(QFrame::NoFrame);
   resize(designSize);
@@ -16,25 +16,25 @@ void Panel::addControl(QWidget *control, Align align, QRect designRect, int anch
                        bool autoSize) {
   if (align != Align::None && designRect.isNull())
     designRect = QRect(QPoint(0, 0), control->size());
-  FLayout->addControl(control, align, designRect, anchors, autoSize);
+  layout_->addControl(control, align, designRect, anchors, autoSize);
 }
 
 void Panel::setPadding(int margin) {
-  FLayout->setContentsMargins(margin, margin, margin, margin);
+  layout_->setContentsMargins(margin, margin, margin, margin);
 }
 
 void Panel::setCaption(const QString &caption) {
-  FCaption = caption;
+  caption_ = caption;
   update();
 }
 
 void Panel::paintEvent(QPaintEvent *event) {
   QFrame::paintEvent(event);
-  if (FCaption.isEmpty())
+  if (caption_.isEmpty())
     return;
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, FCaption);
+  painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, caption_);
 }
 
 } // namespace quillmark

@@ -23,13 +23,13 @@ QPixmap renderPicture(const QString &resource, QSize size, qreal devicePixelRati
 }
 
 ImageList::ImageList(QSize size, const QStringList &resources, qreal devicePixelRatio)
-    : FSize(size) {
+    : size_(size) {
   for (const QString &resource : resources)
-    FPictures.append(renderPicture(resource, size, devicePixelRatio));
+    pictures_.append(renderPicture(resource, size, devicePixelRatio));
 }
 
 QPixmap ImageList::picture(int Index) const {
-  return Index >= 0 && Index < FPictures.size() ? FPictures[Index] : QPixmap();
+  return Index >= 0 && Index < pictures_.size() ? pictures_[Index] : QPixmap();
 }
 
 ImageList makeEventPictures(qreal devicePixelRatio) {

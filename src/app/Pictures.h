@@ -17,14 +17,14 @@ class ImageList {
 public:
   ImageList(QSize size, const QStringList &resources, qreal devicePixelRatio = 1.0);
 
-  QSize size() const { return FSize; }
-  int count() const { return static_cast<int>(FPictures.size()); }
+  QSize size() const { return size_; }
+  int count() const { return static_cast<int>(pictures_.size()); }
   // The picture at Index; a null pixmap for an index without one.
   QPixmap picture(int Index) const;
 
 private:
-  QSize FSize;
-  QList<QPixmap> FPictures;
+  QSize size_;
+  QList<QPixmap> pictures_;
 };
 
 // The event pictures, 16 by 16: 0 error, 1 warning, 2 information (the event type ordinals).

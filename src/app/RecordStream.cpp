@@ -4,12 +4,12 @@
 namespace quillmark {
 
 RecordStream::RecordStream(std::function<void()> wake, std::size_t batchSize, std::size_t maxQueued)
-    : FWake(std::move(wake)), FBatchSize(batchSize == 0 ? 1 : batchSize),
-      FMaxQueued(maxQueued == 0 ? 1 : maxQueued) {
-  // At most FMaxQueued batches wait plus the last one finish() adds; one more is being filled
+    : wake_(std::move(wake)), batchSize_(batchSize == 0 ? 1 : batchSize),
+      maxQueued_(maxQueued == 0 ? 1 : maxQueued) {
+  // At most maxQueued_ batches wait plus the last one finish() adds; one more is being filled
   // and one being listed.
-  FQueue.reserve(FMaxQueued + 1);
-  FSpare.reserve(FMaxQueued + 3);
+  queue_.reserve(maxQueued_ + 1);
+  spare_.reserve(maxQueued_ + 3);
 }
 
 namespace {
@@ -30,103 +30,103 @@ void copyListedFields(const TLogRecord &from, TLogRecord &to) {
 } // namespace
 
 void RecordStream::push(const TLogRecord &record) {
-  if (FFilled == FPending.size()) {
-    if (FPending.capacity() == 0)
-      FPending.reserve(FBatchSize);
-    FPending.emplace_back();
+  if (filled_ == pending_.size()) {
+    if (pending_.capacity() == 0)
+      pending_.reserve(batchSize_);
+    pending_.emplace_back();
   }
-  copyListedFields(record, FPending[FFilled]);
-  if (++FFilled < FBatchSize)
+  copyListedFields(record, pending_[filled_]);
+  if (++filled_ < batchSize_)
     return;
-  std::unique_lock<std::mutex> lock(FLock);
-  FRoom.wait(lock, [this] { return FClosed || FQueue.size() < FMaxQueued; });
-  if (FClosed) {
-    FFilled = 0;
+  std::unique_lock<std::mutex> lock(lock_);
+  room_.wait(lock, [this] { return closed_ || queue_.size() < maxQueued_; });
+  if (closed_) {
+    filled_ = 0;
     return;
   }
   handOver(lock);
 }
 
 void RecordStream::finish() {
-  FPending.resize(FFilled);
+  pending_.resize(filled_);
   std::vector<Batch> spare;
   Batch unused;
   {
-    std::lock_guard<std::mutex> lock(FLock);
-    if (!FClosed && !FPending.empty())
-      FQueue.push_back(std::move(FPending));
-    unused.swap(FPending);
-    FFilled = 0;
-    FFinished = true;
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!closed_ && !pending_.empty())
+      queue_.push_back(std::move(pending_));
+    unused.swap(pending_);
+    filled_ = 0;
+    finished_ = true;
     spare = takeSpares();
   }
   // spare and unused are freed here, on the reading thread.
-  if (FWake)
-    FWake();
+  if (wake_)
+    wake_();
 }
 
 void RecordStream::releaseBatches() {
   std::vector<Batch> spare;
-  std::lock_guard<std::mutex> lock(FLock);
+  std::lock_guard<std::mutex> lock(lock_);
   spare = takeSpares();
 }
 
 std::vector<RecordStream::Batch> RecordStream::takeSpares() {
   std::vector<Batch> spare;
-  spare.reserve(FSpare.size());
-  for (Batch &batch : FSpare)
+  spare.reserve(spare_.size());
+  for (Batch &batch : spare_)
     spare.push_back(std::move(batch));
-  FSpare.clear(); // keeps its room
+  spare_.clear(); // keeps its room
   return spare;
 }
 
 void RecordStream::handOver(std::unique_lock<std::mutex> &lock) {
-  FQueue.push_back(std::move(FPending));
+  queue_.push_back(std::move(pending_));
   startBatch();
   lock.unlock();
-  if (FWake)
-    FWake();
+  if (wake_)
+    wake_();
 }
 
 void RecordStream::startBatch() {
-  FFilled = 0;
-  if (!FSpare.empty()) {
-    FPending = std::move(FSpare.back());
-    FSpare.pop_back();
+  filled_ = 0;
+  if (!spare_.empty()) {
+    pending_ = std::move(spare_.back());
+    spare_.pop_back();
   } else {
-    FPending = Batch();
+    pending_ = Batch();
   }
 }
 
 bool RecordStream::take(std::vector<Batch> &out) {
-  std::lock_guard<std::mutex> lock(FLock);
-  if (FQueue.empty())
+  std::lock_guard<std::mutex> lock(lock_);
+  if (queue_.empty())
     return false;
-  for (Batch &batch : FQueue)
+  for (Batch &batch : queue_)
     out.push_back(std::move(batch));
-  FQueue.clear(); // keeps its room
-  FRoom.notify_all();
+  queue_.clear(); // keeps its room
+  room_.notify_all();
   return true;
 }
 
 void RecordStream::recycle(Batch &&batch) {
-  std::lock_guard<std::mutex> lock(FLock);
-  FSpare.push_back(std::move(batch));
+  std::lock_guard<std::mutex> lock(lock_);
+  spare_.push_back(std::move(batch));
 }
 
 bool RecordStream::finished() const {
-  std::lock_guard<std::mutex> lock(FLock);
-  return FFinished;
+  std::lock_guard<std::mutex> lock(lock_);
+  return finished_;
 }
 
 void RecordStream::close() {
-  std::lock_guard<std::mutex> lock(FLock);
-  FClosed = true;
+  std::lock_guard<std::mutex> lock(lock_);
+  closed_ = true;
   // Batches waiting to be listed go back unlisted, to be freed on the reading side.
-  for (Batch &batch : FQueue)
-    FSpare.push_back(std::move(batch));
-  FQueue.clear();
-  FRoom.notify_all();
+  for (Batch &batch : queue_)
+    spare_.push_back(std::move(batch));
+  queue_.clear();
+  room_.notify_all();
 }
 
 } // namespace quillmark

@@ -54,19 +54,19 @@ private:
   // Moves the given-back batches out, to be freed by the caller once the lock is released.
   std::vector<Batch> takeSpares();
 
-  std::function<void()> FWake;
-  std::size_t FBatchSize;
-  std::size_t FMaxQueued;
-  mutable std::mutex FLock;
-  std::condition_variable FRoom;
+  std::function<void()> wake_;
+  std::size_t batchSize_;
+  std::size_t maxQueued_;
+  mutable std::mutex lock_;
+  std::condition_variable room_;
   // Both lists have room reserved for every batch there can be, so that neither the reading
   // thread nor the window's thread changes their memory while the stream is in use.
-  std::vector<Batch> FQueue; // handed over, waiting to be taken
-  std::vector<Batch> FSpare; // given back
-  Batch FPending;            // touched by the reading thread only
-  std::size_t FFilled = 0;   // records of FPending filled in this round
-  bool FFinished = false;
-  bool FClosed = false;
+  std::vector<Batch> queue_; // handed over, waiting to be taken
+  std::vector<Batch> spare_; // given back
+  Batch pending_;            // touched by the reading thread only
+  std::size_t filled_ = 0;   // records of pending_ filled in this round
+  bool finished_ = false;
+  bool closed_ = false;
 };
 
 } // namespace quillmark

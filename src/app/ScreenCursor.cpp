@@ -6,20 +6,20 @@
 
 namespace quillmark {
 namespace {
-TCursor current = crDefault;
+CursorShape current = defaultCursor;
 }
 
-void Screen::setCursor(TCursor cursor) {
+void Screen::setCursor(CursorShape cursor) {
   if (cursor == current)
     return;
-  if (current != crDefault)
+  if (current != defaultCursor)
     QGuiApplication::restoreOverrideCursor();
-  if (cursor == crHourGlass)
+  if (cursor == busyCursor)
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   current = cursor;
 }
 
-TCursor Screen::cursor() {
+CursorShape Screen::cursor() {
   return current;
 }
 

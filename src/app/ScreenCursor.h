@@ -4,13 +4,13 @@
 
 namespace quillmark {
 
-enum TCursor : int { crDefault = 0, crHourGlass = -11 };
+enum CursorShape : int { defaultCursor = 0, busyCursor = -11 };
 
 class Screen {
 public:
   // Shows the cursor over every window of the program until it is set again.
-  static void setCursor(TCursor cursor);
-  static TCursor cursor();
+  static void setCursor(CursorShape cursor);
+  static CursorShape cursor();
 };
 
 } // namespace quillmark

@@ -29,8 +29,8 @@ namespace {
 // File dialogs take the scripted file; their settings are reported.
 class ScriptedDialogs : public quillmark::DialogProvider {
 public:
-  bool executeFileDialog(QWidget *, quillmark::TFileDialog &dialog) override {
-    const bool save = dialog.kind() == quillmark::TFileDialog::Kind::Save;
+  bool executeFileDialog(QWidget *, quillmark::FileDialog &dialog) override {
+    const bool save = dialog.kind() == quillmark::FileDialog::Kind::Save;
     const char *kind = save ? "save dialog" : "open dialog";
     std::printf("%s filter: %s\n", kind, qUtf8Printable(dialog.Filter));
     std::printf("%s default extension: %s\n", kind, qUtf8Printable(dialog.DefaultExt));
@@ -87,7 +87,7 @@ void report(const char *name, QString value) {
 int main(int argc, char *argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  quillmark::TApplication application(argc, argv);
+  quillmark::QuillmarkApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmark"));
   QApplication::setOrganizationName(QStringLiteral("Quillmark"));
   QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));

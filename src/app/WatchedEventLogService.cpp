@@ -4,32 +4,32 @@
 namespace quillmark {
 
 EventLogHandle WatchedEventLogService::opened(EventLogHandle log) {
-  FOpenFailed.store(log == noEventLog, std::memory_order_release);
-  FFailure.store(log == noEventLog ? FInner.lastError() : kErrorSuccess, std::memory_order_release);
+  openFailed_.store(log == noEventLog, std::memory_order_release);
+  failure_.store(log == noEventLog ? inner_.lastError() : kErrorSuccess, std::memory_order_release);
   return log;
 }
 
 EventLogHandle WatchedEventLogService::open(const std::u16string &machine,
                                             const std::u16string &logName) {
-  return opened(FInner.open(machine, logName));
+  return opened(inner_.open(machine, logName));
 }
 
 EventLogHandle WatchedEventLogService::openBackup(const std::u16string &path) {
-  return opened(FInner.openBackup(path));
+  return opened(inner_.openBackup(path));
 }
 
 bool WatchedEventLogService::read(EventLogHandle log, std::uint32_t flags,
                                   std::uint32_t recordOffset, void *buffer,
                                   std::uint32_t bufferSize, std::uint32_t &bytesRead,
                                   std::uint32_t &bytesNeeded) {
-  const bool ok = FInner.read(log, flags, recordOffset, buffer, bufferSize, bytesRead, bytesNeeded);
+  const bool ok = inner_.read(log, flags, recordOffset, buffer, bufferSize, bytesRead, bytesNeeded);
   if (ok) {
     if (bytesRead > 0)
-      FFailure.store(kErrorSuccess, std::memory_order_release);
-  } else if (const std::uint32_t code = FInner.lastError(); code != kErrorHandleEof) {
+      failure_.store(kErrorSuccess, std::memory_order_release);
+  } else if (const std::uint32_t code = inner_.lastError(); code != kErrorHandleEof) {
     // A buffer too small is mended by the reader's next read, a damaged spot perhaps skipped:
     // either clears this again by delivering records.
-    FFailure.store(code, std::memory_order_release);
+    failure_.store(code, std::memory_order_release);
   }
   return ok;
 }

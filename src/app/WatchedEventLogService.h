@@ -11,29 +11,29 @@ namespace quillmark {
 
 class WatchedEventLogService : public EventLogService {
 public:
-  explicit WatchedEventLogService(EventLogService &inner) : FInner(inner) {}
+  explicit WatchedEventLogService(EventLogService &inner) : inner_(inner) {}
 
   // The error of the latest open that failed, or of a read that failed and was not followed by
   // one that delivered records; 0 when the latest log opened and read to its end. The end of
   // the log (38) is no failure.
-  std::uint32_t failure() const { return FFailure.load(std::memory_order_acquire); }
+  std::uint32_t failure() const { return failure_.load(std::memory_order_acquire); }
   // Whether that failure was the open's.
-  bool openFailed() const { return FOpenFailed.load(std::memory_order_acquire); }
+  bool openFailed() const { return openFailed_.load(std::memory_order_acquire); }
 
   EventLogHandle open(const std::u16string &machine, const std::u16string &logName) override;
   EventLogHandle openBackup(const std::u16string &path) override;
   bool read(EventLogHandle log, std::uint32_t flags, std::uint32_t recordOffset, void *buffer,
             std::uint32_t bufferSize, std::uint32_t &bytesRead,
             std::uint32_t &bytesNeeded) override;
-  bool close(EventLogHandle log) override { return FInner.close(log); }
-  std::uint32_t lastError() const override { return FInner.lastError(); }
+  bool close(EventLogHandle log) override { return inner_.close(log); }
+  std::uint32_t lastError() const override { return inner_.lastError(); }
 
 private:
   EventLogHandle opened(EventLogHandle log);
 
-  EventLogService &FInner;
-  std::atomic<std::uint32_t> FFailure{0};
-  std::atomic<bool> FOpenFailed{false};
+  EventLogService &inner_;
+  std::atomic<std::uint32_t> failure_{0};
+  std::atomic<bool> openFailed_{false};
 };
 
 } // namespace quillmark

@@ -76,23 +76,23 @@ std::u16string upperCased(std::u16string_view text) {
 // The filter box's text, read anew for every record, upper-cased only when it changed.
 class SourceFilter {
 public:
-  explicit SourceFilter(const QLineEdit &box) : FBox(box) {}
+  explicit SourceFilter(const QLineEdit &box) : box_(box) {}
 
   bool accepts(const std::u16string &source) {
-    const QString text = FBox.text();
-    if (text != FText || !FReady) {
-      FText = text;
-      FUpper = upperCased(text.toStdU16String());
-      FReady = true;
+    const QString text = box_.text();
+    if (text != text_ || !ready_) {
+      text_ = text;
+      upper_ = upperCased(text.toStdU16String());
+      ready_ = true;
     }
-    return upperCased(source).find(FUpper) != std::u16string::npos;
+    return upperCased(source).find(upper_) != std::u16string::npos;
   }
 
 private:
-  const QLineEdit &FBox;
-  QString FText;
-  std::u16string FUpper;
-  bool FReady = false;
+  const QLineEdit &box_;
+  QString text_;
+  std::u16string upper_;
+  bool ready_ = false;
 };
 
 // The caller's platform reading its event logs through the watch.
@@ -152,50 +152,50 @@ QPushButton *makeButton(const QString &name, const QString &text, QWidget *paren
 // Leaving the scope puts the window back, and closes it when that was asked for meanwhile.
 class TfrmMain::RetrievalScope {
 public:
-  explicit RetrievalScope(TfrmMain &form) : FForm(form), FFocus(FForm.focusWidget()) {
-    FForm.FRetrieving = true;
-    FForm.FRetrievalClock.start();
+  explicit RetrievalScope(TfrmMain &form) : form_(form), focus_(form_.focusWidget()) {
+    form_.retrieving_ = true;
+    form_.retrievalClock_.start();
     // A focused button that is disabled would hand the focus on along the tab order, to Exit
     // at last, where the next Space or Enter would close the window: the grid holds the focus
     // meanwhile.
-    const QList<QPushButton *> busy = {FForm.btnGetEvents, FForm.btnLoad, FForm.btnSave};
-    if (busy.contains(FFocus.data()))
-      FForm.grdEvents->setFocus(Qt::OtherFocusReason);
+    const QList<QPushButton *> busy = {form_.btnGetEvents, form_.btnLoad, form_.btnSave};
+    if (busy.contains(focus_.data()))
+      form_.grdEvents->setFocus(Qt::OtherFocusReason);
     for (QPushButton *button : busy)
       button->setEnabled(false);
-    FForm.grdEvents->setHeaderSorting(false);
-    FForm.FCancelShortcut->setEnabled(true);
+    form_.grdEvents->setHeaderSorting(false);
+    form_.cancelShortcut_->setEnabled(true);
   }
 
   ~RetrievalScope() {
-    FForm.FCancelShortcut->setEnabled(false);
-    FForm.pbRetrieval->hide();
-    FForm.btnCancel->hide();
-    FForm.grdEvents->setHeaderSorting(true);
-    for (QPushButton *button : {FForm.btnGetEvents, FForm.btnLoad, FForm.btnSave})
+    form_.cancelShortcut_->setEnabled(false);
+    form_.pbRetrieval->hide();
+    form_.btnCancel->hide();
+    form_.grdEvents->setHeaderSorting(true);
+    for (QPushButton *button : {form_.btnGetEvents, form_.btnLoad, form_.btnSave})
       button->setEnabled(true);
-    if (FFocus && FFocus->window() == &FForm && FFocus->isEnabled())
-      FFocus->setFocus(Qt::OtherFocusReason);
-    FForm.FRetrieving = false;
-    emit FForm.retrievalFinished();
-    if (FForm.FCloseRequested)
-      QMetaObject::invokeMethod(&FForm, &QWidget::close, Qt::QueuedConnection);
+    if (focus_ && focus_->window() == &form_ && focus_->isEnabled())
+      focus_->setFocus(Qt::OtherFocusReason);
+    form_.retrieving_ = false;
+    emit form_.retrievalFinished();
+    if (form_.closeRequested_)
+      QMetaObject::invokeMethod(&form_, &QWidget::close, Qt::QueuedConnection);
   }
 
 private:
-  TfrmMain &FForm;
-  QPointer<QWidget> FFocus;
+  TfrmMain &form_;
+  QPointer<QWidget> focus_;
 };
 
 TfrmMain::TfrmMain(Platform &APlatform, QWidget *parent)
     : QWidget(parent),
-      FWatchedLog(APlatform.eventLog != nullptr
+      watchedLog_(APlatform.eventLog != nullptr
                       ? std::make_unique<WatchedEventLogService>(*APlatform.eventLog)
                       : nullptr),
-      FPlatform(watchedPlatform(APlatform, FWatchedLog.get())),
-      EventLog(std::make_unique<TDoZoR_EventLog>(nullptr, FPlatform)),
-      imgEvents(makeEventPictures()), dlgOpen(TFileDialog::Kind::Open),
-      dlgSave(TFileDialog::Kind::Save) {
+      platform_(watchedPlatform(APlatform, watchedLog_.get())),
+      EventLog(std::make_unique<TDoZoR_EventLog>(nullptr, platform_)),
+      imgEvents(makeEventPictures()), dlgOpen(FileDialog::Kind::Open),
+      dlgSave(FileDialog::Kind::Save) {
   // No message texts until a retrieval asks for them, and never account names: the user column
   // shows the SID text.
   EventLog->SetExpandMessages(false);
@@ -342,10 +342,10 @@ void TfrmMain::buildControls() {
     move(place.topLeft());
   }
 
-  FCancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  FCancelShortcut->setContext(Qt::WindowShortcut);
-  FCancelShortcut->setEnabled(false);
-  connect(FCancelShortcut, &QShortcut::activated, this, &TfrmMain::cancelRetrieval);
+  cancelShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  cancelShortcut_->setContext(Qt::WindowShortcut);
+  cancelShortcut_->setEnabled(false);
+  connect(cancelShortcut_, &QShortcut::activated, this, &TfrmMain::cancelRetrieval);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmMain::cancelRetrieval);
 
   // Every handler runs as a command: an error that escapes it goes to the error reporter.
@@ -356,7 +356,7 @@ void TfrmMain::buildControls() {
   connect(btnExit, &QPushButton::clicked, this, [this] { runCommand([this] { btnExitClick(); }); });
   connect(edtFilter, &ButtonedEdit::altButtonClicked, this,
           [this] { runCommand([this] { edtFilterAltBtnClick(); }); });
-  connect(grdEvents, &EventGridView::SelectCell, this, [this](int ACol, int ARow) {
+  connect(grdEvents, &EventGridView::selectCell, this, [this](int ACol, int ARow) {
     runCommand([this, ACol, ARow] { grdEventsSelectCell(ACol, ARow); });
   });
 }
@@ -371,13 +371,13 @@ void TfrmMain::ShowVersion() {
                          fromU16(GetFileVersionText(exe.toStdU16String())));
 }
 
-void TfrmMain::SetStatus(const QString &Text) {
+void TfrmMain::setStatus(const QString &Text) {
   lblStatus->setText(Text);
   lblStatus->adjustSize();
   lblStatus->repaint();
 }
 
-QString TfrmMain::ProgramFolder() const {
+QString TfrmMain::programFolder() const {
   QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
   if (!folder.endsWith(QDir::separator()))
     folder += QDir::separator();
@@ -386,7 +386,7 @@ QString TfrmMain::ProgramFolder() const {
 
 void TfrmMain::btnGetEventsClick() {
   const TraceScope trace(this, "btnGetEventsClick");
-  if (FRetrieving)
+  if (retrieving_)
     return; // one retrieval at a time
   // A text of blanks is not empty.
   if (!edtFilter->text().isEmpty())
@@ -397,35 +397,35 @@ void TfrmMain::btnGetEventsClick() {
 
 void TfrmMain::GetFilteredEvents() {
   const TraceScope trace(this, "GetFilteredEvents");
-  RetrieveEvents(true, QStringLiteral("Retrieving filtered Applications events.....please wait."),
+  retrieveEvents(true, QStringLiteral("Retrieving filtered Applications events.....please wait."),
                  QStringLiteral("Retrieved: "));
 }
 
 void TfrmMain::GetNonFilteredEvents() {
   const TraceScope trace(this, "GetNonFilteredEvents");
-  RetrieveEvents(false, QStringLiteral("Retrieving Applications events.....please wait."),
+  retrieveEvents(false, QStringLiteral("Retrieving Applications events.....please wait."),
                  QStringLiteral("Retrieved "));
 }
 
-void TfrmMain::RetrieveEvents(bool Filtered, const QString &StartText, const QString &EndText) {
-  if (FRetrieving)
+void TfrmMain::retrieveEvents(bool Filtered, const QString &StartText, const QString &EndText) {
+  if (retrieving_)
     return;
   QString failure;
   {
     const RetrievalScope retrieval(*this);
     TEventGrid &grid = grdEvents->grid();
     const auto cleanup = [&] {
-      Screen::setCursor(crDefault);
+      Screen::setCursor(defaultCursor);
       grid.EndUpdate(true); // ignored when the bracket was never opened
-      ClearEventLog();
+      clearEventLog();
     };
     try {
-      SetStatus(StartText);
-      Screen::setCursor(crHourGlass);
+      setStatus(StartText);
+      Screen::setCursor(busyCursor);
       // The rows are listed while the log is read, so the grid is emptied before the read; the
       // details pane goes with the rows it showed.
       grid.ClearRows();
-      mmoDetails->SetText(QString());
+      mmoDetails->setText(QString());
       grid.BeginUpdate();
       SourceFilter filter(*edtFilter);
       const bool cancelled = ReadEventLog([&](const TLogRecord &record) {
@@ -436,19 +436,19 @@ void TfrmMain::RetrieveEvents(bool Filtered, const QString &StartText, const QSt
       const int R = grid.RowCount();
       failure = cancelled ? QString() : ReadFailure();
       if (cancelled)
-        SetStatus(QStringLiteral("Retrieval cancelled: %1 events listed.").arg(R));
+        setStatus(QStringLiteral("Retrieval cancelled: %1 events listed.").arg(R));
       else if (!failure.isEmpty())
-        SetStatus(QStringLiteral("Retrieving events failed: ") + failure);
+        setStatus(QStringLiteral("Retrieving events failed: ") + failure);
       else
-        SetStatus(EndText + QString::number(R) + QStringLiteral(" events."));
-      QString name = fromU16(systemComputerName(FPlatform));
+        setStatus(EndText + QString::number(R) + QStringLiteral(" events."));
+      QString name = fromU16(systemComputerName(platform_));
       if (name.isEmpty())
-        name = FSystemFolder.isEmpty() ? fromU16(GetLocalComputerName()) : FSystemFolder;
+        name = systemFolder_.isEmpty() ? fromU16(GetLocalComputerName()) : systemFolder_;
       setListedName(name);
     } catch (...) {
       cleanup();
       // The status line does not go on claiming that the work goes on.
-      SetStatus(QStringLiteral("Retrieving events failed: ") + errorText(std::current_exception()));
+      setStatus(QStringLiteral("Retrieving events failed: ") + errorText(std::current_exception()));
       throw;
     }
     cleanup();
@@ -463,10 +463,10 @@ void TfrmMain::RetrieveEvents(bool Filtered, const QString &StartText, const QSt
 bool TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List) {
   // The component reads on the worker's thread, and nothing else touches it meanwhile; every
   // record read is listed here, between passes of the event loop, while the read goes on.
-  EventRetrieval retrieval(*EventLog, *FWorker, kApplicationLog);
-  FRetrieval = &retrieval;
-  const auto forget = qScopeGuard([this] { FRetrieval = nullptr; });
-  if (FCloseRequested)
+  EventRetrieval retrieval(*EventLog, *worker_, kApplicationLog);
+  retrieval_ = &retrieval;
+  const auto forget = qScopeGuard([this] { retrieval_ = nullptr; });
+  if (closeRequested_)
     retrieval.cancel();
   QTimer progress;
   progress.setInterval(50);
@@ -487,33 +487,33 @@ bool TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List)
 }
 
 QString TfrmMain::ReadFailure() const {
-  if (!FSystemFolder.isEmpty() && !QFileInfo(FSystemFolder).isDir())
-    return QString::fromStdString(systemRootProblem(FSystemFolder.toStdString(), {}));
-  if (FWatchedLog == nullptr)
+  if (!systemFolder_.isEmpty() && !QFileInfo(systemFolder_).isDir())
+    return QString::fromStdString(systemRootProblem(systemFolder_.toStdString(), {}));
+  if (watchedLog_ == nullptr)
     return QStringLiteral("no event log service");
-  const std::uint32_t code = FWatchedLog->failure();
+  const std::uint32_t code = watchedLog_->failure();
   if (code == kErrorSuccess)
     return {};
   return QStringLiteral("cannot %1 log %2: ")
-             .arg(FWatchedLog->openFailed() ? QStringLiteral("open") : QStringLiteral("read"),
+             .arg(watchedLog_->openFailed() ? QStringLiteral("open") : QStringLiteral("read"),
                   fromU16(kApplicationLog)) +
          QString::fromStdString(logErrorReason(code));
 }
 
-void TfrmMain::ClearEventLog() {
+void TfrmMain::clearEventLog() {
   // The component is emptied at once. Freeing the records of a large log takes a noticeable
   // time: the thread that read them frees them after the command has ended, and the next job
   // waits for that.
-  FWorker->run([this] {
-    FDiscardedRecords = EventLog->TakeRecords();
+  worker_->run([this] {
+    discardedRecords_ = EventLog->takeRecords();
     EventLog->Clear();
   });
-  FWorker->start([this] { TLogRecords().swap(FDiscardedRecords); });
+  worker_->start([this] { TLogRecords().swap(discardedRecords_); });
 }
 
 void TfrmMain::updateProgress() {
   if (!pbRetrieval->isVisible()) {
-    if (FRetrievalClock.elapsed() < kProgressDelay)
+    if (retrievalClock_.elapsed() < kProgressDelay)
       return;
     pbRetrieval->show();
     btnCancel->show();
@@ -521,19 +521,19 @@ void TfrmMain::updateProgress() {
   // The number of records is not known before the read ends: the bar shows that work goes
   // on, with the number of records read so far (the listing follows close behind).
   pbRetrieval->setRange(0, 0);
-  const qint64 read = FRetrieval != nullptr ? FRetrieval->recordsRead() : 0;
+  const qint64 read = retrieval_ != nullptr ? retrieval_->recordsRead() : 0;
   pbRetrieval->setCaption(QStringLiteral("%1 records read").arg(read));
 }
 
 void TfrmMain::cancelRetrieval() {
-  if (FRetrieval != nullptr)
-    FRetrieval->cancel();
+  if (retrieval_ != nullptr)
+    retrieval_->cancel();
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event) {
-  if (FRetrieving) {
+  if (retrieving_) {
     // The retrieval ends first; its end closes the window.
-    FCloseRequested = true;
+    closeRequested_ = true;
     cancelRetrieval();
     event->ignore();
     return;
@@ -548,7 +548,7 @@ void TfrmMain::grdEventsSelectCell(int /*ACol*/, int /*ARow*/) {
 void TfrmMain::ShowEventDetails() {
   const int R = grdEvents->SelectedRow();
   const std::u16string T = grdEvents->grid().Cell(colDetails, R).AsString();
-  mmoDetails->SetText(fromU16(T));
+  mmoDetails->setText(fromU16(T));
 }
 
 void TfrmMain::edtFilterAltBtnClick() {
@@ -560,7 +560,7 @@ QString TfrmMain::DialogFolder() const {
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
     // An installed program's folder is seldom writable (a Linux install, Windows' program
     // files): the documents folder then.
-    folder = ProgramFolder();
+    folder = programFolder();
     if (!QFileInfo(folder).isWritable())
       folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   }
@@ -575,7 +575,7 @@ void TfrmMain::rememberDialogFolder(const QString &fileName) {
 }
 
 void TfrmMain::btnSaveClick() {
-  if (FRetrieving)
+  if (retrieving_)
     return;
   const QString folder = DialogFolder();
   dlgSave.InitialDir = folder;
@@ -583,11 +583,11 @@ void TfrmMain::btnSaveClick() {
   if (!dlgSave.Execute(this))
     return;
   rememberDialogFolder(dlgSave.FileName);
-  Screen::setCursor(crHourGlass);
+  Screen::setCursor(busyCursor);
   TEventGrid &grid = grdEvents->grid();
   bool bracketOpen = false;
   try {
-    SetStatus(QStringLiteral("Please wait. Saving file: ") + dlgSave.FileName +
+    setStatus(QStringLiteral("Please wait. Saving file: ") + dlgSave.FileName +
               QStringLiteral("....."));
     grid.BeginUpdate();
     bracketOpen = true;
@@ -600,17 +600,17 @@ void TfrmMain::btnSaveClick() {
   } catch (...) {
     if (bracketOpen)
       grid.EndUpdate(true);
-    Screen::setCursor(crDefault);
-    SetStatus(QStringLiteral("The file ") + dlgSave.FileName +
+    Screen::setCursor(defaultCursor);
+    setStatus(QStringLiteral("The file ") + dlgSave.FileName +
               QStringLiteral(" could not be saved."));
     throw;
   }
-  Screen::setCursor(crDefault);
-  SetStatus(QStringLiteral("The file ") + dlgSave.FileName + QStringLiteral(" has been saved."));
+  Screen::setCursor(defaultCursor);
+  setStatus(QStringLiteral("The file ") + dlgSave.FileName + QStringLiteral(" has been saved."));
 }
 
 void TfrmMain::btnLoadClick() {
-  if (FRetrieving)
+  if (retrieving_)
     return;
   dlgOpen.InitialDir = DialogFolder();
   if (!dlgOpen.Execute(this))
@@ -620,15 +620,15 @@ void TfrmMain::btnLoadClick() {
 }
 
 void TfrmMain::loadEventList(const QString &F, bool confirm) {
-  if (FRetrieving)
+  if (retrieving_)
     return;
-  Screen::setCursor(crHourGlass);
+  Screen::setCursor(busyCursor);
   TEventGrid &grid = grdEvents->grid();
   bool bracketOpen = false;
   try {
-    SetStatus(QStringLiteral("Please wait. Loading file: ") + F + QStringLiteral("....."));
+    setStatus(QStringLiteral("Please wait. Loading file: ") + F + QStringLiteral("....."));
     grid.ClearRows();
-    mmoDetails->SetText(QString()); // it showed a row no longer listed
+    mmoDetails->setText(QString()); // it showed a row no longer listed
     setListedName(QFileInfo(F).fileName());
     grdEvents->Refresh();
     grid.BeginUpdate();
@@ -641,12 +641,12 @@ void TfrmMain::loadEventList(const QString &F, bool confirm) {
   } catch (...) {
     if (bracketOpen)
       grid.EndUpdate(true);
-    Screen::setCursor(crDefault);
-    SetStatus(QStringLiteral("The file ") + F + QStringLiteral(" could not be loaded."));
+    Screen::setCursor(defaultCursor);
+    setStatus(QStringLiteral("The file ") + F + QStringLiteral(" could not be loaded."));
     throw;
   }
-  Screen::setCursor(crDefault);
-  SetStatus(QStringLiteral("The file ") + F + QStringLiteral(" has been loaded."));
+  Screen::setCursor(defaultCursor);
+  setStatus(QStringLiteral("The file ") + F + QStringLiteral(" has been loaded."));
 }
 
 void TfrmMain::setListedName(const QString &name) {
@@ -686,20 +686,20 @@ void TfrmMain::copySelectedEvent() {
 
 void TfrmMain::filterOnSelectedSource() {
   const int R = grdEvents->SelectedRow();
-  if (R < 0 || FRetrieving)
+  if (R < 0 || retrieving_)
     return;
   edtFilter->setText(fromU16(grdEvents->grid().Cell(colSource, R).AsString()));
   btnGetEventsClick();
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent *event) {
-  if (!FRetrieving && !droppedEventList(event->mimeData()).isEmpty())
+  if (!retrieving_ && !droppedEventList(event->mimeData()).isEmpty())
     event->acceptProposedAction();
 }
 
 void TfrmMain::dropEvent(QDropEvent *event) {
   const QString file = droppedEventList(event->mimeData());
-  if (file.isEmpty() || FRetrieving)
+  if (file.isEmpty() || retrieving_)
     return;
   event->acceptProposedAction();
   const QString native = QDir::toNativeSeparators(file);

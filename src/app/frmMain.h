@@ -35,13 +35,13 @@ class TfrmMain : public QWidget {
   Q_OBJECT
   // The caller's platform with its event log service watched, so that a failed read is told
   // from an empty log. Declared before the component, which reads through it.
-  std::unique_ptr<WatchedEventLogService> FWatchedLog;
-  Platform FPlatform;
+  std::unique_ptr<WatchedEventLogService> watchedLog_;
+  Platform platform_;
 
 public:
   // The main window with all its controls in place, its event log component reading through
-  // APlatform.
-  explicit TfrmMain(Platform &APlatform = defaultPlatform(), QWidget *parent = nullptr);
+  // platform.
+  explicit TfrmMain(Platform &platform = defaultPlatform(), QWidget *parent = nullptr);
   ~TfrmMain() override;
 
   // Controls, in the order the form declares them. The grid's columns are addressed by the
@@ -68,8 +68,8 @@ public:
   Memo *mmoDetails;
   ImageList imgEvents;
   QPushButton *btnLoad;
-  TFileDialog dlgOpen;
-  TFileDialog dlgSave;
+  FileDialog dlgOpen;
+  FileDialog dlgSave;
   QLabel *img1;
 
   // The retrieval's progress beside the status line, shown while a long retrieval runs, and
@@ -93,7 +93,7 @@ public:
 
   // The offline system folder the platform reads, when it reads one: named when it is missing,
   // and in the title when its registry holds no computer name.
-  void setSystemFolder(const QString &folder) { FSystemFolder = folder; }
+  void setSystemFolder(const QString &folder) { systemFolder_ = folder; }
   // Lists the rows of an event list file as Load does, without its dialog; confirm shows the
   // message box that Load shows.
   void loadEventList(const QString &fileName, bool confirm);
@@ -108,7 +108,7 @@ public:
   static constexpr QSize kMinimumClientSize{640, 420};
 
   // Whether a retrieval is running; while it runs no other command starts.
-  bool isRetrieving() const { return FRetrieving; }
+  bool isRetrieving() const { return retrieving_; }
   // Stops a running retrieval; the rows listed so far stay.
   void cancelRetrieval();
 
@@ -128,7 +128,7 @@ private:
   class RetrievalScope;
 
   void buildControls();
-  void RetrieveEvents(bool Filtered, const QString &StartText, const QString &EndText);
+  void retrieveEvents(bool Filtered, const QString &StartText, const QString &EndText);
   // Lists the records read; true when the retrieval was cancelled.
   bool ReadEventLog(const std::function<void(const TLogRecord &)> &List);
   // Why the read just made fell short; empty when it did not.
@@ -139,22 +139,22 @@ private:
   // writable, else the user's documents folder; with a separator at its end.
   QString DialogFolder() const;
   static void rememberDialogFolder(const QString &fileName);
-  void ClearEventLog();
+  void clearEventLog();
 
-  void SetStatus(const QString &Text);
-  QString ProgramFolder() const;
+  void setStatus(const QString &Text);
+  QString programFolder() const;
   void updateProgress();
 
-  QString FSystemFolder;
-  bool FRetrieving = false;
-  bool FCloseRequested = false;
-  EventRetrieval *FRetrieval = nullptr; // set while a retrieval reads
-  QElapsedTimer FRetrievalClock;
-  QShortcut *FCancelShortcut = nullptr;
+  QString systemFolder_;
+  bool retrieving_ = false;
+  bool closeRequested_ = false;
+  EventRetrieval *retrieval_ = nullptr; // set while a retrieval reads
+  QElapsedTimer retrievalClock_;
+  QShortcut *cancelShortcut_ = nullptr;
   // Records of the latest retrieval taken from the component, freed by the worker after it.
-  TLogRecords FDiscardedRecords;
+  TLogRecords discardedRecords_;
   // Reads the log and frees its records; declared last, so it ends first.
-  std::unique_ptr<BackgroundWorker> FWorker = std::make_unique<BackgroundWorker>();
+  std::unique_ptr<BackgroundWorker> worker_ = std::make_unique<BackgroundWorker>();
 };
 
 } // namespace quillmark

@@ -95,7 +95,7 @@ int main(int argc, char *argv[]) {
   systemFolder = QString::fromStdString(quillmark::offlineSystemRoot().string());
 #endif
 
-  quillmark::TApplication application(argc, argv);
+  quillmark::QuillmarkApplication application(argc, argv);
   quillmark::applyVisualStyle(QStringLiteral("Quill Classic"));
   quillmark::TfrmMain frmMain;
   frmMain.setSystemFolder(systemFolder);

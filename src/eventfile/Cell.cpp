@@ -9,33 +9,33 @@
 namespace quillmark {
 
 std::u16string TCell::AsString() const {
-  return FGrid->GetCells(FCol, FRow);
+  return grid_->GetCells(col_, row_);
 }
 
 void TCell::AsString(std::u16string_view Value) {
-  FGrid->SetCells(FCol, FRow, Value);
+  grid_->SetCells(col_, row_, Value);
 }
 
 std::int32_t TCell::AsInteger() const {
-  if (FCol >= 0 && FCol < FGrid->columnCount() && FGrid->Columns(FCol).Kind == ctInteger)
-    return FGrid->cellInteger(FCol, FRow);
-  return integerFromCellText(FGrid->cellText(FCol, FRow));
+  if (col_ >= 0 && col_ < grid_->columnCount() && grid_->Columns(col_).Kind == ctInteger)
+    return grid_->cellInteger(col_, row_);
+  return integerFromCellText(grid_->cellText(col_, row_));
 }
 
 void TCell::AsInteger(std::int32_t Value) {
-  FGrid->setCellInteger(FCol, FRow, Value);
+  grid_->setCellInteger(col_, row_, Value);
 }
 
-void TCell::AsDateTime(TDateTime Value) {
-  FGrid->SetCells(FCol, FRow, dateTimeToText(Value, *regionalFormats()));
+void TCell::AsDateTime(DayCount Value) {
+  grid_->SetCells(col_, row_, dateTimeToText(Value, *regionalFormats()));
 }
 
 std::int32_t TIntegerCell::Value() const {
-  return FGrid->cellInteger(FCol, FRow);
+  return grid_->cellInteger(col_, row_);
 }
 
 std::u16string_view TStringCell::Text() const {
-  return FGrid->cellText(FCol, FRow);
+  return grid_->cellText(col_, row_);
 }
 
 } // namespace quillmark

@@ -15,10 +15,10 @@ class TEventGrid;
 // empty and ignore setters, as the grid's cell access does.
 class TCell {
 public:
-  TCell(TEventGrid &grid, int ACol, int ARow) : FGrid(&grid), FCol(ACol), FRow(ARow) {}
+  TCell(TEventGrid &grid, int ACol, int ARow) : grid_(&grid), col_(ACol), row_(ARow) {}
 
-  int Col() const { return FCol; }
-  int Row() const { return FRow; }
+  int Col() const { return col_; }
+  int Row() const { return row_; }
 
   // An integer cell's decimal text, a text cell's stored text.
   std::u16string AsString() const;
@@ -31,12 +31,12 @@ public:
   void AsInteger(std::int32_t Value);
   // Sets the cell from the date-time's text in the user's regional formats (as AsString does, so
   // an integer cell raises ConversionError).
-  void AsDateTime(TDateTime Value);
+  void AsDateTime(DayCount Value);
 
 protected:
-  TEventGrid *FGrid;
-  int FCol;
-  int FRow;
+  TEventGrid *grid_;
+  int col_;
+  int row_;
 };
 
 // A cell of an integer column: one signed 32-bit integer.

@@ -9,19 +9,19 @@ namespace quillmark {
 enum TColumnType { ctInteger, ctString };
 
 // How a header click orders the rows by this column.
-enum TSortType {
+enum SortKind {
   stAlphabetic, // by the cell text
   stNumeric,    // by the integer value; texts that are no number rank above every number
   stDateTime,   // by the row's time key; rows without one rank above all others, by text
 };
 
-struct TColumn {
+struct Column {
   std::u16string Name; // the column's name in the window, e.g. colStatus
   TColumnType Kind = ctString;
   std::u16string Caption;
   int Width = 64;
   bool Visible = true;
-  TSortType SortType = stAlphabetic;
+  SortKind SortType = stAlphabetic;
   // The default value the column definition names; rows added by AddRow do not take it.
   std::u16string DefaultValue;
 };

@@ -51,10 +51,10 @@ std::u16string quoted(std::u16string_view text) {
 
 ConversionError::ConversionError(std::u16string_view text)
     : std::runtime_error(utf16ToUtf8(u"'" + quoted(text) + u"' is not a valid integer value")),
-      FText(text) {}
+      text_(text) {}
 
 std::u16string ConversionError::message() const {
-  return u"'" + quoted(FText) + u"' is not a valid integer value";
+  return u"'" + quoted(text_) + u"' is not a valid integer value";
 }
 
 } // namespace quillmark

@@ -15,12 +15,12 @@ public:
   explicit ConversionError(std::u16string_view text);
 
   // The text that did not convert.
-  const std::u16string &text() const { return FText; }
+  const std::u16string &text() const { return text_; }
   // The message as UTF-16 (what() gives it as UTF-8).
   std::u16string message() const;
 
 private:
-  std::u16string FText;
+  std::u16string text_;
 };
 
 } // namespace quillmark

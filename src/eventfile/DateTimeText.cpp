@@ -14,7 +14,7 @@ constexpr double kPastLastDay = 2958466.0; // 10000-01-01
 
 } // namespace
 
-std::optional<CivilDateTime> decodeDateTime(TDateTime value) {
+std::optional<CivilDateTime> decodeDateTime(DayCount value) {
   if (!std::isfinite(value) || value <= kFirstDay - 1.0 || value >= kPastLastDay)
     return std::nullopt;
   const double whole = std::trunc(value);
@@ -43,7 +43,7 @@ std::optional<CivilDateTime> decodeDateTime(TDateTime value) {
   return out;
 }
 
-std::u16string dateTimeToText(TDateTime value, const RegionalFormats &formats) {
+std::u16string dateTimeToText(DayCount value, const RegionalFormats &formats) {
   const auto parts = decodeDateTime(value);
   if (!parts)
     return {};

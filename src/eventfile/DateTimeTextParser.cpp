@@ -54,9 +54,9 @@ constexpr int kSampleMillisecond = 678;
 
 } // namespace
 
-DateTimeTextParser::DateTimeTextParser(const RegionalFormats &formats) : FFormats(formats) {
-  FDate = learnDate();
-  FTime = learnTime();
+DateTimeTextParser::DateTimeTextParser(const RegionalFormats &formats) : formats_(formats) {
+  date_ = learnDate();
+  time_ = learnTime();
 }
 
 std::vector<DateTimeTextParser::Token> DateTimeTextParser::tokenize(std::u16string_view text) {
@@ -78,12 +78,12 @@ std::vector<DateTimeTextParser::Token> DateTimeTextParser::tokenize(std::u16stri
 
 std::vector<DateTimeTextParser::Slot> DateTimeTextParser::learnDate() {
   const std::vector<Token> sample =
-      tokenize(FFormats.shortDate(civil(kSampleYear, kSampleMonth, kSampleDay)));
+      tokenize(formats_.shortDate(civil(kSampleYear, kSampleMonth, kSampleDay)));
   const std::vector<Token> nextDay =
-      tokenize(FFormats.shortDate(civil(kSampleYear, kSampleMonth, kSampleDay + 1)));
+      tokenize(formats_.shortDate(civil(kSampleYear, kSampleMonth, kSampleDay + 1)));
   std::vector<std::vector<Token>> months;
   for (int month = 1; month <= 12; ++month)
-    months.push_back(tokenize(FFormats.shortDate(civil(kSampleYear, month, kSampleDay))));
+    months.push_back(tokenize(formats_.shortDate(civil(kSampleYear, month, kSampleDay))));
   if (sample.empty() || nextDay.size() != sample.size())
     return {};
   for (const auto &month : months)
@@ -124,7 +124,7 @@ std::vector<DateTimeTextParser::Slot> DateTimeTextParser::learnDate() {
   for (std::size_t i = 0; i < slots.size(); ++i)
     if (slots[i].field == Field::MonthName)
       for (int month = 0; month < 12; ++month)
-        FMonthNames[month] = months[month][i].text; // the last month-name field decides
+        monthNames_[month] = months[month][i].text; // the last month-name field decides
   return slots;
 }
 
@@ -133,8 +133,8 @@ std::vector<DateTimeTextParser::Slot> DateTimeTextParser::learnTime() {
                                         kSampleMinute, kSampleSecond, kSampleMillisecond);
   CivilDateTime morning = afternoon;
   morning.hour = kSampleHour - 12;
-  const std::vector<Token> pm = tokenize(FFormats.longTime(afternoon));
-  const std::vector<Token> am = tokenize(FFormats.longTime(morning));
+  const std::vector<Token> pm = tokenize(formats_.longTime(afternoon));
+  const std::vector<Token> am = tokenize(formats_.longTime(morning));
   if (pm.empty() || am.size() != pm.size())
     return {};
   std::vector<Slot> slots;
@@ -147,7 +147,7 @@ std::vector<DateTimeTextParser::Slot> DateTimeTextParser::learnTime() {
         slot.field = Field::Hour;
       } else if (value == kSampleHour - 12) {
         slot.field = Field::Hour;
-        FTwelveHour = true;
+        twelveHour_ = true;
       } else if (value == kSampleMinute) {
         slot.field = Field::Minute;
       } else if (value == kSampleSecond) {
@@ -159,8 +159,8 @@ std::vector<DateTimeTextParser::Slot> DateTimeTextParser::learnTime() {
       }
     } else if (pm[i].text != am[i].text) {
       slot.field = Field::DayMarker;
-      FAfternoon = pm[i].text;
-      FMorning = am[i].text;
+      afternoon_ = pm[i].text;
+      morning_ = am[i].text;
     } else {
       slot.field = Field::Literal;
       slot.literal = pm[i].text;
@@ -170,13 +170,13 @@ std::vector<DateTimeTextParser::Slot> DateTimeTextParser::learnTime() {
   return slots;
 }
 
-std::optional<TDateTime> DateTimeTextParser::parse(std::u16string_view text) const {
+std::optional<DayCount> DateTimeTextParser::parse(std::u16string_view text) const {
   const std::vector<Token> tokens = tokenize(text);
-  if (FDate.empty() ||
-      (tokens.size() != FDate.size() && tokens.size() != FDate.size() + FTime.size()))
+  if (date_.empty() ||
+      (tokens.size() != date_.size() && tokens.size() != date_.size() + time_.size()))
     return std::nullopt;
-  const bool withTime = tokens.size() > FDate.size();
-  if (withTime && FTime.empty())
+  const bool withTime = tokens.size() > date_.size();
+  if (withTime && time_.empty())
     return std::nullopt;
 
   int year = -1, month = -1, day = -1, hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -193,15 +193,15 @@ std::optional<TDateTime> DateTimeTextParser::parse(std::u16string_view text) con
         return true;
       case Field::MonthName:
         for (int m = 0; m < 12; ++m)
-          if (token.text == FMonthNames[m]) {
+          if (token.text == monthNames_[m]) {
             month = m + 1;
             return true;
           }
         return false;
       case Field::DayMarker:
-        if (token.text == FMorning && token.text != FAfternoon)
+        if (token.text == morning_ && token.text != afternoon_)
           marker = 0;
-        else if (token.text == FAfternoon && token.text != FMorning)
+        else if (token.text == afternoon_ && token.text != morning_)
           marker = 1;
         else
           return false;
@@ -243,17 +243,17 @@ std::optional<TDateTime> DateTimeTextParser::parse(std::u16string_view text) con
       return false;
     }
   };
-  for (std::size_t i = 0; i < FDate.size(); ++i)
-    if (!read(FDate[i], tokens[i]))
+  for (std::size_t i = 0; i < date_.size(); ++i)
+    if (!read(date_[i], tokens[i]))
       return std::nullopt;
   if (withTime)
-    for (std::size_t i = 0; i < FTime.size(); ++i)
-      if (!read(FTime[i], tokens[FDate.size() + i]))
+    for (std::size_t i = 0; i < time_.size(); ++i)
+      if (!read(time_[i], tokens[date_.size() + i]))
         return std::nullopt;
 
   if (shortYear) // two-digit years stand for 1930 to 2029
     year += year < 30 ? 2000 : 1900;
-  if (FTwelveHour && withTime) {
+  if (twelveHour_ && withTime) {
     if (hour < 1 || hour > 12 || marker < 0)
       return std::nullopt;
     hour = hour % 12 + (marker == 1 ? 12 : 0);
@@ -268,8 +268,8 @@ std::optional<TDateTime> DateTimeTextParser::parse(std::u16string_view text) con
       static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + millisecond) /
       static_cast<double>(msPerDay);
   // Before 30 December 1899 the time of day counts away from zero, as the day count does.
-  const TDateTime value = days >= 0 ? days + fraction : days - fraction;
-  if (dateTimeToText(value, FFormats) != text)
+  const DayCount value = days >= 0 ? days + fraction : days - fraction;
+  if (dateTimeToText(value, formats_) != text)
     return std::nullopt;
   return value;
 }

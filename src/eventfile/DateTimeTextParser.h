@@ -21,7 +21,7 @@ class DateTimeTextParser {
 public:
   explicit DateTimeTextParser(const RegionalFormats &formats);
 
-  std::optional<TDateTime> parse(std::u16string_view text) const;
+  std::optional<DayCount> parse(std::u16string_view text) const;
 
 private:
   enum class Field {
@@ -53,13 +53,13 @@ private:
   std::vector<Slot> learnDate();
   std::vector<Slot> learnTime();
 
-  const RegionalFormats &FFormats;
-  std::vector<Slot> FDate;
-  std::vector<Slot> FTime;
-  std::u16string FMonthNames[12];
-  std::u16string FMorning;
-  std::u16string FAfternoon;
-  bool FTwelveHour = false;
+  const RegionalFormats &formats_;
+  std::vector<Slot> date_;
+  std::vector<Slot> time_;
+  std::u16string monthNames_[12];
+  std::u16string morning_;
+  std::u16string afternoon_;
+  bool twelveHour_ = false;
 };
 
 } // namespace quillmark

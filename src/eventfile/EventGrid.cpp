@@ -17,60 +17,60 @@
 
 namespace quillmark {
 
-TEventGrid::TEventGrid(const std::vector<TColumn> &columns) {
-  for (const TColumn &column : columns)
+TEventGrid::TEventGrid(const std::vector<Column> &columns) {
+  for (const Column &column : columns)
     addColumn(column);
 }
 
-void TEventGrid::addColumn(const TColumn &column) {
+void TEventGrid::addColumn(const Column &column) {
   ColumnStore store;
   store.definition = column;
   if (column.Kind == ctInteger) {
-    store.integers.assign(static_cast<std::size_t>(FRowCount), 0);
+    store.integers.assign(static_cast<std::size_t>(rowCount_), 0);
   } else {
-    store.textIds.assign(static_cast<std::size_t>(FRowCount), 0);
+    store.textIds.assign(static_cast<std::size_t>(rowCount_), 0);
     store.texts = std::make_unique<StringPool>();
   }
-  FColumns.push_back(std::move(store));
+  columns_.push_back(std::move(store));
 }
 
 void TEventGrid::setColumnCaption(int ACol, std::u16string caption) {
-  FColumns.at(ACol).definition.Caption = std::move(caption);
+  columns_.at(ACol).definition.Caption = std::move(caption);
 }
 
 void TEventGrid::setColumnWidth(int ACol, int width) {
-  FColumns.at(ACol).definition.Width = width;
+  columns_.at(ACol).definition.Width = width;
 }
 
 void TEventGrid::setColumnVisible(int ACol, bool visible) {
-  FColumns.at(ACol).definition.Visible = visible;
+  columns_.at(ACol).definition.Visible = visible;
 }
 
-void TEventGrid::setColumnSortType(int ACol, TSortType sortType) {
-  FColumns.at(ACol).definition.SortType = sortType;
+void TEventGrid::setColumnSortType(int ACol, SortKind sortType) {
+  columns_.at(ACol).definition.SortType = sortType;
 }
 
 void TEventGrid::AddRow(int Count) {
   if (Count <= 0)
     return;
-  if (Count > std::numeric_limits<int>::max() - FRowCount)
+  if (Count > std::numeric_limits<int>::max() - rowCount_)
     throw std::length_error("too many grid rows");
-  const auto rows = static_cast<std::size_t>(FRowCount + Count);
-  for (ColumnStore &column : FColumns) {
+  const auto rows = static_cast<std::size_t>(rowCount_ + Count);
+  for (ColumnStore &column : columns_) {
     if (column.definition.Kind == ctInteger)
       column.integers.resize(rows, 0);
     else
       column.textIds.resize(rows, 0);
   }
-  if (!FTimeKeys.empty())
-    FTimeKeys.resize(rows, std::numeric_limits<double>::quiet_NaN());
-  FRowCount += Count;
-  if (FUpdateCount == 0)
+  if (!timeKeys_.empty())
+    timeKeys_.resize(rows, std::numeric_limits<double>::quiet_NaN());
+  rowCount_ += Count;
+  if (updateCount_ == 0)
     publishAppended();
 }
 
 void TEventGrid::ClearRows() {
-  for (ColumnStore &column : FColumns) {
+  for (ColumnStore &column : columns_) {
     column.integers.clear();
     column.integers.shrink_to_fit();
     column.textIds.clear();
@@ -78,12 +78,12 @@ void TEventGrid::ClearRows() {
     if (column.texts)
       column.texts->clear();
   }
-  FTimeKeys.clear();
-  FTimeKeys.shrink_to_fit();
-  FRowCount = 0;
-  FPublishedRows = 0;
-  FChangedFirst = FChangedLast = -1;
-  const auto observers = FObservers;
+  timeKeys_.clear();
+  timeKeys_.shrink_to_fit();
+  rowCount_ = 0;
+  publishedRows_ = 0;
+  changedFirst_ = changedLast_ = -1;
+  const auto observers = observers_;
   for (EventGridObserver *observer : observers)
     observer->rowsCleared();
 }
@@ -91,7 +91,7 @@ void TEventGrid::ClearRows() {
 std::u16string TEventGrid::GetCells(int ACol, int ARow) const {
   if (!contains(ACol, ARow))
     return {};
-  const ColumnStore &column = FColumns[static_cast<std::size_t>(ACol)];
+  const ColumnStore &column = columns_[static_cast<std::size_t>(ACol)];
   if (column.definition.Kind == ctInteger)
     return integerToText(column.integers[static_cast<std::size_t>(ARow)]);
   return std::u16string(column.texts->view(column.textIds[static_cast<std::size_t>(ARow)]));
@@ -100,7 +100,7 @@ std::u16string TEventGrid::GetCells(int ACol, int ARow) const {
 void TEventGrid::SetCells(int ACol, int ARow, std::u16string_view Value) {
   if (!contains(ACol, ARow))
     return;
-  ColumnStore &column = FColumns[static_cast<std::size_t>(ACol)];
+  ColumnStore &column = columns_[static_cast<std::size_t>(ACol)];
   if (column.definition.Kind == ctInteger)
     column.integers[static_cast<std::size_t>(ARow)] = integerFromCellText(Value);
   else
@@ -109,13 +109,13 @@ void TEventGrid::SetCells(int ACol, int ARow, std::u16string_view Value) {
 }
 
 TIntegerCell TEventGrid::IntegerCell(int ACol, int ARow) {
-  if (FColumns.at(ACol).definition.Kind != ctInteger)
+  if (columns_.at(ACol).definition.Kind != ctInteger)
     throw std::logic_error("not an integer column");
   return TIntegerCell(*this, ACol, ARow);
 }
 
 TStringCell TEventGrid::StringCell(int ACol, int ARow) {
-  if (FColumns.at(ACol).definition.Kind != ctString)
+  if (columns_.at(ACol).definition.Kind != ctString)
     throw std::logic_error("not a text column");
   return TStringCell(*this, ACol, ARow);
 }
@@ -123,7 +123,7 @@ TStringCell TEventGrid::StringCell(int ACol, int ARow) {
 std::u16string_view TEventGrid::cellText(int ACol, int ARow) const {
   if (!contains(ACol, ARow))
     return {};
-  const ColumnStore &column = FColumns[static_cast<std::size_t>(ACol)];
+  const ColumnStore &column = columns_[static_cast<std::size_t>(ACol)];
   if (column.definition.Kind == ctInteger)
     return {};
   return column.texts->view(column.textIds[static_cast<std::size_t>(ARow)]);
@@ -132,14 +132,14 @@ std::u16string_view TEventGrid::cellText(int ACol, int ARow) const {
 std::int32_t TEventGrid::cellInteger(int ACol, int ARow) const {
   if (!contains(ACol, ARow))
     return 0;
-  const ColumnStore &column = FColumns[static_cast<std::size_t>(ACol)];
+  const ColumnStore &column = columns_[static_cast<std::size_t>(ACol)];
   return column.definition.Kind == ctInteger ? column.integers[static_cast<std::size_t>(ARow)] : 0;
 }
 
 void TEventGrid::setCellInteger(int ACol, int ARow, std::int32_t value) {
   if (!contains(ACol, ARow))
     return;
-  ColumnStore &column = FColumns[static_cast<std::size_t>(ACol)];
+  ColumnStore &column = columns_[static_cast<std::size_t>(ACol)];
   if (column.definition.Kind == ctInteger)
     column.integers[static_cast<std::size_t>(ARow)] = value;
   else
@@ -147,34 +147,34 @@ void TEventGrid::setCellInteger(int ACol, int ARow, std::int32_t value) {
   cellChanged(ARow);
 }
 
-void TEventGrid::setRowTimeKey(int ARow, TDateTime key) {
-  if (ARow < 0 || ARow >= FRowCount)
+void TEventGrid::setRowTimeKey(int ARow, DayCount key) {
+  if (ARow < 0 || ARow >= rowCount_)
     return;
-  if (FTimeKeys.empty())
-    FTimeKeys.assign(static_cast<std::size_t>(FRowCount), std::numeric_limits<double>::quiet_NaN());
-  FTimeKeys[static_cast<std::size_t>(ARow)] = key;
+  if (timeKeys_.empty())
+    timeKeys_.assign(static_cast<std::size_t>(rowCount_), std::numeric_limits<double>::quiet_NaN());
+  timeKeys_[static_cast<std::size_t>(ARow)] = key;
 }
 
-std::optional<TDateTime> TEventGrid::rowTimeKey(int ARow) const {
-  if (ARow < 0 || ARow >= FRowCount || FTimeKeys.empty() ||
-      std::isnan(FTimeKeys[static_cast<std::size_t>(ARow)]))
+std::optional<DayCount> TEventGrid::rowTimeKey(int ARow) const {
+  if (ARow < 0 || ARow >= rowCount_ || timeKeys_.empty() ||
+      std::isnan(timeKeys_[static_cast<std::size_t>(ARow)]))
     return std::nullopt;
-  return FTimeKeys[static_cast<std::size_t>(ARow)];
+  return timeKeys_[static_cast<std::size_t>(ARow)];
 }
 
 void TEventGrid::cellChanged(int ARow) {
-  if (ARow >= FPublishedRows)
+  if (ARow >= publishedRows_)
     return; // reported with the rows appended
-  if (FUpdateCount == 0) {
-    const auto observers = FObservers;
+  if (updateCount_ == 0) {
+    const auto observers = observers_;
     for (EventGridObserver *observer : observers)
       observer->cellsChanged(ARow, ARow);
     return;
   }
-  if (FChangedFirst < 0 || ARow < FChangedFirst)
-    FChangedFirst = ARow;
-  if (ARow > FChangedLast)
-    FChangedLast = ARow;
+  if (changedFirst_ < 0 || ARow < changedFirst_)
+    changedFirst_ = ARow;
+  if (ARow > changedLast_)
+    changedLast_ = ARow;
 }
 
 void TEventGrid::publishAppendedRows(int maxRows) {
@@ -182,37 +182,37 @@ void TEventGrid::publishAppendedRows(int maxRows) {
 }
 
 void TEventGrid::publishAppended(int maxRows) {
-  if (FRowCount <= FPublishedRows || maxRows == 0)
+  if (rowCount_ <= publishedRows_ || maxRows == 0)
     return;
-  const int first = FPublishedRows;
-  int count = FRowCount - FPublishedRows;
+  const int first = publishedRows_;
+  int count = rowCount_ - publishedRows_;
   if (maxRows > 0 && maxRows < count)
     count = maxRows;
-  FPublishedRows = first + count;
-  const auto observers = FObservers;
+  publishedRows_ = first + count;
+  const auto observers = observers_;
   for (EventGridObserver *observer : observers)
     observer->rowsAppended(first, count);
 }
 
 void TEventGrid::BeginUpdate() {
-  ++FUpdateCount;
+  ++updateCount_;
 }
 
 void TEventGrid::EndUpdate(bool Repaint) {
-  if (FUpdateCount == 0)
+  if (updateCount_ == 0)
     return;
-  if (--FUpdateCount > 0)
+  if (--updateCount_ > 0)
     return;
-  const int first = FChangedFirst;
-  const int last = FChangedLast;
-  FChangedFirst = FChangedLast = -1;
+  const int first = changedFirst_;
+  const int last = changedLast_;
+  changedFirst_ = changedLast_ = -1;
   if (first >= 0) {
-    const auto observers = FObservers;
+    const auto observers = observers_;
     for (EventGridObserver *observer : observers)
       observer->cellsChanged(first, last);
   }
   publishAppended();
-  const auto observers = FObservers;
+  const auto observers = observers_;
   for (EventGridObserver *observer : observers)
     observer->updateEnded(Repaint);
 }
@@ -251,8 +251,8 @@ void TEventGrid::sortRows(int ACol, bool ascending) {
   if (ACol < 0 || ACol >= columnCount())
     return;
   publishAppended();
-  const ColumnStore &column = FColumns[static_cast<std::size_t>(ACol)];
-  const auto rows = static_cast<std::size_t>(FRowCount);
+  const ColumnStore &column = columns_[static_cast<std::size_t>(ACol)];
+  const auto rows = static_cast<std::size_t>(rowCount_);
   std::vector<std::uint32_t> order(rows);
   std::iota(order.begin(), order.end(), 0u);
 
@@ -276,8 +276,8 @@ void TEventGrid::sortRows(int ACol, bool ascending) {
     break;
   case stDateTime:
     keys.assign(rows, std::numeric_limits<double>::quiet_NaN());
-    if (!FTimeKeys.empty())
-      keys = FTimeKeys;
+    if (!timeKeys_.empty())
+      keys = timeKeys_;
     break;
   }
 
@@ -307,13 +307,13 @@ void TEventGrid::sortRows(int ACol, bool ascending) {
     std::stable_sort(order.begin(), order.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) > 0; });
 
-  for (ColumnStore &store : FColumns) {
+  for (ColumnStore &store : columns_) {
     permute(store.integers, order);
     permute(store.textIds, order);
   }
-  permute(FTimeKeys, order);
-  FChangedFirst = FChangedLast = -1;
-  const auto observers = FObservers;
+  permute(timeKeys_, order);
+  changedFirst_ = changedLast_ = -1;
+  const auto observers = observers_;
   for (EventGridObserver *observer : observers)
     observer->rowsReordered();
 }
@@ -347,17 +347,17 @@ void TEventGrid::LoadFromTextFile(const std::u16string &FileName, char16_t Separ
 }
 
 void TEventGrid::addObserver(EventGridObserver *observer) {
-  if (observer && std::find(FObservers.begin(), FObservers.end(), observer) == FObservers.end())
-    FObservers.push_back(observer);
+  if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+    observers_.push_back(observer);
 }
 
 void TEventGrid::removeObserver(EventGridObserver *observer) {
-  FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), observer), FObservers.end());
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
 std::size_t TEventGrid::memoryUsage() const {
-  std::size_t bytes = FTimeKeys.capacity() * sizeof(double);
-  for (const ColumnStore &column : FColumns) {
+  std::size_t bytes = timeKeys_.capacity() * sizeof(double);
+  for (const ColumnStore &column : columns_) {
     bytes += column.integers.capacity() * sizeof(std::int32_t) +
              column.textIds.capacity() * sizeof(std::uint32_t);
     if (column.texts)

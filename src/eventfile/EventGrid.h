@@ -26,22 +26,22 @@ enum TEncodingKind { ekAnsi, ekUnicode, ekUnicodeBigEndian };
 class TEventGrid {
 public:
   TEventGrid() = default;
-  explicit TEventGrid(const std::vector<TColumn> &columns);
+  explicit TEventGrid(const std::vector<Column> &columns);
   TEventGrid(const TEventGrid &) = delete;
   TEventGrid &operator=(const TEventGrid &) = delete;
 
   // Columns, in definition order.
-  int columnCount() const { return static_cast<int>(FColumns.size()); }
-  const TColumn &Columns(int ACol) const { return FColumns.at(ACol).definition; }
+  int columnCount() const { return static_cast<int>(columns_.size()); }
+  const Column &Columns(int ACol) const { return columns_.at(ACol).definition; }
   // Appends a column; existing rows get its initial value (0 or the empty text).
-  void addColumn(const TColumn &column);
+  void addColumn(const Column &column);
   void setColumnCaption(int ACol, std::u16string caption);
   void setColumnWidth(int ACol, int width);
   void setColumnVisible(int ACol, bool visible);
-  void setColumnSortType(int ACol, TSortType sortType);
+  void setColumnSortType(int ACol, SortKind sortType);
 
   // Rows.
-  int RowCount() const { return FRowCount; }
+  int RowCount() const { return rowCount_; }
   // Appends Count rows holding 0 in integer cells and the empty text in text cells.
   void AddRow(int Count = 1);
   void ClearRows();
@@ -65,16 +65,16 @@ public:
   void setCellInteger(int ACol, int ARow, std::int32_t value);
 
   // The row's time, kept by rows filled from an event so that a date column sorts by time.
-  void setRowTimeKey(int ARow, TDateTime key);
-  std::optional<TDateTime> rowTimeKey(int ARow) const;
+  void setRowTimeKey(int ARow, DayCount key);
+  std::optional<DayCount> rowTimeKey(int ARow) const;
 
   // The update bracket: brackets nest; observers hear of the changes made inside when the last
   // one closes (see EventGridObserver). A surplus EndUpdate is ignored.
   void BeginUpdate();
   void EndUpdate(bool Repaint = true);
-  int updateCount() const { return FUpdateCount; }
+  int updateCount() const { return updateCount_; }
   // The rows the observers have been told about.
-  int publishedRowCount() const { return FPublishedRows; }
+  int publishedRowCount() const { return publishedRows_; }
   // Tells the observers of up to maxRows of the rows appended and not yet told about (all of
   // them when maxRows is negative), also inside an open update bracket: a view can then show
   // the rows filled so far while a long fill goes on. Everything else the bracket holds back
@@ -101,26 +101,26 @@ public:
 
 private:
   struct ColumnStore {
-    TColumn definition;
+    Column definition;
     std::vector<std::int32_t> integers; // integer columns
     std::vector<std::uint32_t> textIds; // text columns: ids into texts
     std::unique_ptr<StringPool> texts;
   };
 
   bool contains(int ACol, int ARow) const {
-    return ACol >= 0 && ACol < columnCount() && ARow >= 0 && ARow < FRowCount;
+    return ACol >= 0 && ACol < columnCount() && ARow >= 0 && ARow < rowCount_;
   }
   void cellChanged(int ARow);
   void publishAppended(int maxRows = -1);
 
-  std::vector<ColumnStore> FColumns;
-  std::vector<double> FTimeKeys; // empty until a row gets a key; NaN for rows without one
-  int FRowCount = 0;
-  int FPublishedRows = 0;
-  int FChangedFirst = -1;
-  int FChangedLast = -1;
-  int FUpdateCount = 0;
-  std::vector<EventGridObserver *> FObservers;
+  std::vector<ColumnStore> columns_;
+  std::vector<double> timeKeys_; // empty until a row gets a key; NaN for rows without one
+  int rowCount_ = 0;
+  int publishedRows_ = 0;
+  int changedFirst_ = -1;
+  int changedLast_ = -1;
+  int updateCount_ = 0;
+  std::vector<EventGridObserver *> observers_;
 };
 
 } // namespace quillmark

@@ -3,7 +3,7 @@
 
 namespace quillmark {
 
-std::vector<TColumn> eventGridColumns() {
+std::vector<Column> eventGridColumns() {
   // The Date column sorts by the rows' time keys (rows without one, such as loaded rows, by their
   // text) and the Event column by the number, so that a header click orders events as a reader
   // of the log expects.

@@ -8,7 +8,7 @@
 namespace quillmark {
 
 // Column indexes, through which every cell of an event row is addressed.
-enum TEventColumn : int {
+enum EventColumn : int {
   colStatus = 0, // the event type's picture, an integer cell
   colDate = 1,
   colCategory = 2,
@@ -21,6 +21,6 @@ enum TEventColumn : int {
 
 constexpr int kEventColumnCount = 8;
 
-std::vector<TColumn> eventGridColumns();
+std::vector<Column> eventGridColumns();
 
 } // namespace quillmark

@@ -48,25 +48,25 @@ private:
   // Ends the field whose text is what has been gathered followed by tail.
   void endField(std::u16string_view tail, bool byLineEnd);
 
-  TEventGrid &FGrid;
-  char16_t FSeparator;
-  char16_t FMultiLineSeparator;
-  std::int32_t FStartRow;
+  TEventGrid &grid_;
+  char16_t separator_;
+  char16_t multiLineSeparator_;
+  std::int32_t startRow_;
 
-  Encoding FEncoding = Encoding::Unknown;
-  std::uint8_t FHead[2] = {0, 0}; // bytes gathered before the encoding is known
-  std::size_t FHeadCount = 0;
-  bool FHasCarry = false; // a unit's first byte waiting for its second
-  std::uint8_t FCarry = 0;
-  std::vector<char16_t> FUnits;
+  Encoding encoding_ = Encoding::Unknown;
+  std::uint8_t head_[2] = {0, 0}; // bytes gathered before the encoding is known
+  std::size_t headCount_ = 0;
+  bool hasCarry_ = false; // a unit's first byte waiting for its second
+  std::uint8_t carry_ = 0;
+  std::vector<char16_t> units_;
 
-  std::u16string FField;
-  std::uint64_t FLineUnits = 0; // units of the current line so far
-  std::uint64_t FQuoteCount = 0;
-  bool FLineStartPending = true;
-  std::int64_t FLineIndex = 0;
-  int FCurrentRow = -1;
-  int FCurrentColumn = -1;
+  std::u16string field_;
+  std::uint64_t lineUnits_ = 0; // units of the current line so far
+  std::uint64_t quoteCount_ = 0;
+  bool lineStartPending_ = true;
+  std::int64_t lineIndex_ = 0;
+  int currentRow_ = -1;
+  int currentColumn_ = -1;
 };
 
 } // namespace quillmark

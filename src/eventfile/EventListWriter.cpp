@@ -58,7 +58,7 @@ char16_t *encodeUnits(char16_t *out, std::u16string_view text, char16_t multiLin
 
 EventListWriter::EventListWriter(char16_t separator, char16_t multiLineSeparator,
                                  TEncodingKind encoding)
-    : FSeparator(separator), FMultiLineSeparator(multiLineSeparator), FEncoding(encoding) {
+    : separator_(separator), multiLineSeparator_(multiLineSeparator), encoding_(encoding) {
   if (encoding != ekUnicode && encoding != ekUnicodeBigEndian)
     throw std::invalid_argument("event list files are written as UTF-16 only");
 }
@@ -83,43 +83,43 @@ void EventListWriter::appendField(std::u16string &out, std::u16string_view text,
 }
 
 void EventListWriter::flush(const Sink &sink) {
-  if (FUsed == 0)
+  if (used_ == 0)
     return;
-  const bool bigEndian = FEncoding == ekUnicodeBigEndian;
+  const bool bigEndian = encoding_ == ekUnicodeBigEndian;
   if (bigEndian != (std::endian::native == std::endian::big))
-    swapUnits(FBuffer.data(), FUsed);
-  sink(FBuffer.data(), FUsed * sizeof(char16_t));
-  FUsed = 0;
+    swapUnits(buffer_.data(), used_);
+  sink(buffer_.data(), used_ * sizeof(char16_t));
+  used_ = 0;
 }
 
 void EventListWriter::reserve(std::size_t units, const Sink &sink) {
-  if (FUsed + units <= FBuffer.size())
+  if (used_ + units <= buffer_.size())
     return;
   flush(sink);
-  if (units > FBuffer.size())
-    FBuffer.resize(units);
+  if (units > buffer_.size())
+    buffer_.resize(units);
 }
 
 void EventListWriter::putText(std::u16string_view text) {
-  const FieldShape shape = shapeOf(text, FSeparator);
-  char16_t *at = FBuffer.data() + FUsed;
+  const FieldShape shape = shapeOf(text, separator_);
+  char16_t *at = buffer_.data() + used_;
   if (shape.quoted)
     *at++ = kQuote;
   if (shape.plain) {
     std::memcpy(at, text.data(), text.size() * sizeof(char16_t));
     at += text.size();
   } else {
-    at = encodeUnits(at, text, FMultiLineSeparator);
+    at = encodeUnits(at, text, multiLineSeparator_);
   }
   if (shape.quoted)
     *at++ = kQuote;
-  FUsed = static_cast<std::size_t>(at - FBuffer.data());
+  used_ = static_cast<std::size_t>(at - buffer_.data());
 }
 
 void EventListWriter::write(const TEventGrid &grid, const Sink &sink) {
-  FBuffer.assign(kBufferUnits, 0);
-  FUsed = 0;
-  FBuffer[FUsed++] = 0xFEFF;
+  buffer_.assign(kBufferUnits, 0);
+  used_ = 0;
+  buffer_[used_++] = 0xFEFF;
 
   const int columns = grid.columnCount();
   std::vector<bool> integerColumn(static_cast<std::size_t>(columns));
@@ -143,10 +143,10 @@ void EventListWriter::write(const TEventGrid &grid, const Sink &sink) {
         putText(text);
       }
       if (c + 1 < columns) {
-        FBuffer[FUsed++] = FSeparator;
+        buffer_[used_++] = separator_;
       } else {
-        FBuffer[FUsed++] = kCR;
-        FBuffer[FUsed++] = kLF;
+        buffer_[used_++] = kCR;
+        buffer_[used_++] = kLF;
       }
     }
   }

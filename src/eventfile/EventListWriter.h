@@ -34,11 +34,11 @@ private:
   void reserve(std::size_t units, const Sink &sink);
   void putText(std::u16string_view text);
 
-  char16_t FSeparator;
-  char16_t FMultiLineSeparator;
-  TEncodingKind FEncoding;
-  std::vector<char16_t> FBuffer;
-  std::size_t FUsed = 0;
+  char16_t separator_;
+  char16_t multiLineSeparator_;
+  TEncodingKind encoding_;
+  std::vector<char16_t> buffer_;
+  std::size_t used_ = 0;
 };
 
 } // namespace quillmark

@@ -47,22 +47,22 @@ StringPool::StringPool() {
 }
 
 void StringPool::clear() {
-  FEntries.clear();
-  FEntries.shrink_to_fit();
-  FEntries.push_back({u"", 0});
-  FSlots.assign(64, Slot{0, 0});
-  FBlocks.clear();
-  FBlockUsed = 0;
-  FBlockSize = 0;
-  FReservedUnits = 0;
-  FDeduplicating = true;
-  FLookups = 0;
-  FFound = 0;
+  entries_.clear();
+  entries_.shrink_to_fit();
+  entries_.push_back({u"", 0});
+  slots_.assign(64, Slot{0, 0});
+  blocks_.clear();
+  blockUsed_ = 0;
+  blockSize_ = 0;
+  reservedUnits_ = 0;
+  deduplicating_ = true;
+  lookups_ = 0;
+  found_ = 0;
 }
 
 std::size_t StringPool::memoryUsage() const {
-  return FEntries.capacity() * sizeof(Entry) + FSlots.capacity() * sizeof(Slot) +
-         FBlocks.capacity() * sizeof(FBlocks[0]) + FReservedUnits * sizeof(char16_t);
+  return entries_.capacity() * sizeof(Entry) + slots_.capacity() * sizeof(Slot) +
+         blocks_.capacity() * sizeof(blocks_[0]) + reservedUnits_ * sizeof(char16_t);
 }
 
 const char16_t *StringPool::store(std::u16string_view text) {
@@ -71,30 +71,30 @@ const char16_t *StringPool::store(std::u16string_view text) {
     std::memcpy(block.get(), text.data(), text.size() * sizeof(char16_t));
     const char16_t *data = block.get();
     // Keep the current block last so that short texts go on filling it.
-    FBlocks.insert(FBlocks.end() - (FBlocks.empty() ? 0 : 1), std::move(block));
-    FReservedUnits += text.size();
+    blocks_.insert(blocks_.end() - (blocks_.empty() ? 0 : 1), std::move(block));
+    reservedUnits_ += text.size();
     return data;
   }
-  if (FBlocks.empty() || FBlockUsed + text.size() > FBlockSize) {
+  if (blocks_.empty() || blockUsed_ + text.size() > blockSize_) {
     // Blocks start small, so that a grid of a few rows stays small, and double up to 1 MiB.
-    std::size_t units = FBlockSize == 0 ? kFirstBlockUnits : std::min(FBlockSize * 2, kBlockUnits);
+    std::size_t units = blockSize_ == 0 ? kFirstBlockUnits : std::min(blockSize_ * 2, kBlockUnits);
     while (units < text.size())
       units *= 2;
-    FBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
-    FBlockSize = units;
-    FBlockUsed = 0;
-    FReservedUnits += units;
+    blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    blockSize_ = units;
+    blockUsed_ = 0;
+    reservedUnits_ += units;
   }
-  char16_t *data = FBlocks.back().get() + FBlockUsed;
+  char16_t *data = blocks_.back().get() + blockUsed_;
   std::memcpy(data, text.data(), text.size() * sizeof(char16_t));
-  FBlockUsed += text.size();
+  blockUsed_ += text.size();
   return data;
 }
 
 void StringPool::grow() {
-  std::vector<Slot> slots(FSlots.size() * 2, Slot{0, 0});
+  std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0});
   const std::size_t mask = slots.size() - 1;
-  for (const Slot &slot : FSlots) {
+  for (const Slot &slot : slots_) {
     if (slot.id == 0)
       continue;
     std::size_t at = slot.hash & mask;
@@ -102,7 +102,7 @@ void StringPool::grow() {
       at = (at + 1) & mask;
     slots[at] = slot;
   }
-  FSlots.swap(slots);
+  slots_.swap(slots);
 }
 
 std::uint32_t StringPool::intern(std::u16string_view text) {
@@ -110,43 +110,43 @@ std::uint32_t StringPool::intern(std::u16string_view text) {
     return 0;
   if (text.size() > 0xFFFFFFFFull)
     throw std::length_error("cell text too long");
-  if (FEntries.size() >= 0xFFFFFFFEull)
+  if (entries_.size() >= 0xFFFFFFFEull)
     throw std::length_error("too many distinct cell texts");
-  if (!FDeduplicating) {
-    const auto id = static_cast<std::uint32_t>(FEntries.size());
-    FEntries.push_back({store(text), static_cast<std::uint32_t>(text.size())});
+  if (!deduplicating_) {
+    const auto id = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back({store(text), static_cast<std::uint32_t>(text.size())});
     return id;
   }
   const std::uint32_t hash = hashText(text);
-  const std::size_t mask = FSlots.size() - 1;
+  const std::size_t mask = slots_.size() - 1;
   std::size_t at = hash & mask;
-  while (FSlots[at].id != 0) {
-    if (FSlots[at].hash == hash) {
-      const Entry &entry = FEntries[FSlots[at].id - 1];
+  while (slots_[at].id != 0) {
+    if (slots_[at].hash == hash) {
+      const Entry &entry = entries_[slots_[at].id - 1];
       if (entry.length == text.size() &&
           std::memcmp(entry.data, text.data(), text.size() * sizeof(char16_t)) == 0) {
-        ++FFound;
-        ++FLookups;
-        return FSlots[at].id - 1;
+        ++found_;
+        ++lookups_;
+        return slots_[at].id - 1;
       }
     }
     at = (at + 1) & mask;
   }
-  const auto id = static_cast<std::uint32_t>(FEntries.size());
-  FEntries.push_back({store(text), static_cast<std::uint32_t>(text.size())});
-  FSlots[at] = Slot{id + 1, hash};
-  if (FEntries.size() * 2 > FSlots.size())
+  const auto id = static_cast<std::uint32_t>(entries_.size());
+  entries_.push_back({store(text), static_cast<std::uint32_t>(text.size())});
+  slots_[at] = Slot{id + 1, hash};
+  if (entries_.size() * 2 > slots_.size())
     grow();
   // Once the table is large, a pool that finds fewer than half of its texts again gives up
   // looking; equal texts added from then on are stored once each.
-  if (++FLookups >= kCheckEvery) {
-    if (FEntries.size() >= kCheckEvery && FFound * 2 < FLookups) {
-      FDeduplicating = false;
-      FSlots.clear();
-      FSlots.shrink_to_fit();
+  if (++lookups_ >= kCheckEvery) {
+    if (entries_.size() >= kCheckEvery && found_ * 2 < lookups_) {
+      deduplicating_ = false;
+      slots_.clear();
+      slots_.shrink_to_fit();
     }
-    FLookups = 0;
-    FFound = 0;
+    lookups_ = 0;
+    found_ = 0;
   }
   return id;
 }

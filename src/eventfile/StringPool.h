@@ -21,10 +21,10 @@ public:
 
   std::uint32_t intern(std::u16string_view text);
   std::u16string_view view(std::uint32_t id) const {
-    const Entry &entry = FEntries[id];
+    const Entry &entry = entries_[id];
     return {entry.data, entry.length};
   }
-  std::size_t size() const { return FEntries.size(); }
+  std::size_t size() const { return entries_.size(); }
   void clear();
   // Bytes held for texts, entries and the lookup table.
   std::size_t memoryUsage() const;
@@ -38,21 +38,21 @@ private:
   const char16_t *store(std::u16string_view text);
   void grow();
 
-  std::vector<Entry> FEntries;
+  std::vector<Entry> entries_;
   // The lookup table, open addressing: each slot holds the id + 1 (0 when free) and the text's
   // hash, so that a probe reaches an entry only when the hashes match.
   struct Slot {
     std::uint32_t id;
     std::uint32_t hash;
   };
-  std::vector<Slot> FSlots;
-  std::vector<std::unique_ptr<char16_t[]>> FBlocks;
-  std::size_t FBlockUsed = 0;
-  std::size_t FBlockSize = 0;
-  std::size_t FReservedUnits = 0;
-  bool FDeduplicating = true;
-  std::size_t FLookups = 0; // since the last check of the share of texts found again
-  std::size_t FFound = 0;
+  std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  std::size_t blockUsed_ = 0;
+  std::size_t blockSize_ = 0;
+  std::size_t reservedUnits_ = 0;
+  bool deduplicating_ = true;
+  std::size_t lookups_ = 0; // since the last check of the share of texts found again
+  std::size_t found_ = 0;
 };
 
 } // namespace quillmark

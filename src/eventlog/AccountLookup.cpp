@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint32_t AccountBufferChars = 4096;
 
 // The first entry whose name (before its first "=") equals Name without regard to case.
-const std::u16string *FindEntry(const TAccountCache &Cache, const std::u16string &Name) {
+const std::u16string *FindEntry(const AccountCache &Cache, const std::u16string &Name) {
   for (const std::u16string &entry : Cache) {
     const std::size_t equals = entry.find(u'=');
     if (ascii::sameText(entry.substr(0, equals), Name))
@@ -25,9 +25,9 @@ const std::u16string *FindEntry(const TAccountCache &Cache, const std::u16string
 
 } // namespace
 
-void ResolveAccountName(Platform &APlatform, std::span<const std::uint8_t> Sid,
+void ResolveAccountName(Platform &platform, std::span<const std::uint8_t> Sid,
                         const std::u16string &SidText, const std::u16string &ComputerName,
-                        TAccountCache &Cache, std::u16string &Username, std::u16string &Domain) {
+                        AccountCache &Cache, std::u16string &Username, std::u16string &Domain) {
   const std::u16string *entry = FindEntry(Cache, SidText);
   if (entry == nullptr) {
     // Looked up on the computer that logged the record. A failure is cached too, so each SID
@@ -38,9 +38,9 @@ void ResolveAccountName(Platform &APlatform, std::span<const std::uint8_t> Sid,
     std::uint32_t domainChars = AccountBufferChars;
     SidNameUse use{};
     std::uint32_t error = 0;
-    if (APlatform.accounts != nullptr &&
-        APlatform.accounts->lookupAccountSid(ComputerName, Sid, name.data(), nameChars,
-                                             domain.data(), domainChars, use, error)) {
+    if (platform.accounts != nullptr &&
+        platform.accounts->lookupAccountSid(ComputerName, Sid, name.data(), nameChars,
+                                            domain.data(), domainChars, use, error)) {
       Username.assign(name.data());
       Domain.assign(domain.data());
       Cache.push_back(SidText + u"=" + Domain + u"\\" + Username);

@@ -8,7 +8,7 @@
 namespace quillmark {
 
 namespace {
-TDateTime NowUtc() {
+DayCount NowUtc() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
@@ -16,13 +16,13 @@ TDateTime NowUtc() {
 }
 } // namespace
 
-TDoZoR_Component::TDoZoR_Component(TComponent *AOwner) : TComponent(AOwner) {
-  FHeader.Created = NowUtc();
+TDoZoR_Component::TDoZoR_Component(Component *AOwner) : Component(AOwner) {
+  header_.Created = NowUtc();
 }
 
 void TDoZoR_Component::RefreshData(TScanObjects) {
   FLiveData = true;
-  FHeader.Refreshed = NowUtc();
+  header_.Refreshed = NowUtc();
 }
 
 } // namespace quillmark

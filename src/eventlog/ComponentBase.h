@@ -11,17 +11,17 @@ namespace quillmark {
 
 // The owner a component belongs to. The owner does not free its components; their lifetime
 // is that of the C++ object holding them.
-class TComponent {
+class Component {
 public:
-  explicit TComponent(TComponent *AOwner) : FOwner(AOwner) {}
-  virtual ~TComponent() = default;
-  TComponent(const TComponent &) = delete;
-  TComponent &operator=(const TComponent &) = delete;
+  explicit Component(Component *AOwner) : owner_(AOwner) {}
+  virtual ~Component() = default;
+  Component(const Component &) = delete;
+  Component &operator=(const Component &) = delete;
 
-  TComponent *Owner() const { return FOwner; }
+  Component *Owner() const { return owner_; }
 
 private:
-  TComponent *FOwner;
+  Component *owner_;
 };
 
 // Set of scan-object kinds; the event log component ignores it.
@@ -31,14 +31,14 @@ inline constexpr TScanObjects AllScanObjects = 0x0FFFFFFF;
 // Facts about the host kept for snapshots. Nothing reads them; the component keeps only the
 // time of the latest refresh and gathers no host facts, so a refresh never waits on name
 // resolution.
-struct TSnapshotHeader {
-  TDateTime Created = 0.0;
-  TDateTime Refreshed = 0.0;
+struct SnapshotHeader {
+  DayCount Created = 0.0;
+  DayCount Refreshed = 0.0;
 };
 
-class TDoZoR_Component : public TComponent {
+class TDoZoR_Component : public Component {
 public:
-  explicit TDoZoR_Component(TComponent *AOwner);
+  explicit TDoZoR_Component(Component *AOwner);
 
   // Base refresh: LiveData becomes True and the snapshot header is updated.
   virtual void RefreshData(TScanObjects AScanObjects);
@@ -48,7 +48,7 @@ public:
   bool DataAvailable() const { return FDA; }
   bool ConvertTimeToLocal() const { return FCTTL; }
   void SetConvertTimeToLocal(bool Value) { FCTTL = Value; }
-  const TSnapshotHeader &Header() const { return FHeader; }
+  const SnapshotHeader &Header() const { return header_; }
 
 protected:
   bool FLiveData = true;
@@ -56,7 +56,7 @@ protected:
   bool FDA = false;
   // Convert time to local: handed to the reader whenever the source name is set.
   bool FCTTL = true;
-  TSnapshotHeader FHeader;
+  SnapshotHeader header_;
 };
 
 } // namespace quillmark

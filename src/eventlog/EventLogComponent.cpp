@@ -3,10 +3,9 @@
 
 namespace quillmark {
 
-TDoZoR_EventLog::TDoZoR_EventLog(TComponent *AOwner, Platform &APlatform)
-    : TDoZoR_Component(AOwner) {
+TDoZoR_EventLog::TDoZoR_EventLog(Component *AOwner, Platform &platform) : TDoZoR_Component(AOwner) {
   // The reader discovers the registered logs at once.
-  FEL = std::make_unique<TEventLog>(false, APlatform);
+  FEL = std::make_unique<TEventLog>(false, platform);
   // The reader keeps UTC until a source name hands it this component's setting.
   FEL->SetConvertTimeToLocal(false);
 }

@@ -12,15 +12,15 @@ class TDoZoR_EventLog : public TDoZoR_Component {
 public:
   // Creates its reader (which discovers the logs at once) and sets the reader's
   // ConvertTimeToLocal to False.
-  explicit TDoZoR_EventLog(TComponent *AOwner, Platform &APlatform = defaultPlatform());
+  explicit TDoZoR_EventLog(Component *AOwner, Platform &platform = defaultPlatform());
   ~TDoZoR_EventLog() override;
 
   // Base refresh, the reader's refresh with discovery, then DataAvailable.
   void RefreshData(TScanObjects AScanObjects) override;
   // The reader's ClearRecords, then its ClearContainers.
   void Clear() override;
-  // The reader's records moved out, leaving none (see TEventLog::TakeRecords).
-  TLogRecords TakeRecords() { return FEL->TakeRecords(); }
+  // The reader's records moved out, leaving none (see TEventLog::takeRecords).
+  TLogRecords takeRecords() { return FEL->takeRecords(); }
   void Sort();
 
   const std::u16string &SourceName() const { return FEL->SourceName(); }

@@ -106,7 +106,7 @@ void AppendDecimal(std::u16string &text, std::uint32_t value) {
 
 } // namespace
 
-TEventLog::TEventLog(bool NoContainers, Platform &APlatform) : FPlatform(APlatform) {
+TEventLog::TEventLog(bool NoContainers, Platform &platform) : platform_(platform) {
   if (!NoContainers)
     DiscoverContainers();
 }
@@ -115,7 +115,7 @@ TEventLog::~TEventLog() {
   ClearContainers();
   ClearRecords();
   FSL.clear();
-  CloseRegistryConnection();
+  closeRegistryConnection();
 }
 
 std::uint32_t TEventLog::RefreshData(bool NoContainers) {
@@ -135,7 +135,7 @@ void TEventLog::ClearContainers() {
 void TEventLog::ClearRecords() {
   FRecords.clear();
 }
-TLogRecords TEventLog::TakeRecords() {
+TLogRecords TEventLog::takeRecords() {
   TLogRecords taken;
   taken.swap(FRecords);
   return taken;
@@ -160,22 +160,22 @@ TLogRecord TEventLog::GetRecord(std::int32_t Index) const {
   return result;
 }
 
-std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16string &ALogName,
-                                 const std::u16string &ASourceFilter) {
-  if (FPlatform.eventLog == nullptr)
+std::uint32_t TEventLog::ReadLog(const std::u16string &machine, const std::u16string &logName,
+                                 const std::u16string &sourceFilter) {
+  if (platform_.eventLog == nullptr)
     return kErrorInvalidHandle;
-  EventLogService &service = *FPlatform.eventLog;
+  EventLogService &service = *platform_.eventLog;
 
   // A run starts with an empty account cache and an empty record list.
   FSL.clear();
   ClearRecords();
-  FSkipped = 0;
-  FExpansionCache.start();
+  skipped_ = 0;
+  expansionCache_.start();
 
   // Without a handle the run ends with the service's reason; the record list stays empty.
-  const EventLogHandle log = service.open(AMachine, ALogName);
+  const EventLogHandle log = service.open(machine, logName);
   if (log == noEventLog) {
-    FExpansionCache.finish();
+    expansionCache_.finish();
     return service.lastError();
   }
 
@@ -186,9 +186,9 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     EventLogService &service;
     EventLogHandle log;
     ~Finish() {
-      reader.FSkipped += service.skippedRecords(log);
+      reader.skipped_ += service.skippedRecords(log);
       reader.FSL.clear();
-      reader.FExpansionCache.finish();
+      reader.expansionCache_.finish();
       service.close(log);
     }
   } finish{*this, service, log};
@@ -200,9 +200,9 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
   bool stop = false;
   const std::uint32_t flags =
       eventlogSequentialRead | (FRO ? eventlogBackwardsRead : eventlogForwardsRead);
-  const std::vector<std::u16string> filterNames = SplitFilter(ASourceFilter);
+  const std::vector<std::u16string> filterNames = SplitFilter(sourceFilter);
   static UtcZone utc;
-  TZoneYears zone(FPlatform.timeZone != nullptr ? *FPlatform.timeZone : utc);
+  ZoneYears zone(platform_.timeZone != nullptr ? *platform_.timeZone : utc);
   // Reads in a row that delivered nothing because of 1500 or 122.
   int failedReads = 0;
 
@@ -241,15 +241,15 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
     std::uint32_t remaining = bytesRead;
     while (remaining > 0) {
       if (remaining < evtrecord::fixedSize) {
-        ++FSkipped;
+        ++skipped_;
         break;
       }
       const std::uint32_t length = le::u32(R + evtrecord::length);
       if (length < evtrecord::fixedSize || length > remaining) {
-        ++FSkipped;
+        ++skipped_;
         break;
       }
-      DecodeRecord({R, length}, filterNames, zone, Cancel);
+      decodeRecord({R, length}, filterNames, zone, Cancel);
       if (Cancel)
         break;
       remaining -= length;
@@ -260,8 +260,8 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &AMachine, const std::u16s
   return 0;
 }
 
-void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
-                             const std::vector<std::u16string> &AFilterNames, TZoneYears &AZone,
+void TEventLog::decodeRecord(std::span<const std::uint8_t> ARecord,
+                             const std::vector<std::u16string> &AFilterNames, ZoneYears &AZone,
                              bool &Cancel) {
   namespace f = evtrecord;
   const std::uint8_t *R = ARecord.data();
@@ -287,14 +287,14 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
     sid = ARecord.subspan(sidOffset, std::min<std::size_t>(sidLength, length - sidOffset));
   if (!sid.empty() && isValidSid(sid)) {
     // Records of one account follow each other: the text of the latest SID is kept.
-    if (!std::equal(sid.begin(), sid.end(), FLastSid.begin(), FLastSid.end())) {
-      FLastSid.assign(sid.begin(), sid.end());
-      FLastSidText = SidToText(sid);
+    if (!std::equal(sid.begin(), sid.end(), lastSid_.begin(), lastSid_.end())) {
+      lastSid_.assign(sid.begin(), sid.end());
+      lastSidText_ = SidToText(sid);
     }
-    const std::u16string &sidText = FLastSidText;
+    const std::u16string &sidText = lastSidText_;
     work.Username = sidText;
     if (FLookupSID)
-      ResolveAccountName(FPlatform, sid, sidText, work.Computer, FSL, work.Username, work.Domain);
+      ResolveAccountName(platform_, sid, sidText, work.Computer, FSL, work.Username, work.Domain);
   }
 
   // Data bytes that lie inside the record: two hex digits each in BinaryData, one character each
@@ -323,7 +323,7 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
   // measured first so that the text is built in one piece; where each one lies is kept for the
   // placeholders of the message text.
   std::u16string insertText;
-  std::vector<std::pair<std::size_t, std::size_t>> &bounds = FInsertBounds;
+  std::vector<std::pair<std::size_t, std::size_t>> &bounds = insertBounds_;
   bounds.clear();
   const std::uint16_t numStrings = le::u16(R + f::numStrings);
   const std::size_t first = le::u32(R + f::stringOffset);
@@ -354,7 +354,7 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
 
   const std::uint16_t category = le::u16(R + f::eventCategory);
   if (FExpand) {
-    std::vector<std::u16string_view> &insertStrings = FInsertStrings;
+    std::vector<std::u16string_view> &insertStrings = insertStrings_;
     insertStrings.clear();
     for (const auto &[start, size] : bounds)
       insertStrings.emplace_back(insertText.data() + start, size);
@@ -381,7 +381,7 @@ void TEventLog::DecodeRecord(std::span<const std::uint8_t> ARecord,
   // records alone.
   // With a 64-bit address space the list grows fourfold when full: capacity not yet used costs
   // only address space, and the records of a large log are moved fewer times.
-  if (!FKeepRecords) {
+  if (!keepRecords_) {
     if (FOnReadEventLog)
       FOnReadEventLog(this, work, Cancel);
     return;

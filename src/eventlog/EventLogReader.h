@@ -12,19 +12,19 @@
 
 namespace quillmark {
 
-class TZoneYears;
+class ZoneYears;
 
 // Registry connection to the target computer's local-machine hive; 0 when not set.
-using TRegistryHandle = std::uintptr_t;
+using RegistryHandle = std::uintptr_t;
 
 // The account cache of one read: entries "SID text=domain\user" or "SID text=".
-using TAccountCache = std::vector<std::u16string>;
+using AccountCache = std::vector<std::u16string>;
 
 class TEventLog {
 public:
   // Unless NoContainers, discovers the registered logs at once. The platform's services are
   // used for every later call; it must outlive the reader.
-  explicit TEventLog(bool NoContainers, Platform &APlatform = defaultPlatform());
+  explicit TEventLog(bool NoContainers, Platform &platform = defaultPlatform());
   virtual ~TEventLog();
   TEventLog(const TEventLog &) = delete;
   TEventLog &operator=(const TEventLog &) = delete;
@@ -40,7 +40,7 @@ public:
   void ClearRecords();
   // Moves the records of the latest read out, leaving none: the caller may free them later or
   // on another thread.
-  TLogRecords TakeRecords();
+  TLogRecords takeRecords();
   void AddContainer(const TLogContainer &AContainer);
   void AddRecord(const TLogRecord &ARecord);
   // Index must lie in 0 to ContainerCount - 1; outside it a blank container comes back.
@@ -51,13 +51,13 @@ public:
   void Sort();
 
   // The records of the latest read by reference, for callers that only look at them.
-  const TLogRecords &RecordList() const { return FRecords; }
+  const TLogRecords &recordList() const { return FRecords; }
 
   std::uint32_t ContainerCount() const { return static_cast<std::uint32_t>(FLC.size()); }
   std::uint32_t RecordCount() const { return static_cast<std::uint32_t>(FRecords.size()); }
   // Damaged records the latest read passed over: those the service skipped, and each batch
   // whose rest could not be decoded counted as one.
-  std::uint64_t SkippedRecords() const { return FSkipped; }
+  std::uint64_t SkippedRecords() const { return skipped_; }
 
   const std::u16string &Machine() const { return FMachine; }
   void SetMachine(const std::u16string &Value);
@@ -78,11 +78,11 @@ public:
   // Whether a read keeps its records (the default). A caller whose handler takes every record
   // as it comes turns this off: each record is then handed to the handler and dropped, so a
   // large log is never held twice, and RecordCount stays 0.
-  bool keepsRecords() const { return FKeepRecords; }
-  void setKeepRecords(bool keep) { FKeepRecords = keep; }
+  bool keepsRecords() const { return keepRecords_; }
+  void setKeepRecords(bool keep) { keepRecords_ = keep; }
 
-  Platform &GetPlatform() const { return FPlatform; }
-  TRegistryHandle RegistryConnection() const { return hkLM; }
+  Platform &GetPlatform() const { return platform_; }
+  RegistryHandle RegistryConnection() const { return hkLM; }
 
   // Reads in a row that deliver nothing (failing with 1500, or with 122 after growing)
   // after which a read gives up.
@@ -94,46 +94,45 @@ private:
                                  const std::vector<std::u16string_view> &InsertStrings,
                                  std::u16string &CategoryText, std::u16string &DescriptionText);
 
-  std::uint32_t ReadLog(const std::u16string &AMachine, const std::u16string &ALogName,
-                        const std::u16string &ASourceFilter);
+  std::uint32_t ReadLog(const std::u16string &machine, const std::u16string &logName,
+                        const std::u16string &sourceFilter);
   // Decodes one record, ARecord being exactly its Length bytes (at least the fixed part);
-  // AFilterNames are the accepted sources in upper case, none meaning all.
-  void DecodeRecord(std::span<const std::uint8_t> ARecord,
-                    const std::vector<std::u16string> &AFilterNames, TZoneYears &AZone,
-                    bool &Cancel);
+  // filterNames are the accepted sources in upper case, none meaning all.
+  void decodeRecord(std::span<const std::uint8_t> ARecord,
+                    const std::vector<std::u16string> &filterNames, ZoneYears &zone, bool &Cancel);
   void SortRange(std::int32_t L, std::int32_t R);
-  void CloseRegistryConnection();
+  void closeRegistryConnection();
 
   // The registered logs found by the latest discovery.
   TLogContainers FLC;
   TLogRecords FRecords;
-  std::uint64_t FSkipped = 0;
+  std::uint64_t skipped_ = 0;
   std::u16string FMachine;
   std::u16string FSourceName;
   bool FExpand = false;
   // Connection to the target computer's local-machine hive, kept open until Machine changes.
-  TRegistryHandle hkLM = 0;
+  RegistryHandle hkLM = 0;
   bool FLookupSID = false;
   std::u16string FSourceFilter;
   // Convert time stamps to local time (else UTC).
   bool FCTTL = false;
   TOnReadEventLog FOnReadEventLog;
   // The account cache of the current read: one entry per SID met.
-  TAccountCache FSL;
+  AccountCache FSL;
   // Read newest first (else oldest first).
   bool FRO = true;
-  bool FKeepRecords = true;
+  bool keepRecords_ = true;
   // Module lists, environment and messages kept during one read (emptied at its start and end).
-  ExpansionCache FExpansionCache;
+  ExpansionCache expansionCache_;
   // Where each insert string of the record being decoded lies in its insert text, and the
   // strings themselves; kept to reuse their room from record to record.
-  std::vector<std::pair<std::size_t, std::size_t>> FInsertBounds;
-  std::vector<std::u16string_view> FInsertStrings;
+  std::vector<std::pair<std::size_t, std::size_t>> insertBounds_;
+  std::vector<std::u16string_view> insertStrings_;
   // The SID of the latest record that had one, and its text.
-  std::vector<std::uint8_t> FLastSid;
-  std::u16string FLastSidText;
+  std::vector<std::uint8_t> lastSid_;
+  std::u16string lastSidText_;
 
-  Platform &FPlatform;
+  Platform &platform_;
 };
 
 } // namespace quillmark

@@ -36,7 +36,7 @@ bool momentInYear(const ZoneMoment &m, std::int64_t year, std::int64_t &ms) {
 enum class WallClock { standard, daylight, repeated, skipped };
 
 // Classifies a local standard time under the rules of its year.
-WallClock classify(std::int64_t local, const TZoneYears::TYear &y) {
+WallClock classify(std::int64_t local, const ZoneYears::YearRules &y) {
   if (!y.Daylight)
     return WallClock::standard;
   if (local >= y.Start && local < y.Start + y.Difference)
@@ -51,48 +51,48 @@ WallClock classify(std::int64_t local, const TZoneYears::TYear &y) {
 
 } // namespace
 
-const TZoneYears::TYear &TZoneYears::ForYear(std::int64_t Year) {
-  if (FLast < FYears.size() && FYears[FLast].Year == Year)
-    return FYears[FLast];
-  for (std::size_t i = 0; i < FYears.size(); ++i)
-    if (FYears[i].Year == Year) {
-      FLast = i;
-      return FYears[i];
+const ZoneYears::YearRules &ZoneYears::forYear(std::int64_t Year) {
+  if (last_ < years_.size() && years_[last_].Year == Year)
+    return years_[last_];
+  for (std::size_t i = 0; i < years_.size(); ++i)
+    if (years_[i].Year == Year) {
+      last_ = i;
+      return years_[i];
     }
   // A year the platform has no rules for is taken as UTC without daylight saving.
   TimeZoneRules rules;
-  if (Year < 1 || Year > 9999 || !FZone.rulesForYear(static_cast<std::uint16_t>(Year), rules))
+  if (Year < 1 || Year > 9999 || !zone_.rulesForYear(static_cast<std::uint16_t>(Year), rules))
     rules = TimeZoneRules{};
-  TYear y;
+  YearRules y;
   y.Year = Year;
   y.StandardOffset = -(static_cast<std::int64_t>(rules.bias) + rules.standardBias) * 60000LL;
   y.Difference = (static_cast<std::int64_t>(rules.standardBias) - rules.daylightBias) * 60000LL;
   y.Daylight = momentInYear(rules.daylightStart, Year, y.Start) &&
                momentInYear(rules.standardStart, Year, y.End) && y.Difference > 0 &&
                y.Start != y.End;
-  FYears.push_back(y);
-  FLast = FYears.size() - 1;
-  return FYears[FLast];
+  years_.push_back(y);
+  last_ = years_.size() - 1;
+  return years_[last_];
 }
 
-TDateTime EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal, TZoneYears &Zone) {
+DayCount EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal, ZoneYears &Zone) {
   // Whole milliseconds since 1970; the stamp is unsigned, so the last one falls in 2106.
   const std::int64_t utc = static_cast<std::int64_t>(Seconds) * 1000;
   if (!ConvertTimeToLocal)
     return msToDateTime(utc);
   // Standard offset by the rules of UTC's year.
-  std::int64_t local = utc + Zone.ForYear(civilYear(utc)).StandardOffset;
+  std::int64_t local = utc + Zone.forYear(civilYear(utc)).StandardOffset;
   // Daylight saving by the rules of the local time's year; the repeated hour stays standard.
-  const TZoneYears::TYear &localYear = Zone.ForYear(civilYear(local));
+  const ZoneYears::YearRules &localYear = Zone.forYear(civilYear(local));
   const WallClock kind = classify(local, localYear);
   if (kind == WallClock::daylight || kind == WallClock::skipped)
     local += localYear.Difference;
   return msToDateTime(local);
 }
 
-TDateTime EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal,
-                              TimeZoneService &Zone) {
-  TZoneYears years(Zone);
+DayCount EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal,
+                             TimeZoneService &Zone) {
+  ZoneYears years(Zone);
   return EventTimeToDateTime(Seconds, ConvertTimeToLocal, years);
 }
 

@@ -12,11 +12,11 @@ class TimeZoneService;
 
 // The zone's rules of each year asked for, prepared for conversion. A read keeps one for its
 // whole run, so the platform is asked once per year met rather than for every record.
-class TZoneYears {
+class ZoneYears {
 public:
-  explicit TZoneYears(TimeZoneService &Zone) : FZone(Zone) {}
+  explicit ZoneYears(TimeZoneService &Zone) : zone_(Zone) {}
 
-  struct TYear {
+  struct YearRules {
     std::int64_t Year = 0;
     std::int64_t StandardOffset = 0; // milliseconds east of UTC outside daylight saving
     std::int64_t Difference = 0;     // daylight offset minus standard offset, milliseconds
@@ -24,18 +24,17 @@ public:
     std::int64_t Start = 0;          // local standard time at which daylight saving starts
     std::int64_t End = 0;            // local daylight time at which it ends
   };
-  const TYear &ForYear(std::int64_t Year);
+  const YearRules &forYear(std::int64_t Year);
 
 private:
-  TimeZoneService &FZone;
-  std::vector<TYear> FYears;
-  std::size_t FLast = 0;
+  TimeZoneService &zone_;
+  std::vector<YearRules> years_;
+  std::size_t last_ = 0;
 };
 
 // Seconds since 1970-01-01 00:00 UTC (unsigned) to a date-time exact to the millisecond;
 // converted to local time by the zone's rules of the stamp's own year when ConvertTimeToLocal.
-TDateTime EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal,
-                              TimeZoneService &Zone);
-TDateTime EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal, TZoneYears &Zone);
+DayCount EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal, TimeZoneService &Zone);
+DayCount EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal, ZoneYears &Zone);
 
 } // namespace quillmark

@@ -61,8 +61,8 @@ public:
     return sources_.insert_or_assign(source, std::move(modules)).first->second;
   }
 
-  const TEnvironmentList *environment() const { return environment_ ? &*environment_ : nullptr; }
-  const TEnvironmentList &storeEnvironment(TEnvironmentList list) {
+  const EnvironmentList *environment() const { return environment_ ? &*environment_ : nullptr; }
+  const EnvironmentList &storeEnvironment(EnvironmentList list) {
     return environment_.emplace(std::move(list));
   }
 
@@ -95,7 +95,7 @@ private:
 
   bool active_ = false;
   std::unordered_map<std::u16string, SourceModules, CacheTextHash, CacheTextEqual> sources_;
-  std::optional<TEnvironmentList> environment_;
+  std::optional<EnvironmentList> environment_;
   std::unordered_map<std::u16string, std::unordered_map<std::uint32_t, std::u16string>,
                      CacheTextHash, CacheTextEqual>
       messages_;

@@ -21,12 +21,12 @@ std::int32_t TEventLog::DiscoverContainers() {
   FLC.clear();
   std::int32_t result = 0;
   // A platform without a registry lists the three standard logs, as a failed connection does.
-  if (FPlatform.registry == nullptr) {
+  if (platform_.registry == nullptr) {
     for (const char16_t *name : {u"Application", u"Security", u"System"})
       AddContainer({name, u""});
     return result;
   }
-  Registry &registry = *FPlatform.registry;
+  Registry &registry = *platform_.registry;
   // The connection stays open between discoveries; a failed one lists the standard logs and is
   // tried again next time.
   if (hkLM == 0) {
@@ -80,13 +80,13 @@ void TEventLog::SetMachine(const std::u16string &Value) {
   // so the next discovery or expansion connects anew.
   const bool same = ascii::sameText(Value, FMachine);
   if (!same)
-    CloseRegistryConnection();
+    closeRegistryConnection();
   FMachine = Value;
 }
 
-void TEventLog::CloseRegistryConnection() {
-  if (hkLM != 0 && FPlatform.registry != nullptr)
-    FPlatform.registry->closeKey(hkLM);
+void TEventLog::closeRegistryConnection() {
+  if (hkLM != 0 && platform_.registry != nullptr)
+    platform_.registry->closeKey(hkLM);
   hkLM = 0;
 }
 

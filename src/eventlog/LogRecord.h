@@ -20,12 +20,12 @@ enum TEventType : std::uint8_t {
 };
 
 // Days since 30 December 1899; the fraction is the time of day. 1970-01-01 00:00 is 25569.0.
-using TDateTime = double;
+using DayCount = double;
 
 // One decoded event, a plain value. A default-constructed record is the blank record.
 struct TLogRecord {
   TEventType EventType = etError;
-  TDateTime DateTime = 0.0;
+  DayCount DateTime = 0.0;
   std::u16string Source;
   std::u16string Category;
   std::uint32_t EventID = 0;

@@ -33,8 +33,8 @@ bool ReadValueText(Registry &registry, RegistryKey Key, const std::u16string &Na
 // The source key's two module lists, expanded and cut into paths; none without a registry
 // connection or a source key.
 SourceModules ReadSourceModules(TEventLog &Reader, Platform &APlatform,
-                                const std::u16string &Source, TRegistryHandle &hkLM,
-                                const TEnvironmentList *Environment) {
+                                const std::u16string &Source, RegistryHandle &hkLM,
+                                const EnvironmentList *Environment) {
   SourceModules modules;
   if (APlatform.registry == nullptr)
     return modules;
@@ -78,7 +78,7 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
                         const std::vector<std::u16string_view> &InsertStrings,
                         std::u16string &CategoryText, std::u16string &DescriptionText) {
   Platform &platform = Reader.GetPlatform();
-  ExpansionCache &cache = Reader.FExpansionCache;
+  ExpansionCache &cache = Reader.expansionCache_;
   CategoryText.clear();
   DescriptionText.clear();
 
@@ -86,7 +86,7 @@ void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source, std::ui
   SourceModules *modules = cache.active() ? cache.findSource(Source) : nullptr;
   SourceModules read;
   if (modules == nullptr) {
-    const TEnvironmentList *environment = nullptr;
+    const EnvironmentList *environment = nullptr;
     if (cache.active()) {
       environment = cache.environment();
       if (environment == nullptr)

@@ -20,18 +20,18 @@ constexpr std::uint32_t LargestMessageChars = 1u << 20;
 // Frees a loaded module whatever happens.
 class LoadedModule {
 public:
-  LoadedModule(MessageModules &Modules, ModuleHandle Handle) : FModules(Modules), FHandle(Handle) {}
+  LoadedModule(MessageModules &Modules, ModuleHandle Handle) : modules_(Modules), handle_(Handle) {}
   ~LoadedModule() {
-    if (FHandle != kNoModule)
-      FModules.freeLibrary(FHandle);
+    if (handle_ != kNoModule)
+      modules_.freeLibrary(handle_);
   }
   LoadedModule(const LoadedModule &) = delete;
   LoadedModule &operator=(const LoadedModule &) = delete;
-  ModuleHandle Handle() const { return FHandle; }
+  ModuleHandle Handle() const { return handle_; }
 
 private:
-  MessageModules &FModules;
-  ModuleHandle FHandle;
+  MessageModules &modules_;
+  ModuleHandle handle_;
 };
 
 } // namespace
@@ -89,16 +89,16 @@ std::vector<std::u16string> CutModuleList(const std::u16string &List) {
   return items;
 }
 
-std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &ModuleFile,
+std::u16string FormatModuleMessage(Platform &platform, const std::u16string &ModuleFile,
                                    std::uint32_t MessageID, bool *Unavailable) {
   std::u16string result;
   if (Unavailable != nullptr)
     *Unavailable = true;
   // Only an existing file is loaded, and only as data.
-  if (APlatform.fileSystem == nullptr || APlatform.messageModules == nullptr ||
-      !APlatform.fileSystem->fileExists(ModuleFile))
+  if (platform.fileSystem == nullptr || platform.messageModules == nullptr ||
+      !platform.fileSystem->fileExists(ModuleFile))
     return result;
-  MessageModules &modules = *APlatform.messageModules;
+  MessageModules &modules = *platform.messageModules;
   std::uint32_t error = 0;
   const LoadedModule module(modules, modules.loadAsDataFile(ModuleFile, error));
   if (module.Handle() == kNoModule)

@@ -22,7 +22,7 @@ std::vector<std::u16string> CutModuleList(const std::u16string &List);
 // first, then the system's), trimmed, with its inserts left in place; empty when the file does
 // not exist, cannot be loaded or lacks the message. A long message comes back whole. When
 // Unavailable is given, it tells whether the module did not exist or could not be loaded.
-std::u16string FormatModuleMessage(Platform &APlatform, const std::u16string &ModuleFile,
+std::u16string FormatModuleMessage(Platform &platform, const std::u16string &ModuleFile,
                                    std::uint32_t MessageID, bool *Unavailable = nullptr);
 
 // The most units a filled-in message keeps: a template may repeat a long insert thousands of

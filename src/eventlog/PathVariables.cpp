@@ -66,12 +66,12 @@ void RemoveX86(TrackedText &Tracked) {
 
 } // namespace
 
-TEnvironmentList ReadEnvironmentList(Platform &APlatform) {
-  TEnvironmentList list;
+EnvironmentList ReadEnvironmentList(Platform &platform) {
+  EnvironmentList list;
   // A platform bundle without an environment (as tests build them) has no variables.
-  if (APlatform.environment == nullptr)
+  if (platform.environment == nullptr)
     return list;
-  const std::u16string block = APlatform.environment->environmentStrings();
+  const std::u16string block = platform.environment->environmentStrings();
   std::size_t start = 0;
   while (start < block.size() && block[start] != 0) {
     std::size_t end = block.find(u'\0', start);
@@ -85,8 +85,8 @@ TEnvironmentList ReadEnvironmentList(Platform &APlatform) {
   return list;
 }
 
-std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Text,
-                                   const TEnvironmentList *Environment) {
+std::u16string ExpandPathVariables(Platform &platform, const std::u16string &Text,
+                                   const EnvironmentList *Environment) {
   // References are looked for in the upper case of the text as given; each character remembers
   // its place there, so a value put in is never searched again.
   const std::u16string U = ascii::upperCase(Text);
@@ -94,9 +94,9 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
   tracked.Origin.resize(Text.size());
   for (std::size_t i = 0; i < Text.size(); ++i)
     tracked.Origin[i] = static_cast<std::ptrdiff_t>(i);
-  TEnvironmentList read;
+  EnvironmentList read;
   if (Environment == nullptr) {
-    read = ReadEnvironmentList(APlatform);
+    read = ReadEnvironmentList(platform);
     Environment = &read;
   }
   // Each variable in the environment's order; the first "=" ends the name.
@@ -114,7 +114,7 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
     percent += u'%';
     if (U.find(percent) != std::u16string::npos) {
       if (ReplaceReferences(tracked, U, percent, V) &&
-          !(APlatform.fileSystem != nullptr && APlatform.fileSystem->fileExists(tracked.Text)))
+          !(platform.fileSystem != nullptr && platform.fileSystem->fileExists(tracked.Text)))
         RemoveX86(tracked);
       continue;
     }
@@ -123,17 +123,17 @@ std::u16string ExpandPathVariables(Platform &APlatform, const std::u16string &Te
     std::u16string native(1, u'\\');
     native += ascii::upperCase(N);
     if (U.find(native) != std::u16string::npos) {
-      if (ReplaceReferences(tracked, U, native, V) && !ShellFileExists(APlatform, tracked.Text))
+      if (ReplaceReferences(tracked, U, native, V) && !ShellFileExists(platform, tracked.Text))
         RemoveX86(tracked);
     }
   }
   return tracked.Text;
 }
 
-bool ShellFileExists(Platform &APlatform, const std::u16string &Path) {
-  if (Path.empty() || APlatform.fileSystem == nullptr)
+bool ShellFileExists(Platform &platform, const std::u16string &Path) {
+  if (Path.empty() || platform.fileSystem == nullptr)
     return false;
-  FileSystem &files = *APlatform.fileSystem;
+  FileSystem &files = *platform.fileSystem;
   void *oldValue = nullptr;
   const bool switched = files.fsRedirectionAvailable() && files.disableFsRedirection(oldValue);
   bool described = false;

@@ -9,7 +9,7 @@ namespace quillmark {
 namespace {
 
 // Equal when both fall on the same day and the same millisecond of it.
-int CompareDateTime(TDateTime a, TDateTime b) {
+int CompareDateTime(DayCount a, DayCount b) {
   const double dayA = std::trunc(a), dayB = std::trunc(b);
   const double msA = std::round(std::fabs(a - dayA) * 86400000.0);
   const double msB = std::round(std::fabs(b - dayB) * 86400000.0);

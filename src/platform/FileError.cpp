@@ -31,7 +31,7 @@ std::string describe(FileError::Operation operation, const std::u16string &fileN
 
 FileError::FileError(Operation operation, std::u16string fileName, int systemCode,
                      const std::string &systemText)
-    : std::runtime_error(describe(operation, fileName, systemText)), FOperation(operation),
-      FFileName(std::move(fileName)), FSystemCode(systemCode) {}
+    : std::runtime_error(describe(operation, fileName, systemText)), operation_(operation),
+      fileName_(std::move(fileName)), systemCode_(systemCode) {}
 
 } // namespace quillmark

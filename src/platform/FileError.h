@@ -14,14 +14,14 @@ public:
   FileError(Operation operation, std::u16string fileName, int systemCode,
             const std::string &systemText);
 
-  Operation operation() const { return FOperation; }
-  const std::u16string &fileName() const { return FFileName; }
-  int systemCode() const { return FSystemCode; }
+  Operation operation() const { return operation_; }
+  const std::u16string &fileName() const { return fileName_; }
+  int systemCode() const { return systemCode_; }
 
 private:
-  Operation FOperation;
-  std::u16string FFileName;
-  int FSystemCode;
+  Operation operation_;
+  std::u16string fileName_;
+  int systemCode_;
 };
 
 } // namespace quillmark

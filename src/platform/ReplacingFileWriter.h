@@ -24,11 +24,11 @@ public:
 private:
   void discard() noexcept;
 
-  std::u16string FFileName;
-  std::string FTargetPath;
-  std::string FTempPath; // empty when writing directly into the target
-  int FHandle = -1;
-  bool FCommitted = false;
+  std::u16string fileName_;
+  std::string targetPath_;
+  std::string tempPath_; // empty when writing directly into the target
+  int handle_ = -1;
+  bool committed_ = false;
 };
 
 } // namespace quillmark

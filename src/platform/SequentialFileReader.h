@@ -18,8 +18,8 @@ public:
   std::size_t read(void *buffer, std::size_t size);
 
 private:
-  std::u16string FFileName;
-  int FHandle = -1;
+  std::u16string fileName_;
+  int handle_ = -1;
 };
 
 } // namespace quillmark

@@ -67,7 +67,7 @@ class TestRoot {
 public:
   explicit TestRoot(const std::vector<GeneratedEvent> &events, bool withLog = true) {
     const std::filesystem::path config =
-        std::filesystem::path(FDir.path().toStdString()) / "System32" / "config";
+        std::filesystem::path(dir_.path().toStdString()) / "System32" / "config";
     std::filesystem::create_directories(config);
     if (withLog) {
       const GeneratedLog log = writeEvtLog(events, LogLayout{});
@@ -75,23 +75,23 @@ public:
           .write(reinterpret_cast<const char *>(log.bytes.data()),
                  static_cast<std::streamsize>(log.bytes.size()));
     }
-    FSystem = std::make_unique<OfflineSystem>(FDir.path().toStdString());
-    FSystem->install(FPlatform);
-    FPlatform.timeZone = &FTimeZone;
+    system_ = std::make_unique<OfflineSystem>(dir_.path().toStdString());
+    system_->install(platform_);
+    platform_.timeZone = &timeZone_;
   }
 
-  Platform &platform() { return FPlatform; }
-  QString folder() const { return FDir.path(); }
+  Platform &platform() { return platform_; }
+  QString folder() const { return dir_.path(); }
 
 private:
-  QTemporaryDir FDir;
-  std::unique_ptr<OfflineSystem> FSystem;
+  QTemporaryDir dir_;
+  std::unique_ptr<OfflineSystem> system_;
 #ifdef _WIN32
-  Win32TimeZoneService FTimeZone;
+  Win32TimeZoneService timeZone_;
 #else
-  OfflineTimeZoneService FTimeZone;
+  OfflineTimeZoneService timeZone_;
 #endif
-  Platform FPlatform;
+  Platform platform_;
 };
 
 // Dialogs answered by the test: each file dialog takes the next scripted answer (none left:
@@ -101,10 +101,10 @@ public:
   struct Message {
     MessageKind kind;
     QString text;
-    TCursor cursor;
+    CursorShape cursor;
   };
   struct FileDialogSeen {
-    TFileDialog::Kind kind;
+    FileDialog::Kind kind;
     QString initialDir;
     QString fileName;
     QString defaultExt;
@@ -114,23 +114,23 @@ public:
 
   // The next file dialog is confirmed with this file.
   void choose(const QString &file) {
-    FAnswers.push_back([file](TFileDialog &d) {
+    answers_.push_back([file](FileDialog &d) {
       d.FileName = file;
       return true;
     });
   }
   // The next file dialog is cancelled.
   void cancel() {
-    FAnswers.push_back([](TFileDialog &) { return false; });
+    answers_.push_back([](FileDialog &) { return false; });
   }
 
-  bool executeFileDialog(QWidget *, TFileDialog &dialog) override {
+  bool executeFileDialog(QWidget *, FileDialog &dialog) override {
     fileDialogs.push_back({dialog.kind(), dialog.InitialDir, dialog.FileName, dialog.DefaultExt,
                            dialog.Filter, dialog.OverwritePrompt});
-    if (FAnswers.empty())
+    if (answers_.empty())
       return false;
-    auto answer = std::move(FAnswers.front());
-    FAnswers.pop_front();
+    auto answer = std::move(answers_.front());
+    answers_.pop_front();
     return answer(dialog);
   }
   void showMessage(QWidget *, MessageKind kind, const QString &text) override {
@@ -141,21 +141,21 @@ public:
   std::vector<FileDialogSeen> fileDialogs;
 
 private:
-  std::deque<std::function<bool(TFileDialog &)>> FAnswers;
+  std::deque<std::function<bool(FileDialog &)>> answers_;
 };
 
 // Installs scripted dialogs for one test and puts the toolkit's back afterwards.
 class DialogScript {
 public:
-  DialogScript() : FDialogs(std::make_shared<ScriptedDialogs>()) { setDialogProvider(FDialogs); }
+  DialogScript() : dialogs_(std::make_shared<ScriptedDialogs>()) { setDialogProvider(dialogs_); }
   ~DialogScript() { setDialogProvider(nullptr); }
   DialogScript(const DialogScript &) = delete;
   DialogScript &operator=(const DialogScript &) = delete;
-  ScriptedDialogs *operator->() const { return FDialogs.get(); }
-  ScriptedDialogs &operator*() const { return *FDialogs; }
+  ScriptedDialogs *operator->() const { return dialogs_.get(); }
+  ScriptedDialogs &operator*() const { return *dialogs_; }
 
 private:
-  std::shared_ptr<ScriptedDialogs> FDialogs;
+  std::shared_ptr<ScriptedDialogs> dialogs_;
 };
 
 // Day/month/year dates, 24-hour times, and UTC as the local zone, for the whole test program.

@@ -30,7 +30,7 @@ private slots:
 
   void saveDialogAsksBeforeReplacing() {
     QTemporaryDir dir;
-    TFileDialog save(TFileDialog::Kind::Save);
+    FileDialog save(FileDialog::Kind::Save);
     save.DefaultExt = ".qmk";
     save.Filter = "Quillmark File (*.qmk)|*.qmk";
     save.FilterIndex = 0;
@@ -48,7 +48,7 @@ private slots:
   }
 
   void openDialogTakesATypedName() {
-    TFileDialog open(TFileDialog::Kind::Open);
+    FileDialog open(FileDialog::Kind::Open);
     open.DefaultExt = "qmk";
     open.Filter = "Quillmark File (*.qmk)|*.qmk";
     QFileDialog dialog;
@@ -62,7 +62,7 @@ private slots:
     auto scripted = std::make_shared<test::ScriptedDialogs>();
     const std::shared_ptr<DialogProvider> before = setDialogProvider(scripted);
     QCOMPARE(dialogProvider().get(), scripted.get());
-    TFileDialog open(TFileDialog::Kind::Open);
+    FileDialog open(FileDialog::Kind::Open);
     scripted->choose("/tmp/chosen.qmk");
     QVERIFY(open.Execute(nullptr));
     QCOMPARE(open.FileName, QStringLiteral("/tmp/chosen.qmk"));

@@ -60,7 +60,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-  TApplication application(argc, argv);
+  QuillmarkApplication application(argc, argv);
   ErrorReporterTest test;
   return QTest::qExec(&test, argc, argv);
 }

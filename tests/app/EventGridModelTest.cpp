@@ -15,7 +15,7 @@ using namespace quillmark::test;
 
 namespace {
 
-TLogRecord record(TEventType type, std::u16string source, TDateTime time, std::uint32_t id) {
+TLogRecord record(TEventType type, std::u16string source, DayCount time, std::uint32_t id) {
   TLogRecord r;
   r.EventType = type;
   r.Source = std::move(source);
@@ -26,7 +26,7 @@ TLogRecord record(TEventType type, std::u16string source, TDateTime time, std::u
 }
 
 // 2020-01-01 plus days, at 10:00.
-TDateTime day(int days) {
+DayCount day(int days) {
   return 43831.0 + days + 10.0 / 24.0;
 }
 

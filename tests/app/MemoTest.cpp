@@ -38,14 +38,14 @@ private slots:
     QFETCH(QString, adjusted);
     QCOMPARE(adjustLineBreaks(text), adjusted);
     Memo memo;
-    memo.SetText(text);
+    memo.setText(text);
     QCOMPARE(memo.Text(), adjusted);
   }
 
   void textIsReplacedWhole() {
     Memo memo;
-    memo.SetText("first\rtext");
-    memo.SetText("second");
+    memo.setText("first\rtext");
+    memo.setText("second");
     QCOMPARE(memo.Text(), QStringLiteral("second"));
     QCOMPARE(memo.blockCount(), 1);
   }

@@ -35,7 +35,7 @@ QRect placeIn(const QWidget *control, const QWidget *ancestor) {
 class StatusWatcher : public QObject {
 public:
   StatusWatcher(QLabel *label, std::function<void(const QString &)> onPaint = {})
-      : FLabel(label), FOnPaint(std::move(onPaint)) {
+      : label_(label), onPaint_(std::move(onPaint)) {
     label->installEventFilter(this);
     // Only a shown label paints.
     label->window()->show();
@@ -43,26 +43,26 @@ public:
       qWarning("the window was not exposed");
     seen.clear();
   }
-  ~StatusWatcher() override { FLabel->removeEventFilter(this); }
+  ~StatusWatcher() override { label_->removeEventFilter(this); }
 
   struct Seen {
     QString text;
-    TCursor cursor;
+    CursorShape cursor;
   };
   std::vector<Seen> seen;
 
   bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() == QEvent::Paint && (seen.empty() || seen.back().text != FLabel->text())) {
-      seen.push_back({FLabel->text(), Screen::cursor()});
-      if (FOnPaint)
-        FOnPaint(FLabel->text());
+    if (event->type() == QEvent::Paint && (seen.empty() || seen.back().text != label_->text())) {
+      seen.push_back({label_->text(), Screen::cursor()});
+      if (onPaint_)
+        onPaint_(label_->text());
     }
     return false;
   }
 
 private:
-  QLabel *FLabel;
-  std::function<void(const QString &)> FOnPaint;
+  QLabel *label_;
+  std::function<void(const QString &)> onPaint_;
 };
 
 // An event log service whose reads fail with an error of the C++ kind (not an error code).
@@ -103,20 +103,20 @@ std::vector<GeneratedEvent> sampleEvents() {
 class FailingDateFormats : public RegionalFormats {
 public:
   explicit FailingDateFormats(int failAt)
-      : FBase(std::make_shared<LocaleRegionalFormats>("%d/%m/%Y", "%H:%M:%S")), FFailAt(failAt) {}
+      : base_(std::make_shared<LocaleRegionalFormats>("%d/%m/%Y", "%H:%M:%S")), failAt_(failAt) {}
   std::u16string shortDate(const CivilDateTime &value) const override {
-    if (++FCalls == FFailAt)
+    if (++calls_ == failAt_)
       throw std::runtime_error("The date format is broken.");
-    return FBase->shortDate(value);
+    return base_->shortDate(value);
   }
   std::u16string longTime(const CivilDateTime &value) const override {
-    return FBase->longTime(value);
+    return base_->longTime(value);
   }
 
 private:
-  std::shared_ptr<const RegionalFormats> FBase;
-  int FFailAt;
-  mutable std::atomic<int> FCalls{0};
+  std::shared_ptr<const RegionalFormats> base_;
+  int failAt_;
+  mutable std::atomic<int> calls_{0};
 };
 
 // Many events of one source, a second apart, oldest first.
@@ -199,7 +199,7 @@ void expectComponentEmpty(TfrmMain &form) {
 
 // The state every command leaves behind.
 void expectSettled(TfrmMain &form) {
-  QCOMPARE(Screen::cursor(), crDefault);
+  QCOMPARE(Screen::cursor(), defaultCursor);
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   QCOMPARE(form.grdEvents->grid().updateCount(), 0);
   QCOMPARE(form.EventLog->RecordCount(), 0u);
@@ -212,16 +212,16 @@ void expectSettled(TfrmMain &form) {
 
 class frmMainTest : public QObject {
   Q_OBJECT
-  QTemporaryDir FSettings;
+  QTemporaryDir settings_;
 
 private slots:
   void initTestCase() {
     pinRegionalSettings();
     // The dialogs' remembered folder lives in a settings file of this run alone.
-    QVERIFY(FSettings.isValid());
+    QVERIFY(settings_.isValid());
     QCoreApplication::setOrganizationName(QStringLiteral("QuillmarkTests"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
   }
   void init() { QSettings().clear(); }
 
@@ -407,7 +407,7 @@ private slots:
     QCOMPARE(status.seen[0].text,
              QStringLiteral("Retrieving Applications events.....please wait."));
     QCOMPARE(status.seen[1].text, QStringLiteral("Retrieved 7 events."));
-    QCOMPARE(status.seen[1].cursor, crHourGlass);
+    QCOMPARE(status.seen[1].cursor, busyCursor);
     QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 7 events."));
     expectSettled(form);
     expectComponentEmpty(form);
@@ -556,7 +556,7 @@ private slots:
     const auto &save = dialogs->fileDialogs[0];
     const QString folder =
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
-    QCOMPARE(save.kind, TFileDialog::Kind::Save);
+    QCOMPARE(save.kind, FileDialog::Kind::Save);
     QCOMPARE(save.initialDir, folder);
     QCOMPARE(save.fileName,
              folder + QString::fromStdU16String(GetLocalComputerName()) + QStringLiteral(".qmk"));
@@ -564,7 +564,7 @@ private slots:
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Information);
     QCOMPARE(dialogs->messages[0].text, QStringLiteral("The file %1 has been saved.").arg(file));
-    QCOMPARE(dialogs->messages[0].cursor, crHourGlass);
+    QCOMPARE(dialogs->messages[0].cursor, busyCursor);
     QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 has been saved.").arg(file));
     QVERIFY(QFileInfo::exists(file));
     expectSettled(form);
@@ -574,13 +574,13 @@ private slots:
     StatusWatcher status(other.lblStatus);
     dialogs->choose(file);
     other.btnLoad->click();
-    QCOMPARE(dialogs->fileDialogs.back().kind, TFileDialog::Kind::Open);
+    QCOMPARE(dialogs->fileDialogs.back().kind, FileDialog::Kind::Open);
     // It starts in the folder the file was saved to.
     QCOMPARE(dialogs->fileDialogs.back().initialDir,
              QDir::toNativeSeparators(root.folder()) + QDir::separator());
     QVERIFY(!dialogs->fileDialogs.back().overwritePrompt);
     QCOMPARE(dialogs->messages.back().text, QStringLiteral("File loaded."));
-    QCOMPARE(dialogs->messages.back().cursor, crHourGlass);
+    QCOMPARE(dialogs->messages.back().cursor, busyCursor);
     QCOMPARE(status.seen.front().text,
              QStringLiteral("Please wait. Loading file: %1.....").arg(file));
     QCOMPARE(other.lblStatus->text(), QStringLiteral("The file %1 has been loaded.").arg(file));
@@ -654,7 +654,7 @@ private slots:
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
     QCOMPARE(dialogs->messages[0].text, QStringLiteral("'2z' is not a valid integer value"));
     QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 could not be loaded.").arg(file));
-    QCOMPARE(Screen::cursor(), crDefault);
+    QCOMPARE(Screen::cursor(), defaultCursor);
     QCOMPARE(form.grdEvents->grid().updateCount(), 0);
     QVERIFY(!form.grdEvents->grab().isNull());
     // A later Get Events fills the grid normally.
@@ -675,7 +675,7 @@ private slots:
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
     QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 could not be loaded.").arg(file));
-    QCOMPARE(Screen::cursor(), crDefault);
+    QCOMPARE(Screen::cursor(), defaultCursor);
     QCOMPARE(form.grdEvents->grid().updateCount(), 0);
   }
 
@@ -782,7 +782,7 @@ private slots:
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
     QCOMPARE(dialogs->messages[0].text, reason.left(1).toUpper() + reason.mid(1) + '.');
-    QCOMPARE(dialogs->messages[0].cursor, crDefault);
+    QCOMPARE(dialogs->messages[0].cursor, defaultCursor);
     QCOMPARE(form.grdEvents->model()->rowCount(), 0);
     expectSettled(form);
     expectComponentEmpty(form);
@@ -792,30 +792,30 @@ private slots:
     // The log's second read fails for good: the records of the first stay listed.
     class HalfwayService : public EventLogService {
     public:
-      explicit HalfwayService(EventLogService &inner) : FInner(inner) {}
+      explicit HalfwayService(EventLogService &inner) : inner_(inner) {}
       EventLogHandle open(const std::u16string &m, const std::u16string &l) override {
-        FReads = 0;
-        return FInner.open(m, l);
+        reads_ = 0;
+        return inner_.open(m, l);
       }
-      EventLogHandle openBackup(const std::u16string &p) override { return FInner.openBackup(p); }
+      EventLogHandle openBackup(const std::u16string &p) override { return inner_.openBackup(p); }
       bool read(EventLogHandle log, std::uint32_t flags, std::uint32_t offset, void *buffer,
                 std::uint32_t size, std::uint32_t &bytesRead, std::uint32_t &needed) override {
-        if (++FReads == 2) {
+        if (++reads_ == 2) {
           bytesRead = 0;
-          FError = kErrorGenFailure;
+          error_ = kErrorGenFailure;
           return false;
         }
-        const bool ok = FInner.read(log, flags, offset, buffer, size, bytesRead, needed);
-        FError = FInner.lastError();
+        const bool ok = inner_.read(log, flags, offset, buffer, size, bytesRead, needed);
+        error_ = inner_.lastError();
         return ok;
       }
-      bool close(EventLogHandle log) override { return FInner.close(log); }
-      std::uint32_t lastError() const override { return FError; }
+      bool close(EventLogHandle log) override { return inner_.close(log); }
+      std::uint32_t lastError() const override { return error_; }
 
     private:
-      EventLogService &FInner;
-      int FReads = 0;
-      std::uint32_t FError = 0;
+      EventLogService &inner_;
+      int reads_ = 0;
+      std::uint32_t error_ = 0;
     };
     TestRoot root(bulkEvents(2000));
     HalfwayService halfway(*root.platform().eventLog);
@@ -864,7 +864,7 @@ private slots:
     form.btnLoad->setFocus();
     QTest::keyClick(form.btnLoad, Qt::Key(key));
     QTRY_COMPARE(dialogs->fileDialogs.size(), 1u);
-    QCOMPARE(dialogs->fileDialogs[0].kind, TFileDialog::Kind::Open);
+    QCOMPARE(dialogs->fileDialogs[0].kind, FileDialog::Kind::Open);
   }
 
   void keyboardShortcutsAndTooltips() {
@@ -884,8 +884,8 @@ private slots:
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(dialogs->fileDialogs.size(), 2u);
-    QCOMPARE(dialogs->fileDialogs[0].kind, TFileDialog::Kind::Save);
-    QCOMPARE(dialogs->fileDialogs[1].kind, TFileDialog::Kind::Open);
+    QCOMPARE(dialogs->fileDialogs[0].kind, FileDialog::Kind::Save);
+    QCOMPARE(dialogs->fileDialogs[1].kind, FileDialog::Kind::Open);
     for (const auto &[control, keys] :
          {std::pair<QWidget *, const char *>{form.btnGetEvents, "(F5)"},
           {form.btnLoad, "(Ctrl+O)"},

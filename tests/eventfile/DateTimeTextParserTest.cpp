@@ -26,7 +26,7 @@ const FormatCase kFormats[] = {
 };
 
 TEST(DateTimeTextParserTest, ReadsBackWhatTheFormatsWrote) {
-  const TDateTime values[] = {
+  const DayCount values[] = {
       encodeDateTime(2020, 3, 14, 9, 15, 2),   encodeDateTime(2020, 3, 14),
       encodeDateTime(2024, 2, 29, 23, 59, 59), encodeDateTime(1999, 12, 31, 12, 0, 0),
       encodeDateTime(2010, 11, 7, 0, 30, 0),   encodeDateTime(1931, 1, 1, 13, 1, 1),
@@ -35,7 +35,7 @@ TEST(DateTimeTextParserTest, ReadsBackWhatTheFormatsWrote) {
   for (const FormatCase &format : kFormats) {
     const test::StrftimeFormats formats(format.date, format.time);
     const DateTimeTextParser parser(formats);
-    for (const TDateTime value : values) {
+    for (const DayCount value : values) {
       const std::u16string text = dateTimeToText(value, formats);
       SCOPED_TRACE(testing::Message() << format.date << " " << format.time << ": "
                                       << std::string(text.begin(), text.end()));
@@ -52,8 +52,8 @@ TEST(DateTimeTextParserTest, ReadsBackWhatTheFormatsWrote) {
 TEST(DateTimeTextParserTest, KeepsTheOrderOfTimes) {
   const test::StrftimeFormats formats("%m/%d/%y", "%I:%M:%S %p");
   const DateTimeTextParser parser(formats);
-  const TDateTime earlier = encodeDateTime(2020, 3, 14, 11, 59, 59);
-  const TDateTime later = encodeDateTime(2020, 3, 14, 12, 0, 1);
+  const DayCount earlier = encodeDateTime(2020, 3, 14, 11, 59, 59);
+  const DayCount later = encodeDateTime(2020, 3, 14, 12, 0, 1);
   const auto a = parser.parse(dateTimeToText(earlier, formats));
   const auto b = parser.parse(dateTimeToText(later, formats));
   ASSERT_TRUE(a && b);

@@ -15,7 +15,7 @@ using test::encodeDateTime;
 
 TEST(DateTimeTextTest, DecodesDayCountsFrom30December1899) {
   struct Case {
-    TDateTime value;
+    DayCount value;
     int year, month, day, dayOfWeek, hour, minute, second, millisecond;
   };
   const Case cases[] = {

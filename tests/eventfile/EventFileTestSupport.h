@@ -57,8 +57,8 @@ inline Bytes utf16be(std::u16string_view text) {
 }
 
 // The day count of a local calendar date and time.
-inline TDateTime encodeDateTime(int year, int month, int day, int hour = 0, int minute = 0,
-                                int second = 0, int millisecond = 0) {
+inline DayCount encodeDateTime(int year, int month, int day, int hour = 0, int minute = 0,
+                               int second = 0, int millisecond = 0) {
   year -= month <= 2;
   const long era = (year >= 0 ? year : year - 399) / 400;
   const long yearOfEra = year - era * 400;

@@ -19,12 +19,12 @@ namespace {
 // Records the notifications, as a view adapter would receive them.
 class Recorder : public EventGridObserver {
 public:
-  explicit Recorder(TEventGrid &grid) : FGrid(grid) { grid.addObserver(this); }
-  ~Recorder() override { FGrid.removeObserver(this); }
+  explicit Recorder(TEventGrid &grid) : grid_(grid) { grid.addObserver(this); }
+  ~Recorder() override { grid_.removeObserver(this); }
 
   void rowsAppended(int first, int count) override {
     log.push_back("appended " + std::to_string(first) + " " + std::to_string(count) +
-                  " published " + std::to_string(FGrid.publishedRowCount()));
+                  " published " + std::to_string(grid_.publishedRowCount()));
   }
   void rowsCleared() override { log.push_back("cleared"); }
   void cellsChanged(int firstRow, int lastRow) override {
@@ -37,7 +37,7 @@ public:
   std::vector<std::string> log;
 
 private:
-  TEventGrid &FGrid;
+  TEventGrid &grid_;
 };
 
 using Log = std::vector<std::string>;

@@ -21,7 +21,7 @@ struct Names {
   std::u16string domain;
 };
 
-Names resolve(FakePlatform &fake, TAccountCache &cache, std::uint32_t rid,
+Names resolve(FakePlatform &fake, AccountCache &cache, std::uint32_t rid,
               const std::u16string &sidText) {
   Names names{sidText, u""};
   ResolveAccountName(fake.platform, userSid(rid), sidText, u"WKS-LOGGER", cache, names.user,
@@ -32,7 +32,7 @@ Names resolve(FakePlatform &fake, TAccountCache &cache, std::uint32_t rid,
 TEST(AccountLookupTest, EachSidIsLookedUpOncePerCacheOnTheLoggingComputer) {
   FakePlatform fake;
   fake.accounts.accounts[1001] = {u"alice", u"CORP"};
-  TAccountCache cache;
+  AccountCache cache;
   for (int round = 0; round < 2; ++round) {
     const Names names = resolve(fake, cache, 1001, u"S-1-5-21-1001");
     EXPECT_EQ(names.user, u"alice");
@@ -40,19 +40,19 @@ TEST(AccountLookupTest, EachSidIsLookedUpOncePerCacheOnTheLoggingComputer) {
   }
   EXPECT_EQ(fake.accounts.lookups, 1);
   EXPECT_EQ(fake.accounts.systemNames, std::vector<std::u16string>{u"WKS-LOGGER"});
-  EXPECT_EQ(cache, TAccountCache{u"S-1-5-21-1001=CORP\\alice"});
+  EXPECT_EQ(cache, AccountCache{u"S-1-5-21-1001=CORP\\alice"});
 }
 
 TEST(AccountLookupTest, AnUnknownSidKeepsItsTextAndIsNotAskedAgain) {
   FakePlatform fake;
-  TAccountCache cache;
+  AccountCache cache;
   for (int round = 0; round < 2; ++round) {
     const Names names = resolve(fake, cache, 7, u"S-1-5-21-7");
     EXPECT_EQ(names.user, u"S-1-5-21-7");
     EXPECT_EQ(names.domain, u"");
   }
   EXPECT_EQ(fake.accounts.lookups, 1);
-  EXPECT_EQ(cache, TAccountCache{u"S-1-5-21-7="});
+  EXPECT_EQ(cache, AccountCache{u"S-1-5-21-7="});
   // Without an account service nothing resolves either.
   Platform none;
   std::u16string user = u"S-1-5-21-8";
@@ -65,7 +65,7 @@ TEST(AccountLookupTest, ACachedLongNameComesBackWhole) {
   FakePlatform fake;
   const std::u16string longName(300, u'n');
   fake.accounts.accounts[5] = {longName, u"D"};
-  TAccountCache cache;
+  AccountCache cache;
   EXPECT_EQ(resolve(fake, cache, 5, u"S-1-5-21-5").user, longName);
   EXPECT_EQ(resolve(fake, cache, 5, u"S-1-5-21-5").user, longName);
 }
@@ -73,7 +73,7 @@ TEST(AccountLookupTest, ACachedLongNameComesBackWhole) {
 TEST(AccountLookupTest, SidTextsDifferingInCaseShareOneEntry) {
   FakePlatform fake;
   fake.accounts.accounts[9] = {u"bob", u"D"};
-  TAccountCache cache;
+  AccountCache cache;
   resolve(fake, cache, 9, u"S-1-5-21-9");
   EXPECT_EQ(resolve(fake, cache, 9, u"s-1-5-21-9").user, u"bob");
   EXPECT_EQ(fake.accounts.lookups, 1);

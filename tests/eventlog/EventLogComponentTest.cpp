@@ -135,7 +135,7 @@ TEST_F(EventLogComponentTest, HandlerSenderIsTheReaderNotTheComponent) {
 
 TEST_F(EventLogComponentTest, LocalTimeSettingTakesEffectWithTheNextSourceName) {
   log.SetSourceName(u"Application");
-  const TDateTime local = log.GetRecord(3).DateTime; // the oldest: stamp 0
+  const DayCount local = log.GetRecord(3).DateTime; // the oldest: stamp 0
   EXPECT_EQ(local, 25569.0 + 1.0 / 24.0);
   log.SetConvertTimeToLocal(false);
   log.RefreshData(AllScanObjects);

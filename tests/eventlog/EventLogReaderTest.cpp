@@ -419,7 +419,7 @@ TEST_F(EventLogReaderTest, ReadWithoutKeepingHandsEveryRecordToTheHandlerOnly) {
   reader.SetSourceName(u"Application");
   reader.RefreshData(true); // a kept read first: the next one empties its list all the same
   ASSERT_EQ(reader.RecordCount(), 3u);
-  const TLogRecords kept = reader.RecordList();
+  const TLogRecords kept = reader.recordList();
   std::vector<TLogRecord> seen;
   std::vector<std::uint32_t> countsSeen;
   reader.SetOnReadEventLog([&](TEventLog *Sender, const TLogRecord &ARecord, bool &Cancel) {
@@ -452,7 +452,7 @@ TEST_F(EventLogReaderTest, HandlerSeesEachRecordAfterItWasAdded) {
   reader.SetOnReadEventLog([&](TEventLog *Sender, const TLogRecord &ARecord, bool &) {
     countsSeen.push_back(Sender->RecordCount());
     sourcesSeen.push_back(ARecord.Source);
-    EXPECT_EQ(ARecord, Sender->RecordList().back());
+    EXPECT_EQ(ARecord, Sender->recordList().back());
   });
   reader.SetSourceName(u"Application");
   reader.RefreshData(true);
@@ -466,11 +466,11 @@ TEST_F(EventLogReaderTest, TakeRecordsLeavesTheReaderEmpty) {
   serve({event(u"A"), event(u"B")});
   reader.SetSourceName(u"Application");
   reader.RefreshData(true);
-  const TLogRecords before = reader.RecordList();
-  const TLogRecords taken = reader.TakeRecords();
+  const TLogRecords before = reader.recordList();
+  const TLogRecords taken = reader.takeRecords();
   EXPECT_EQ(taken, before);
   EXPECT_EQ(reader.RecordCount(), 0u);
-  EXPECT_TRUE(reader.RecordList().empty());
+  EXPECT_TRUE(reader.recordList().empty());
   reader.RefreshData(true); // the reader reads on as before
   EXPECT_EQ(reader.RecordCount(), 2u);
 }

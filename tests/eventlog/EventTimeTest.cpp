@@ -21,7 +21,7 @@ std::int64_t utcSeconds(int y, int mo, int d, int h, int mi, int s) {
 std::uint32_t stamp(int y, int mo, int d, int h, int mi, int s = 0) {
   return static_cast<std::uint32_t>(utcSeconds(y, mo, d, h, mi, s));
 }
-TDateTime wall(int y, int mo, int d, int h, int mi, int s = 0) {
+DayCount wall(int y, int mo, int d, int h, int mi, int s = 0) {
   return msToDateTime(utcSeconds(y, mo, d, h, mi, s) * 1000);
 }
 
@@ -71,7 +71,7 @@ TEST(EventTimeTest, RecurringRulesGiveWinterAndSummerOffsets) {
   zone.years[2010] = zone.years[2011] = centralEuropean();
   struct Case {
     std::uint32_t utc;
-    TDateTime local;
+    DayCount local;
   } cases[] = {
       {stamp(2010, 1, 15, 12, 0), wall(2010, 1, 15, 13, 0)},
       {stamp(2010, 7, 15, 12, 0), wall(2010, 7, 15, 14, 0)},
@@ -106,7 +106,7 @@ using test::ScopedEnv;
 struct ZoneCase {
   const char *zone;
   std::uint32_t utc;
-  TDateTime local;
+  DayCount local;
   const char *what;
 };
 

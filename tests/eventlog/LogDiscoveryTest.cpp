@@ -105,7 +105,7 @@ TEST_F(LogDiscoveryRegistryTest, AnotherMachineClosesTheConnectionTheSameOneInOt
   EXPECT_EQ(fake.registry.connects, 0);
   reader.SetMachine(u"HostA");
   reader.DiscoverContainers();
-  const TRegistryHandle first = reader.RegistryConnection();
+  const RegistryHandle first = reader.RegistryConnection();
   ASSERT_NE(first, 0u);
   reader.SetMachine(u"hosta");
   EXPECT_EQ(reader.RegistryConnection(), first);

@@ -13,7 +13,7 @@ TEST(PathVariablesTest, TheEnvironmentListSkipsDriveEntriesAndTrims) {
   FakePlatform fake;
   fake.environment.entries = {u"=C:=C:\\", u"  PATH=x  ", u"SystemRoot=C:\\WINDOWS"};
   EXPECT_EQ(ReadEnvironmentList(fake.platform),
-            (TEnvironmentList{u"PATH=x", u"SystemRoot=C:\\WINDOWS"}));
+            (EnvironmentList{u"PATH=x", u"SystemRoot=C:\\WINDOWS"}));
 }
 
 TEST(PathVariablesTest, EveryReferenceIsReplacedOnce) {

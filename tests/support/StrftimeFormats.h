@@ -18,12 +18,12 @@ namespace quillmark::test {
 class StrftimeFormats : public RegionalFormats {
 public:
   StrftimeFormats(std::string datePattern, std::string timePattern)
-      : FDatePattern(std::move(datePattern)), FTimePattern(std::move(timePattern)) {}
+      : datePattern_(std::move(datePattern)), timePattern_(std::move(timePattern)) {}
   std::u16string shortDate(const CivilDateTime &value) const override {
-    return format(FDatePattern, value);
+    return format(datePattern_, value);
   }
   std::u16string longTime(const CivilDateTime &value) const override {
-    return format(FTimePattern, value);
+    return format(timePattern_, value);
   }
 
 private:
@@ -110,8 +110,8 @@ private:
     return std::u16string(out.begin(), out.end());
   }
 
-  std::string FDatePattern;
-  std::string FTimePattern;
+  std::string datePattern_;
+  std::string timePattern_;
 };
 #else
 using StrftimeFormats = LocaleRegionalFormats;

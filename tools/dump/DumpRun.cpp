@@ -31,7 +31,7 @@ class DumpEventLog : public TDoZoR_EventLog {
 public:
   using TDoZoR_EventLog::TDoZoR_EventLog;
   void SetReverseOrder(bool value) { FEL->SetReverseOrder(value); }
-  const TLogRecords &Records() const { return FEL->RecordList(); }
+  const TLogRecords &Records() const { return FEL->recordList(); }
 };
 
 // Why a log file of an offline system cannot be read, when it is an .evtx log.

@@ -39,16 +39,16 @@ std::uint64_t decode(const std::uint8_t *bytes, std::size_t size, bool bigEndian
 // A bounds-checked view of the file through the caller's reader.
 class ElfFile {
 public:
-  ElfFile(std::uint64_t size, const ReadBytesAt &read) : FSize(size), FRead(read) {}
+  ElfFile(std::uint64_t size, const ReadBytesAt &read) : size_(size), read_(read) {}
 
-  std::uint64_t size() const { return FSize; }
+  std::uint64_t size() const { return size_; }
 
   bool contains(std::uint64_t offset, std::uint64_t length) const {
-    return offset <= FSize && length <= FSize - offset;
+    return offset <= size_ && length <= size_ - offset;
   }
 
   bool bytes(std::uint64_t offset, std::size_t length, std::uint8_t *out) const {
-    return contains(offset, length) && FRead(offset, length, out);
+    return contains(offset, length) && read_(offset, length, out);
   }
 
   // An unsigned field of 2, 4 or 8 bytes in the file's byte order.
@@ -61,8 +61,8 @@ public:
   }
 
 private:
-  std::uint64_t FSize;
-  const ReadBytesAt &FRead;
+  std::uint64_t size_;
+  const ReadBytesAt &read_;
 };
 
 std::optional<ElfLayout> readLayout(const ElfFile &file) {

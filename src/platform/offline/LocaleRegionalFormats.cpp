@@ -42,41 +42,41 @@ void appendCodePoint(std::u16string &out, char32_t c) {
 
 } // namespace
 
-LocaleRegionalFormats::LocaleRegionalFormats() : FLocale(openLocale("")) {
-  FDatePattern = nl_langinfo_l(D_FMT, FLocale);
-  FTimePattern = nl_langinfo_l(T_FMT, FLocale);
+LocaleRegionalFormats::LocaleRegionalFormats() : locale_(openLocale("")) {
+  datePattern_ = nl_langinfo_l(D_FMT, locale_);
+  timePattern_ = nl_langinfo_l(T_FMT, locale_);
   prepare();
 }
 
 LocaleRegionalFormats::LocaleRegionalFormats(std::string datePattern, std::string timePattern,
                                              const char *localeName)
-    : FLocale(openLocale(localeName)), FDatePattern(std::move(datePattern)),
-      FTimePattern(std::move(timePattern)) {
+    : locale_(openLocale(localeName)), datePattern_(std::move(datePattern)),
+      timePattern_(std::move(timePattern)) {
   prepare();
 }
 
 void LocaleRegionalFormats::prepare() {
   // strftime gives 0 both for an empty result and for a buffer too small, so a trailing
   // blank that is cut off afterwards tells the two apart.
-  FDateMarked = FDatePattern + " ";
-  FTimeMarked = FTimePattern + " ";
-  const std::string codeset = FLocale ? nl_langinfo_l(CODESET, FLocale) : "";
-  FAsciiCompatible = codeset == "UTF-8" || codeset == "ANSI_X3.4-1968" ||
+  dateMarked_ = datePattern_ + " ";
+  timeMarked_ = timePattern_ + " ";
+  const std::string codeset = locale_ ? nl_langinfo_l(CODESET, locale_) : "";
+  asciiCompatible_ = codeset == "UTF-8" || codeset == "ANSI_X3.4-1968" ||
                      codeset.starts_with("ISO-8859-") || codeset.starts_with("KOI8-") ||
                      codeset.starts_with("CP125");
 }
 
 LocaleRegionalFormats::~LocaleRegionalFormats() {
-  if (FLocale)
-    freelocale(FLocale);
+  if (locale_)
+    freelocale(locale_);
 }
 
 std::u16string LocaleRegionalFormats::shortDate(const CivilDateTime &value) const {
-  return format(FDateMarked, value);
+  return format(dateMarked_, value);
 }
 
 std::u16string LocaleRegionalFormats::longTime(const CivilDateTime &value) const {
-  return format(FTimeMarked, value);
+  return format(timeMarked_, value);
 }
 
 std::u16string LocaleRegionalFormats::format(const std::string &marked,
@@ -96,11 +96,11 @@ std::u16string LocaleRegionalFormats::format(const std::string &marked,
   char local[256];
   std::vector<char> grown;
   const char *text = local;
-  std::size_t length = strftime_l(local, sizeof local, marked.c_str(), &parts, FLocale);
+  std::size_t length = strftime_l(local, sizeof local, marked.c_str(), &parts, locale_);
   if (length == 0) {
     grown.resize(4 * sizeof local + marked.size() * 8);
     for (;;) {
-      length = strftime_l(grown.data(), grown.size(), marked.c_str(), &parts, FLocale);
+      length = strftime_l(grown.data(), grown.size(), marked.c_str(), &parts, locale_);
       if (length > 0 || grown.size() > (1u << 20))
         break;
       grown.resize(grown.size() * 4);
@@ -113,14 +113,14 @@ std::u16string LocaleRegionalFormats::format(const std::string &marked,
   std::u16string out;
   out.reserve(length);
   std::size_t at = 0;
-  if (FAsciiCompatible)
+  if (asciiCompatible_)
     for (; at < length && static_cast<unsigned char>(text[at]) < 0x80; ++at)
       out.push_back(static_cast<char16_t>(text[at]));
   if (at == length)
     return out;
 
   // The other bytes are in the locale's character set; decode them in that locale.
-  locale_t previous = uselocale(FLocale);
+  locale_t previous = uselocale(locale_);
   std::mbstate_t state{};
   const char *next = text + at;
   std::size_t left = length - at;

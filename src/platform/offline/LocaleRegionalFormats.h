@@ -25,22 +25,22 @@ public:
   std::u16string shortDate(const CivilDateTime &value) const override;
   std::u16string longTime(const CivilDateTime &value) const override;
 
-  const std::string &datePattern() const { return FDatePattern; }
-  const std::string &timePattern() const { return FTimePattern; }
+  const std::string &datePattern() const { return datePattern_; }
+  const std::string &timePattern() const { return timePattern_; }
 
 private:
   void prepare();
   // marked is a pattern with a blank appended.
   std::u16string format(const std::string &marked, const CivilDateTime &value) const;
 
-  locale_t FLocale = nullptr;
-  std::string FDatePattern;
-  std::string FTimePattern;
-  std::string FDateMarked;
-  std::string FTimeMarked;
+  locale_t locale_ = nullptr;
+  std::string datePattern_;
+  std::string timePattern_;
+  std::string dateMarked_;
+  std::string timeMarked_;
   // Whether the locale's character set keeps bytes below 0x80 as the same code points, so
   // that texts of such bytes need no decoding.
-  bool FAsciiCompatible = false;
+  bool asciiCompatible_ = false;
 };
 
 } // namespace quillmark

@@ -82,37 +82,37 @@ void closeQuietly(int handle) {
 
 } // namespace
 
-ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : FFileName(fileName) {
+ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : fileName_(fileName) {
   int linkError = ENOENT;
-  FTargetPath = resolveLinks(utf16ToUtf8(fileName), linkError);
-  if (FTargetPath.empty())
-    raise(FileError::Operation::Create, FFileName, linkError);
+  targetPath_ = resolveLinks(utf16ToUtf8(fileName), linkError);
+  if (targetPath_.empty())
+    raise(FileError::Operation::Create, fileName_, linkError);
 
   struct stat existing {};
-  const bool exists = ::stat(FTargetPath.c_str(), &existing) == 0;
+  const bool exists = ::stat(targetPath_.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode))
-    raise(FileError::Operation::Create, FFileName, EISDIR);
+    raise(FileError::Operation::Create, fileName_, EISDIR);
   // A write-protected file is refused before anything is written, also for root: replacing it
   // through a new file would otherwise bypass its protection.
   if (exists && S_ISREG(existing.st_mode) &&
       ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-       ::access(FTargetPath.c_str(), W_OK) != 0))
-    raise(FileError::Operation::Create, FFileName, EACCES);
+       ::access(targetPath_.c_str(), W_OK) != 0))
+    raise(FileError::Operation::Create, fileName_, EACCES);
   if (exists && !S_ISREG(existing.st_mode)) {
-    FHandle = ::open(FTargetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (FHandle < 0)
-      raise(FileError::Operation::Create, FFileName, errno);
+    handle_ = ::open(targetPath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (handle_ < 0)
+      raise(FileError::Operation::Create, fileName_, errno);
     return;
   }
 
-  const std::string folder = folderOf(FTargetPath);
+  const std::string folder = folderOf(targetPath_);
   const std::string prefix = folder + (folder == "/" ? "" : "/") + ".";
-  std::string stem = prefix + nameOf(FTargetPath) + ".";
+  std::string stem = prefix + nameOf(targetPath_) + ".";
   for (int attempt = 0; attempt < 64; ++attempt) {
     std::string candidate = stem + uniqueSuffix() + ".tmp";
-    FHandle = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (FHandle >= 0) {
-      FTempPath = std::move(candidate);
+    handle_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle_ >= 0) {
+      tempPath_ = std::move(candidate);
       break;
     }
     // A target name near the length limit leaves no room for the temporary name's additions.
@@ -121,26 +121,26 @@ ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : FFile
       continue;
     }
     if (errno != EEXIST)
-      raise(FileError::Operation::Create, FFileName, errno);
+      raise(FileError::Operation::Create, fileName_, errno);
   }
-  if (FHandle < 0)
-    raise(FileError::Operation::Create, FFileName, EEXIST);
+  if (handle_ < 0)
+    raise(FileError::Operation::Create, fileName_, EEXIST);
   // The new file keeps the permissions of the one it replaces.
   if (exists)
-    (void)::fchmod(FHandle, existing.st_mode & 07777);
+    (void)::fchmod(handle_, existing.st_mode & 07777);
 }
 
 ReplacingFileWriter::~ReplacingFileWriter() {
-  if (!FCommitted)
+  if (!committed_)
     discard();
 }
 
 void ReplacingFileWriter::discard() noexcept {
-  closeQuietly(FHandle);
-  FHandle = -1;
-  if (!FTempPath.empty()) {
-    ::unlink(FTempPath.c_str());
-    FTempPath.clear();
+  closeQuietly(handle_);
+  handle_ = -1;
+  if (!tempPath_.empty()) {
+    ::unlink(tempPath_.c_str());
+    tempPath_.clear();
   }
 }
 
@@ -148,17 +148,17 @@ void ReplacingFileWriter::write(const void *data, std::size_t size) {
   const auto *bytes = static_cast<const char *>(data);
   while (size > 0) {
     const std::size_t piece = size > (1u << 30) ? (1u << 30) : size;
-    const ssize_t written = ::write(FHandle, bytes, piece);
+    const ssize_t written = ::write(handle_, bytes, piece);
     if (written < 0) {
       if (errno == EINTR)
         continue;
       const int code = errno;
       discard();
-      raise(FileError::Operation::Write, FFileName, code);
+      raise(FileError::Operation::Write, fileName_, code);
     }
     if (written == 0) {
       discard();
-      raise(FileError::Operation::Write, FFileName, ENOSPC);
+      raise(FileError::Operation::Write, fileName_, ENOSPC);
     }
     bytes += written;
     size -= static_cast<std::size_t>(written);
@@ -166,33 +166,33 @@ void ReplacingFileWriter::write(const void *data, std::size_t size) {
 }
 
 void ReplacingFileWriter::commit() {
-  if (FCommitted)
+  if (committed_)
     return;
-  if (FTempPath.empty()) {
-    const int result = ::close(FHandle);
-    FHandle = -1;
-    FCommitted = true;
+  if (tempPath_.empty()) {
+    const int result = ::close(handle_);
+    handle_ = -1;
+    committed_ = true;
     if (result != 0)
-      raise(FileError::Operation::Write, FFileName, errno);
+      raise(FileError::Operation::Write, fileName_, errno);
     return;
   }
-  int code = ::fsync(FHandle) == 0 ? 0 : errno;
-  if (::close(FHandle) != 0 && code == 0)
+  int code = ::fsync(handle_) == 0 ? 0 : errno;
+  if (::close(handle_) != 0 && code == 0)
     code = errno;
-  FHandle = -1;
+  handle_ = -1;
   if (code != 0) {
     discard();
-    raise(FileError::Operation::Write, FFileName, code);
+    raise(FileError::Operation::Write, fileName_, code);
   }
-  if (::rename(FTempPath.c_str(), FTargetPath.c_str()) != 0) {
+  if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
     const int code = errno;
     discard();
-    raise(FileError::Operation::Create, FFileName, code);
+    raise(FileError::Operation::Create, fileName_, code);
   }
-  FTempPath.clear();
-  FCommitted = true;
+  tempPath_.clear();
+  committed_ = true;
   // Make the new name itself durable; the file is in place whether or not this succeeds.
-  const int folder = ::open(folderOf(FTargetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(folderOf(targetPath_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     (void)::fsync(folder);
     ::close(folder);

@@ -57,17 +57,17 @@ int adopt(HANDLE file) {
 
 } // namespace
 
-ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : FFileName(fileName) {
-  FTargetPath = utf16ToUtf8(fileName);
+ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : fileName_(fileName) {
+  targetPath_ = utf16ToUtf8(fileName);
   if (fileName.empty())
-    raise(FileError::Operation::Create, FFileName, ERROR_PATH_NOT_FOUND);
+    raise(FileError::Operation::Create, fileName_, ERROR_PATH_NOT_FOUND);
 
   const DWORD attributes = GetFileAttributesW(win32::wide(fileName));
   // A folder, or a file marked read-only, is not ours to replace (renaming over a read-only
   // file succeeds on some systems).
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-    raise(FileError::Operation::Create, FFileName, ERROR_ACCESS_DENIED);
+    raise(FileError::Operation::Create, fileName_, ERROR_ACCESS_DENIED);
 
   // Devices (NUL, CON, COM1, pipes) cannot be replaced: write into them directly.
   HANDLE existing =
@@ -75,48 +75,48 @@ ReplacingFileWriter::ReplacingFileWriter(const std::u16string &fileName) : FFile
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing != INVALID_HANDLE_VALUE) {
     if (GetFileType(existing) != FILE_TYPE_DISK) {
-      FHandle = adopt(existing);
-      if (FHandle < 0)
-        raise(FileError::Operation::Create, FFileName, ERROR_TOO_MANY_OPEN_FILES);
+      handle_ = adopt(existing);
+      if (handle_ < 0)
+        raise(FileError::Operation::Create, fileName_, ERROR_TOO_MANY_OPEN_FILES);
       return;
     }
     CloseHandle(existing);
   }
 
   const std::u16string stem = folderPrefixOf(fileName) + u"." + nameOf(fileName) + u".";
-  for (int attempt = 0; attempt < 64 && FHandle < 0; ++attempt) {
+  for (int attempt = 0; attempt < 64 && handle_ < 0; ++attempt) {
     const std::u16string candidate = stem + uniqueSuffix() + u".tmp";
     HANDLE file = CreateFileW(win32::wide(candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
-        raise(FileError::Operation::Create, FFileName, code);
+        raise(FileError::Operation::Create, fileName_, code);
       continue;
     }
-    FHandle = adopt(file);
-    if (FHandle < 0) {
+    handle_ = adopt(file);
+    if (handle_ < 0) {
       DeleteFileW(win32::wide(candidate));
-      raise(FileError::Operation::Create, FFileName, ERROR_TOO_MANY_OPEN_FILES);
+      raise(FileError::Operation::Create, fileName_, ERROR_TOO_MANY_OPEN_FILES);
     }
-    FTempPath = utf16ToUtf8(candidate);
+    tempPath_ = utf16ToUtf8(candidate);
   }
-  if (FHandle < 0)
-    raise(FileError::Operation::Create, FFileName, ERROR_FILE_EXISTS);
+  if (handle_ < 0)
+    raise(FileError::Operation::Create, fileName_, ERROR_FILE_EXISTS);
 }
 
 ReplacingFileWriter::~ReplacingFileWriter() {
-  if (!FCommitted)
+  if (!committed_)
     discard();
 }
 
 void ReplacingFileWriter::discard() noexcept {
-  if (FHandle >= 0)
-    _close(FHandle);
-  FHandle = -1;
-  if (!FTempPath.empty()) {
-    DeleteFileW(win32::wide(utf8ToUtf16(FTempPath)));
-    FTempPath.clear();
+  if (handle_ >= 0)
+    _close(handle_);
+  handle_ = -1;
+  if (!tempPath_.empty()) {
+    DeleteFileW(win32::wide(utf8ToUtf16(tempPath_)));
+    tempPath_.clear();
   }
 }
 
@@ -125,14 +125,14 @@ void ReplacingFileWriter::write(const void *data, std::size_t size) {
   while (size > 0) {
     const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(osHandle(FHandle), bytes, piece, &written, nullptr)) {
+    if (!WriteFile(osHandle(handle_), bytes, piece, &written, nullptr)) {
       const DWORD code = GetLastError();
       discard();
-      raise(FileError::Operation::Write, FFileName, code);
+      raise(FileError::Operation::Write, fileName_, code);
     }
     if (written == 0) {
       discard();
-      raise(FileError::Operation::Write, FFileName, ERROR_DISK_FULL);
+      raise(FileError::Operation::Write, fileName_, ERROR_DISK_FULL);
     }
     bytes += written;
     size -= written;
@@ -140,32 +140,32 @@ void ReplacingFileWriter::write(const void *data, std::size_t size) {
 }
 
 void ReplacingFileWriter::commit() {
-  if (FCommitted)
+  if (committed_)
     return;
-  if (FTempPath.empty()) {
-    const int result = _close(FHandle);
-    FHandle = -1;
-    FCommitted = true;
+  if (tempPath_.empty()) {
+    const int result = _close(handle_);
+    handle_ = -1;
+    committed_ = true;
     if (result != 0)
-      raise(FileError::Operation::Write, FFileName, ERROR_WRITE_FAULT);
+      raise(FileError::Operation::Write, fileName_, ERROR_WRITE_FAULT);
     return;
   }
-  DWORD code = FlushFileBuffers(osHandle(FHandle)) ? ERROR_SUCCESS : GetLastError();
-  _close(FHandle);
-  FHandle = -1;
+  DWORD code = FlushFileBuffers(osHandle(handle_)) ? ERROR_SUCCESS : GetLastError();
+  _close(handle_);
+  handle_ = -1;
   if (code != ERROR_SUCCESS) {
     discard();
-    raise(FileError::Operation::Write, FFileName, code);
+    raise(FileError::Operation::Write, fileName_, code);
   }
-  const std::u16string temp = utf8ToUtf16(FTempPath);
-  if (!MoveFileExW(win32::wide(temp), win32::wide(FFileName),
+  const std::u16string temp = utf8ToUtf16(tempPath_);
+  if (!MoveFileExW(win32::wide(temp), win32::wide(fileName_),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     code = GetLastError();
     discard();
-    raise(FileError::Operation::Create, FFileName, code);
+    raise(FileError::Operation::Create, fileName_, code);
   }
-  FTempPath.clear();
-  FCommitted = true;
+  tempPath_.clear();
+  committed_ = true;
 }
 
 } // namespace quillmark

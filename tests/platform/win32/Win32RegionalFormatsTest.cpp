@@ -106,8 +106,8 @@ TEST(Win32RegionalFormats, UserFormatsReadBackWhatTheyWrote) {
     const std::int64_t dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + value.day - 1;
     const std::int64_t days =
         era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear - 719468;
-    const TDateTime dateTime = static_cast<double>(days + 25569) +
-                               (value.hour * 3600 + value.minute * 60 + value.second) / 86400.0;
+    const DayCount dateTime = static_cast<double>(days + 25569) +
+                              (value.hour * 3600 + value.minute * 60 + value.second) / 86400.0;
     const std::u16string text = dateTimeToText(dateTime, formats);
     const auto read = parser.parse(text);
     ASSERT_TRUE(read.has_value()) << narrow(text);
