@@ -8,10 +8,10 @@
 #include "EvtGenerator.h"
 #include "LogDescription.h"
 #include "app/AllocatorTuning.h"
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "eventlog/EventLogReader.h"
 #include "platform/offline/OfflineSystem.h"
-#include "platform/offline/OfflineTimeZoneService.h"
+#include "platform/offline/time/OfflineTimeZoneService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

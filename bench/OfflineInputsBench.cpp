@@ -3,9 +3,9 @@
 // record under many names, and .evt files refused by their header however large they are.
 // Each benchmark doubles its input across its runs and fits the complexity in the same run.
 #include "EvtGenerator.h"
-#include "platform/offline/OfflineEventLogService.h"
-#include "platform/offline/OfflineMessageModules.h"
-#include "platform/offline/RegExportFile.h"
+#include "platform/offline/evt/OfflineEventLogService.h"
+#include "platform/offline/messages/OfflineMessageModules.h"
+#include "platform/offline/registry/RegExportFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 #include "LogDescription.h"
 #include "eventlog/EventLogReader.h"
 #include "platform/EventLogService.h"
-#include "platform/offline/OfflineEventLogService.h"
-#include "platform/offline/OfflineTimeZoneService.h"
+#include "platform/offline/evt/OfflineEventLogService.h"
+#include "platform/offline/time/OfflineTimeZoneService.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,12 +8,12 @@
 // that would open a dialog are written to stderr instead, so the tool never waits for a user. The
 // exit status is 1 when an error message came, when no event was listed (unless --allow-empty),
 // when the round trip did not give the same rows back, or when the picture was not written.
-#include "app/DialogProvider.h"
-#include "app/ErrorReporter.h"
-#include "app/EventGridModel.h"
-#include "app/FileDialog.h"
-#include "app/VisualStyle.h"
-#include "app/frmMain.h"
+#include "app/widgets/EventGridModel.h"
+#include "app/window/DialogProvider.h"
+#include "app/window/ErrorReporter.h"
+#include "app/window/FileDialog.h"
+#include "app/window/VisualStyle.h"
+#include "app/window/frmMain.h"
 
 #include <QDir>
 #include <QFileInfo>

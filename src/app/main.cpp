@@ -3,9 +3,9 @@
 //
 //   quillmark [--root DIR] [FILE.qmk]
 #include "app/AllocatorTuning.h"
-#include "app/ErrorReporter.h"
-#include "app/VisualStyle.h"
-#include "app/frmMain.h"
+#include "app/window/ErrorReporter.h"
+#include "app/window/VisualStyle.h"
+#include "app/window/frmMain.h"
 #include "eventlog/ReadFailureText.h"
 
 #include <QCommandLineParser>

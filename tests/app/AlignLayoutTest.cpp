@@ -1,6 +1,6 @@
 // Designer-style placement: aligned controls in order, the client control, anchors and
 // auto-sized controls, at the designed size and after resizing.
-#include "app/AlignLayout.h"
+#include "app/widgets/AlignLayout.h"
 
 #include <QLabel>
 #include <QtTest>

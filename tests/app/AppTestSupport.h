@@ -4,9 +4,9 @@
 
 #include "EvtGenerator.h"
 #include "StrftimeFormats.h"
-#include "app/DialogProvider.h"
-#include "app/FileDialog.h"
-#include "app/ScreenCursor.h"
+#include "app/window/DialogProvider.h"
+#include "app/window/FileDialog.h"
+#include "app/window/ScreenCursor.h"
 #include "platform/CivilTime.h"
 #include "platform/Platform.h"
 #include "platform/RegionalFormats.h"
@@ -14,7 +14,7 @@
 #ifdef _WIN32
 #include "platform/win32/Win32TimeZoneService.h"
 #else
-#include "platform/offline/OfflineTimeZoneService.h"
+#include "platform/offline/time/OfflineTimeZoneService.h"
 #endif
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The window's worker thread: jobs run off the window's thread, errors come back, and the
 // window's events are served while a job runs.
-#include "app/BackgroundWorker.h"
+#include "app/retrieval/BackgroundWorker.h"
 
 #include <QtTest>
 

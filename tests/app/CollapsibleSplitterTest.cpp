@@ -1,5 +1,5 @@
 // The splitter bar's hot spot: collapsing either pane and bringing the panes back.
-#include "app/CollapsibleSplitter.h"
+#include "app/widgets/CollapsibleSplitter.h"
 
 #include <QtTest>
 

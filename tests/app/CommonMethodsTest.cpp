@@ -1,9 +1,9 @@
 // The host identity texts: the computer name and the version text of program files.
-#include "app/CommonMethods.h"
+#include "app/window/CommonMethods.h"
 #include "platform/HostIdentity.h"
 
 #ifndef _WIN32
-#include "platform/offline/ComputerName.h"
+#include "platform/offline/host/ComputerName.h"
 
 #include "../platform/ElfImageBuilder.h"
 #endif

@@ -1,7 +1,7 @@
 // The toolkit's dialogs as the window's file dialogs set them up, and the provider in use.
-#include "app/DialogProvider.h"
+#include "app/window/DialogProvider.h"
 #include "AppTestSupport.h"
-#include "app/FileDialog.h"
+#include "app/window/FileDialog.h"
 
 #include <QFileDialog>
 #include <QtTest>

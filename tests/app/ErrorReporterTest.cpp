@@ -1,6 +1,6 @@
 // The error reporter: errors escaping commands or event handlers reach the error dialog, and
 // the program goes on.
-#include "app/ErrorReporter.h"
+#include "app/window/ErrorReporter.h"
 #include "AppTestSupport.h"
 
 #include <QtTest>

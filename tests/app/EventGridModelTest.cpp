@@ -1,8 +1,8 @@
 // The table model over the grid model: no rows of its own, rows reaching views in batches,
 // changes, clearing and sorting, checked by the toolkit's model tester throughout.
-#include "app/EventGridModel.h"
+#include "app/widgets/EventGridModel.h"
 #include "AppTestSupport.h"
-#include "app/Pictures.h"
+#include "app/window/Pictures.h"
 #include "eventfile/EventGridColumns.h"
 #include "eventfile/EventRowFiller.h"
 

@@ -1,6 +1,6 @@
 // One retrieval: every record listed in the order read, a cancel that keeps what was listed,
 // and errors of the listing or of the read that leave the read stopped and the worker free.
-#include "app/EventRetrieval.h"
+#include "app/retrieval/EventRetrieval.h"
 #include "AppTestSupport.h"
 
 #include <QtTest>

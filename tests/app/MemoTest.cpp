@@ -1,5 +1,5 @@
 // The memo's CR LF text and its line-break rule.
-#include "app/Memo.h"
+#include "app/widgets/Memo.h"
 
 #include <QApplication>
 #include <QLineEdit>

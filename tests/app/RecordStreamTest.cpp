@@ -1,6 +1,6 @@
 // The hand-over of records from the reading thread: order, batches, the bound on how far the
 // read runs ahead, the end, closing, and which thread frees the batches.
-#include "app/RecordStream.h"
+#include "app/retrieval/RecordStream.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // The visual style from the resources, and the error and default look when it is missing.
-#include "app/VisualStyle.h"
+#include "app/window/VisualStyle.h"
 #include "AppTestSupport.h"
 
 #include <QStyle>

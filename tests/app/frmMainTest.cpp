@@ -1,10 +1,10 @@
 // The main window: its design, and the commands Get Events, details, filter, Save, Load and
 // Exit, with their status texts, cursor, failures and the retrieval's guards.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "AppTestSupport.h"
-#include "app/CommonMethods.h"
 #include "app/DiagnosticLog.h"
-#include "app/ErrorReporter.h"
+#include "app/window/CommonMethods.h"
+#include "app/window/ErrorReporter.h"
 #include "eventfile/EventGridColumns.h"
 #include "platform/EventLogService.h"
 

@@ -4,7 +4,7 @@
 #include "FakeEventLogService.h"
 #include "TestSupport.h"
 #include "platform/SavedLogEventLogService.h"
-#include "platform/offline/OfflineEventLogService.h"
+#include "platform/offline/evt/OfflineEventLogService.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/CivilTime.h"
 #include "platform/TimeZoneRules.h"
 #ifndef _WIN32
-#include "platform/offline/OfflineTimeZoneService.h"
+#include "platform/offline/time/OfflineTimeZoneService.h"
 #endif
 
 #include <gtest/gtest.h>

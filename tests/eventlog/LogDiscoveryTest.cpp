@@ -1,7 +1,7 @@
 // Discovery of the registered logs and the target computer of the reader.
 #include "eventlog/EventLogReader.h"
 #include "eventlog/MessageExpansion.h"
-#include "platform/offline/OfflineRegistry.h"
+#include "platform/offline/registry/OfflineRegistry.h"
 
 #include "../platform/RealFixtures.h"
 #include "FakePlatform.h"

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the message table reader as an RT_MESSAGETABLE resource.
-#include "platform/offline/MessageTable.h"
+#include "platform/offline/messages/MessageTable.h"
 
 #include <cstddef>
 #include <cstdint>

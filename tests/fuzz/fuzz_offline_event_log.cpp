@@ -1,5 +1,5 @@
 // Fuzzes the offline event log service with whole log files: open, then read both ways.
-#include "platform/offline/OfflineEventLogService.h"
+#include "platform/offline/evt/OfflineEventLogService.h"
 
 #include <cstdlib>
 #include <filesystem>

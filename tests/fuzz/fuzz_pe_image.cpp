@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the PE reader as a message module and formats what it finds.
-#include "platform/offline/MessageFormatter.h"
-#include "platform/offline/MessageTable.h"
-#include "platform/offline/PeImage.h"
+#include "platform/offline/messages/MessageFormatter.h"
+#include "platform/offline/messages/MessageTable.h"
+#include "platform/offline/messages/PeImage.h"
 
 #include <cstddef>
 #include <cstdint>

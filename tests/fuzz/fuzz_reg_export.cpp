@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the registry export file reader and walks what it made of them.
-#include "platform/offline/RegExportFile.h"
+#include "platform/offline/registry/RegExportFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The offline computer name: the host name up to its first dot, at most 15 characters, and the
 // buffer contract of the computer-name query.
-#include "platform/offline/ComputerName.h"
+#include "platform/offline/host/ComputerName.h"
 #include "platform/HostIdentity.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The version note reader on ELF images made in memory: both classes and byte orders, notes in
 // sections and segments, and malformed or cut files.
-#include "platform/offline/ElfVersionNote.h"
+#include "platform/offline/host/ElfVersionNote.h"
 
 #include "ElfImageBuilder.h"
 #include "platform/HostIdentity.h"

@@ -1,5 +1,5 @@
 // Locating the live records of classic .evt files: clean, dirty, wrapped and damaged ones.
-#include "platform/offline/EvtLogImage.h"
+#include "platform/offline/evt/EvtLogImage.h"
 
 #include "EvtGenerator.h"
 #include "TestSupport.h"

@@ -1,4 +1,4 @@
-#include "platform/offline/LanguageChoice.h"
+#include "platform/offline/messages/LanguageChoice.h"
 
 #include <gtest/gtest.h>
 

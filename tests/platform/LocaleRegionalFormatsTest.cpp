@@ -1,4 +1,4 @@
-#include "platform/offline/LocaleRegionalFormats.h"
+#include "platform/offline/time/LocaleRegionalFormats.h"
 
 #include "TestSupport.h"
 #include "platform/RegionalFormats.h"

@@ -1,4 +1,4 @@
-#include "platform/offline/MessageFormatter.h"
+#include "platform/offline/messages/MessageFormatter.h"
 #include "platform/ErrorCodes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/offline/MessageTable.h"
+#include "platform/offline/messages/MessageTable.h"
 
 #include "RealFixtures.h"
 

@@ -1,7 +1,7 @@
 // The offline event log service over .evtx files: served by their signature whatever their name,
 // read both ways and by seek, and a Windows 7 system folder's logs found through its registry.
-#include "platform/offline/OfflineEventLogService.h"
 #include "platform/offline/OfflineSystem.h"
+#include "platform/offline/evt/OfflineEventLogService.h"
 
 #include "EvtxGenerator.h"
 #include "RealFixtures.h"

@@ -1,6 +1,6 @@
 // The offline event log service: opening logs of a system root and saved files, and reading
 // them in both directions with the platform's error codes.
-#include "platform/offline/OfflineEventLogService.h"
+#include "platform/offline/evt/OfflineEventLogService.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/offline/OfflineFileSystem.h"
+#include "platform/offline/files/OfflineFileSystem.h"
 
 #include "TempFolder.h"
 

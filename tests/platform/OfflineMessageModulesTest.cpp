@@ -1,4 +1,4 @@
-#include "platform/offline/OfflineMessageModules.h"
+#include "platform/offline/messages/OfflineMessageModules.h"
 #include "platform/ErrorCodes.h"
 
 #include "TempFolder.h"

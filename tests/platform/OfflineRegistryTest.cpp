@@ -1,6 +1,6 @@
-#include "platform/offline/OfflineRegistry.h"
+#include "platform/offline/registry/OfflineRegistry.h"
 #include "platform/ErrorCodes.h"
-#include "platform/offline/TextEncoding.h"
+#include "platform/offline/files/TextEncoding.h"
 
 #include "RealFixtures.h"
 #include "TempFolder.h"

@@ -1,5 +1,5 @@
 // The local zone's per-year rules derived from the system's time-zone database.
-#include "platform/offline/OfflineTimeZoneService.h"
+#include "platform/offline/time/OfflineTimeZoneService.h"
 
 #include "TestSupport.h"
 

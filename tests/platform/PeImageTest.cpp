@@ -1,6 +1,6 @@
-#include "platform/offline/PeImage.h"
+#include "platform/offline/messages/PeImage.h"
 #include "platform/ErrorCodes.h"
-#include "platform/offline/MessageTable.h"
+#include "platform/offline/messages/MessageTable.h"
 
 #include "TestModules.h"
 

@@ -1,7 +1,7 @@
-#include "platform/offline/RegExportFile.h"
+#include "platform/offline/registry/RegExportFile.h"
 #include "platform/ErrorCodes.h"
 #include "platform/Registry.h"
-#include "platform/offline/TextEncoding.h"
+#include "platform/offline/files/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

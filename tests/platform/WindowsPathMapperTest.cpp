@@ -1,4 +1,4 @@
-#include "platform/offline/WindowsPathMapper.h"
+#include "platform/offline/files/WindowsPathMapper.h"
 
 #include "TempFolder.h"
 

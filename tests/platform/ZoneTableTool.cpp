@@ -6,7 +6,7 @@
 // the day comes up) from 1990 to 2037,
 // and every minute around each change of offset.
 #include "eventlog/EventTime.h"
-#include "platform/offline/OfflineTimeZoneService.h"
+#include "platform/offline/time/OfflineTimeZoneService.h"
 
 #include <cinttypes>
 #include <cmath>

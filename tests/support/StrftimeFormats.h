@@ -4,7 +4,7 @@
 #include "platform/RegionalFormats.h"
 
 #ifndef _WIN32
-#include "platform/offline/LocaleRegionalFormats.h"
+#include "platform/offline/time/LocaleRegionalFormats.h"
 #endif
 
 #include <string>

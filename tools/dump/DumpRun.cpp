@@ -10,8 +10,8 @@
 #include "platform/Platform.h"
 #include "platform/SavedLogEventLogService.h"
 #include "platform/Utf.h"
-#include "platform/offline/OfflineEventLogService.h"
 #include "platform/offline/OfflineSystem.h"
+#include "platform/offline/evt/OfflineEventLogService.h"
 
 #include <cctype>
 #include <cstdlib>

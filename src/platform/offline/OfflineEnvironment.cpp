@@ -1,6 +1,6 @@
 #include "OfflineEnvironment.h"
 
-#include "TextEncoding.h"
+#include "platform/offline/files/TextEncoding.h"
 
 #include <algorithm>
 

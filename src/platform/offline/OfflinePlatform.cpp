@@ -1,8 +1,8 @@
 // The default platform on every OS but Windows: the offline system root.
 #include "platform/Platform.h"
 #include "platform/offline/OfflineSystem.h"
-#include "platform/offline/OfflineTimeZoneService.h"
 #include "platform/offline/SystemRoot.h"
+#include "platform/offline/time/OfflineTimeZoneService.h"
 
 namespace quillmark {
 

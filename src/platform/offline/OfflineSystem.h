@@ -4,10 +4,10 @@
 #include "platform/Platform.h"
 #include "platform/offline/OfflineAccountLookup.h"
 #include "platform/offline/OfflineEnvironment.h"
-#include "platform/offline/OfflineEventLogService.h"
-#include "platform/offline/OfflineFileSystem.h"
-#include "platform/offline/OfflineMessageModules.h"
-#include "platform/offline/OfflineRegistry.h"
+#include "platform/offline/evt/OfflineEventLogService.h"
+#include "platform/offline/files/OfflineFileSystem.h"
+#include "platform/offline/messages/OfflineMessageModules.h"
+#include "platform/offline/registry/OfflineRegistry.h"
 
 #include <filesystem>
 

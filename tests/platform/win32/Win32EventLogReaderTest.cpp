@@ -3,7 +3,7 @@
 #include "eventlog/EventLogReader.h"
 #include "platform/Registry.h"
 #include "platform/SavedLogEventLogService.h"
-#include "platform/offline/OfflineEventLogService.h"
+#include "platform/offline/evt/OfflineEventLogService.h"
 #include "platform/win32/Win32EventLogService.h"
 
 #include "TestSupport.h"

@@ -4,8 +4,8 @@
 #include "platform/win32/Win32MessageModules.h"
 
 #include "platform/ErrorCodes.h"
-#include "platform/offline/OfflineMessageModules.h"
-#include "platform/offline/PeImage.h"
+#include "platform/offline/messages/OfflineMessageModules.h"
+#include "platform/offline/messages/PeImage.h"
 
 #include "TestSupport.h"
 

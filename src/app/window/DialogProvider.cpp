@@ -1,0 +1,93 @@
+// The toolkit's dialogs behind the dialog provider, and the provider in use.
+#include "app/window/DialogProvider.h"
+
+#include "app/window/FileDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <algorithm>
+
+namespace quillmark {
+namespace {
+
+std::shared_ptr<DialogProvider> &currentProvider() {
+  static std::shared_ptr<DialogProvider> provider;
+  return provider;
+}
+
+} // namespace
+
+bool FileDialog::Execute(QWidget *Owner) {
+  return dialogProvider()->executeFileDialog(Owner, *this);
+}
+
+QStringList toolkitNameFilters(const QString &filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString &description = parts[i];
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    if (description.contains(QLatin1Char('(') + patterns + QLatin1Char(')')))
+      filters << description;
+    else
+      filters << description + QLatin1String(" (") + patterns + QLatin1Char(')');
+  }
+  return filters;
+}
+
+void QtDialogProvider::configure(QFileDialog &target, const FileDialog &dialog) {
+  const bool save = dialog.kind() == FileDialog::Kind::Save;
+  target.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // Both dialogs take a typed name of a file that does not exist yet.
+  target.setFileMode(QFileDialog::AnyFile);
+  target.setOption(QFileDialog::DontConfirmOverwrite, !dialog.OverwritePrompt);
+  target.setOption(QFileDialog::ReadOnly, false);
+  QString suffix = dialog.DefaultExt;
+  if (suffix.startsWith(QLatin1Char('.')))
+    suffix.remove(0, 1);
+  target.setDefaultSuffix(suffix);
+  const QStringList filters = toolkitNameFilters(dialog.Filter);
+  target.setNameFilters(filters);
+  if (!filters.isEmpty()) {
+    const int index = std::clamp(dialog.FilterIndex, 1, static_cast<int>(filters.size()));
+    target.selectNameFilter(filters[index - 1]);
+  }
+  if (!dialog.InitialDir.isEmpty())
+    target.setDirectory(dialog.InitialDir);
+  if (!dialog.FileName.isEmpty())
+    target.selectFile(dialog.FileName);
+}
+
+bool QtDialogProvider::executeFileDialog(QWidget *owner, FileDialog &dialog) {
+  QFileDialog target(owner);
+  configure(target, dialog);
+  if (target.exec() != QDialog::Accepted || target.selectedFiles().isEmpty())
+    return false;
+  dialog.FileName = QDir::toNativeSeparators(target.selectedFiles().constFirst());
+  return true;
+}
+
+void QtDialogProvider::showMessage(QWidget *owner, MessageKind kind, const QString &text) {
+  QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information,
+                  QApplication::applicationDisplayName(), text, QMessageBox::Ok, owner);
+  box.exec();
+}
+
+std::shared_ptr<DialogProvider> dialogProvider() {
+  std::shared_ptr<DialogProvider> &provider = currentProvider();
+  if (!provider)
+    provider = std::make_shared<QtDialogProvider>();
+  return provider;
+}
+
+std::shared_ptr<DialogProvider> setDialogProvider(std::shared_ptr<DialogProvider> provider) {
+  std::shared_ptr<DialogProvider> previous = std::move(currentProvider());
+  currentProvider() = std::move(provider);
+  return previous;
+}
+
+} // namespace quillmark

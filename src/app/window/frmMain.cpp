@@ -1,0 +1,760 @@
+// The main window: its design, and the commands Get Events, Load, Save and Exit, the details
+// pane and the filter box.
+#include "app/window/frmMain.h"
+
+#include "app/DiagnosticLog.h"
+#include "app/retrieval/EventRetrieval.h"
+#include "app/window/CommonMethods.h"
+#include "app/window/DialogProvider.h"
+#include "app/window/ErrorReporter.h"
+#include "app/window/ScreenCursor.h"
+#include "app/window/SystemComputerName.h"
+#include "eventfile/EventGridColumns.h"
+#include "eventfile/EventRowFiller.h"
+#include "eventlog/ReadFailureText.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+
+#include <exception>
+
+namespace quillmark {
+namespace {
+
+// The log the retrieval lists. (Its earlier plural name "Applications" is not registered: the
+// service opened the Application log for it all the same, but the message texts, looked up
+// under the log's name, were never found.)
+constexpr char16_t kApplicationLog[] = u"Application";
+
+// How often the rows listed during a retrieval are shown, in milliseconds.
+constexpr qint64 kShowRowsMs = 100;
+
+const QString kEventListFilter = QStringLiteral("Quillmark File (*.qmk)|*.qmk");
+
+QString fromU16(const std::u16string &text) {
+  return QString::fromStdU16String(text);
+}
+
+// The system's character upper-casing, one character at a time (surrogate pairs as one).
+std::u16string upperCased(std::u16string_view text) {
+  std::u16string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char16_t c = out[i];
+    if (QChar::isHighSurrogate(c) && i + 1 < out.size() && QChar::isLowSurrogate(out[i + 1])) {
+      const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, out[i + 1]));
+      if (QChar::requiresSurrogates(upper)) {
+        out[i] = QChar::highSurrogate(upper);
+        out[i + 1] = QChar::lowSurrogate(upper);
+      }
+      ++i;
+    } else {
+      const char32_t upper = QChar::toUpper(static_cast<char32_t>(c));
+      if (!QChar::requiresSurrogates(upper))
+        out[i] = static_cast<char16_t>(upper);
+    }
+  }
+  return out;
+}
+
+// The filter box's text, read anew for every record, upper-cased only when it changed.
+class SourceFilter {
+public:
+  explicit SourceFilter(const QLineEdit &box) : box_(box) {}
+
+  bool accepts(const std::u16string &source) {
+    const QString text = box_.text();
+    if (text != text_ || !ready_) {
+      text_ = text;
+      upper_ = upperCased(text.toStdU16String());
+      ready_ = true;
+    }
+    return upperCased(source).find(upper_) != std::u16string::npos;
+  }
+
+private:
+  const QLineEdit &box_;
+  QString text_;
+  std::u16string upper_;
+  bool ready_ = false;
+};
+
+// The caller's platform reading its event logs through the watch.
+Platform watchedPlatform(const Platform &platform, EventLogService *watched) {
+  Platform result = platform;
+  result.eventLog = watched;
+  return result;
+}
+
+// Enter and Return press a focused button, as Space does.
+class EnterClicksButton : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::KeyPress)
+      return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    auto *button = qobject_cast<QPushButton *>(watched);
+    if (button == nullptr || (key != Qt::Key_Return && key != Qt::Key_Enter))
+      return false;
+    if (button->isEnabled())
+      button->animateClick();
+    return true;
+  }
+};
+
+// The event list file a drop brings, or empty when it brings anything else.
+QString droppedEventList(const QMimeData *data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+    return {};
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile() ||
+      !url.toLocalFile().endsWith(QStringLiteral(".qmk"), Qt::CaseInsensitive))
+    return {};
+  return url.toLocalFile();
+}
+
+const QString kDialogFolderKey = QStringLiteral("dialogs/lastFolder");
+
+QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent) {
+  auto *label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->adjustSize();
+  return label;
+}
+
+QPushButton *makeButton(const QString &name, const QString &text, QWidget *parent) {
+  auto *button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+
+} // namespace
+
+// While a retrieval runs: no other command starts, header clicks do not sort, Esc stops it.
+// Leaving the scope puts the window back, and closes it when that was asked for meanwhile.
+class TfrmMain::RetrievalScope {
+public:
+  explicit RetrievalScope(TfrmMain &form) : form_(form), focus_(form_.focusWidget()) {
+    form_.retrieving_ = true;
+    form_.retrievalClock_.start();
+    // A focused button that is disabled would hand the focus on along the tab order, to Exit
+    // at last, where the next Space or Enter would close the window: the grid holds the focus
+    // meanwhile.
+    const QList<QPushButton *> busy = {form_.btnGetEvents, form_.btnLoad, form_.btnSave};
+    if (busy.contains(focus_.data()))
+      form_.grdEvents->setFocus(Qt::OtherFocusReason);
+    for (QPushButton *button : busy)
+      button->setEnabled(false);
+    form_.grdEvents->setHeaderSorting(false);
+    form_.cancelShortcut_->setEnabled(true);
+  }
+
+  ~RetrievalScope() {
+    form_.cancelShortcut_->setEnabled(false);
+    form_.pbRetrieval->hide();
+    form_.btnCancel->hide();
+    form_.grdEvents->setHeaderSorting(true);
+    for (QPushButton *button : {form_.btnGetEvents, form_.btnLoad, form_.btnSave})
+      button->setEnabled(true);
+    if (focus_ && focus_->window() == &form_ && focus_->isEnabled())
+      focus_->setFocus(Qt::OtherFocusReason);
+    form_.retrieving_ = false;
+    emit form_.retrievalFinished();
+    if (form_.closeRequested_)
+      QMetaObject::invokeMethod(&form_, &QWidget::close, Qt::QueuedConnection);
+  }
+
+private:
+  TfrmMain &form_;
+  QPointer<QWidget> focus_;
+};
+
+TfrmMain::TfrmMain(Platform &APlatform, QWidget *parent)
+    : QWidget(parent),
+      watchedLog_(APlatform.eventLog != nullptr
+                      ? std::make_unique<WatchedEventLogService>(*APlatform.eventLog)
+                      : nullptr),
+      platform_(watchedPlatform(APlatform, watchedLog_.get())),
+      EventLog(std::make_unique<TDoZoR_EventLog>(nullptr, platform_)),
+      imgEvents(makeEventPictures()), dlgOpen(FileDialog::Kind::Open),
+      dlgSave(FileDialog::Kind::Save) {
+  // No message texts until a retrieval asks for them, and never account names: the user column
+  // shows the SID text.
+  EventLog->SetExpandMessages(false);
+  EventLog->SetLookupSID(false);
+  dlgOpen.DefaultExt = QStringLiteral(".qmk");
+  dlgOpen.Filter = kEventListFilter;
+  dlgSave.DefaultExt = QStringLiteral(".qmk");
+  dlgSave.Filter = kEventListFilter;
+  dlgSave.FilterIndex = 0;
+  // Replacing an existing event list is asked about first.
+  dlgSave.OverwritePrompt = true;
+
+  buildControls();
+  buildKeyboard();
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::buildControls() {
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(QStringLiteral("Quillmark"));
+  setWindowIcon(programIcon());
+  QFont font(QStringLiteral("Segoe UI"));
+  font.setPixelSize(15);
+  setFont(font);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Base); // the window colour
+
+  constexpr QSize kClientSize(866, 579);
+  auto *form = new AlignLayout(this, kClientSize);
+  setLayout(form);
+
+  // The foot: the copyright notice at the very bottom, the version panel above it.
+  pnlCopyright = new Panel(QStringLiteral("pnlCopyright"), {kClientSize.width(), 29}, this);
+  pnlCopyright->setCaption(
+      QStringLiteral("Copyright \u00A9 The Quillmark developers. A viewer for the Application "
+                     "event log."));
+  form->addControl(pnlCopyright, Align::Bottom, {0, 0, kClientSize.width(), 29});
+  pnlVersion = new Panel(QStringLiteral("pnlVersion"), {kClientSize.width(), 19}, this);
+  form->addControl(pnlVersion, Align::Bottom, {0, 0, kClientSize.width(), 19});
+
+  // The button column on the right.
+  pnlButtons = new Panel(QStringLiteral("pnlButtons"), {108, 531}, this);
+  form->addControl(pnlButtons, Align::Right, {0, 0, 108, 531});
+  btnGetEvents = makeButton(QStringLiteral("btnGetEvents"), QStringLiteral("Get Events"), this);
+  btnLoad = makeButton(QStringLiteral("btnLoad"), QStringLiteral("Load"), this);
+  btnSave = makeButton(QStringLiteral("btnSave"), QStringLiteral("Save"), this);
+  btnExit = makeButton(QStringLiteral("btnExit"), QStringLiteral("Exit"), this);
+  int top = 13;
+  for (QPushButton *button : {btnGetEvents, btnLoad, btnSave, btnExit}) {
+    pnlButtons->addControl(button, Align::None, {9, top, 93, 31});
+    top += 36;
+  }
+  img1 = new QLabel(this);
+  img1->setObjectName(QStringLiteral("img1"));
+  img1->setPixmap(renderPicture(kEmblemPicture, {80, 80}, devicePixelRatioF()));
+  img1->setAlignment(Qt::AlignCenter);
+  pnlButtons->addControl(img1, Align::None, {15, 445, 80, 80}, akRight | akBottom);
+
+  // The main area: filter box on top, status line at the foot, grid and details between.
+  pnlMain = new Panel(QStringLiteral("pnlMain"), {758, 531}, this);
+  form->addControl(pnlMain, Align::Client, {0, 0, 758, 531});
+
+  pnlFilter = new Panel(QStringLiteral("pnlFilter"), {758, 50}, pnlMain);
+  pnlMain->addControl(pnlFilter, Align::Top, {0, 0, 758, 50});
+  lblFilterCaption =
+      makeLabel(QStringLiteral("lblFilterCaption"), QStringLiteral("Source Filter:"), pnlFilter);
+  pnlFilter->addControl(lblFilterCaption, Align::None, {8, 16, 0, 0}, akLeft | akTop, true);
+  edtFilter = new ButtonedEdit(pnlFilter);
+  edtFilter->setObjectName(QStringLiteral("edtFilter"));
+  edtFilter->button()->setIcon(QIcon(renderPicture(kFilterPicture, {16, 16}, devicePixelRatioF())));
+  edtFilter->altButton()->setIcon(
+      QIcon(renderPicture(kClearFilterPicture, {16, 16}, devicePixelRatioF())));
+  edtFilter->setButtonWidth(25);
+  edtFilter->setButtonVisible(false);
+  edtFilter->setAltButtonVisible(true);
+  pnlFilter->addControl(edtFilter, Align::None, {104, 13, 649, 28}, akLeft | akTop | akRight);
+
+  pnlCount = new Panel(QStringLiteral("pnlCount"), {758, 45}, pnlMain);
+  pnlMain->addControl(pnlCount, Align::Bottom, {0, 0, 758, 45});
+  lbl1 = makeLabel(QStringLiteral("lbl1"), QStringLiteral("Status:"), pnlCount);
+  pnlCount->addControl(lbl1, Align::None, {8, 6, 0, 0}, akLeft | akTop, true);
+  lblStatus = makeLabel(QStringLiteral("lblStatus"), QStringLiteral("Ready."), pnlCount);
+  pnlCount->addControl(lblStatus, Align::None, {72, 6, 0, 0}, akLeft | akTop, true);
+  pbRetrieval = new CaptionedProgressBar(pnlCount);
+  pbRetrieval->setObjectName(QStringLiteral("pbRetrieval"));
+  pbRetrieval->setTextVisible(true);
+  QFont progressFont = font;
+  progressFont.setPixelSize(12);
+  pbRetrieval->setFont(progressFont);
+  pbRetrieval->hide();
+  pnlCount->addControl(pbRetrieval, Align::None, {500, 7, 170, 20}, akTop | akRight);
+  btnCancel = makeButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), pnlCount);
+  btnCancel->setFocusPolicy(Qt::NoFocus); // outside the form's tab order; Esc does the same
+  btnCancel->hide();
+  pnlCount->addControl(btnCancel, Align::None, {676, 4, 75, 26}, akTop | akRight);
+
+  pnlInformation = new Panel(QStringLiteral("pnlInformation"), {758, 436}, pnlMain);
+  pnlMain->addControl(pnlInformation, Align::Client, {0, 0, 758, 436});
+  splInformation = new CollapsibleSplitter(Qt::Vertical, pnlInformation);
+  splInformation->setObjectName(QStringLiteral("splInformation"));
+  splInformation->setHandleWidth(7);
+  splInformation->setOpaqueResize(true);
+  pnlInformation->addControl(splInformation, Align::Client, {0, 0, 758, 436});
+
+  pnlGrid = new Panel(QStringLiteral("pnlGrid"), {758, 310}, splInformation);
+  pnlGrid->setPadding(5);
+  grdEvents = new EventGridView(imgEvents, pnlGrid);
+  grdEvents->setObjectName(QStringLiteral("grdEvents"));
+  QFont cellFont(QStringLiteral("Segoe UI"));
+  cellFont.setPixelSize(15);
+  grdEvents->setFont(cellFont);
+  pnlGrid->addControl(grdEvents, Align::Client, {0, 0, 748, 300});
+
+  pnlDetails = new Panel(QStringLiteral("pnlDetails"), {758, 119}, splInformation);
+  pnlDetails->setPadding(5);
+  mmoDetails = new Memo(pnlDetails);
+  mmoDetails->setObjectName(QStringLiteral("mmoDetails"));
+  pnlDetails->addControl(mmoDetails, Align::Client, {0, 0, 748, 109});
+
+  splInformation->addWidget(pnlGrid);
+  splInformation->addWidget(pnlDetails);
+  // The grid pane takes what the window gains or loses in height.
+  splInformation->setStretchFactor(0, 1);
+  splInformation->setStretchFactor(1, 0);
+
+  // The form's own size, and the bar 310 pixels below the splitter's top.
+  resize(kClientSize);
+  layout()->activate();
+  splInformation->setSizes({310, 119});
+
+  setTabOrder(edtFilter, grdEvents);
+  setTabOrder(grdEvents, mmoDetails);
+  setTabOrder(mmoDetails, btnGetEvents);
+  setTabOrder(btnGetEvents, btnLoad);
+  setTabOrder(btnLoad, btnSave);
+  setTabOrder(btnSave, btnExit);
+  edtFilter->setFocus();
+
+  if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    QRect place(QPoint(0, 0), kClientSize);
+    place.moveCenter(screen->availableGeometry().center());
+    move(place.topLeft());
+  }
+
+  cancelShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  cancelShortcut_->setContext(Qt::WindowShortcut);
+  cancelShortcut_->setEnabled(false);
+  connect(cancelShortcut_, &QShortcut::activated, this, &TfrmMain::cancelRetrieval);
+  connect(btnCancel, &QPushButton::clicked, this, &TfrmMain::cancelRetrieval);
+
+  // Every handler runs as a command: an error that escapes it goes to the error reporter.
+  connect(btnGetEvents, &QPushButton::clicked, this,
+          [this] { runCommand([this] { btnGetEventsClick(); }); });
+  connect(btnLoad, &QPushButton::clicked, this, [this] { runCommand([this] { btnLoadClick(); }); });
+  connect(btnSave, &QPushButton::clicked, this, [this] { runCommand([this] { btnSaveClick(); }); });
+  connect(btnExit, &QPushButton::clicked, this, [this] { runCommand([this] { btnExitClick(); }); });
+  connect(edtFilter, &ButtonedEdit::altButtonClicked, this,
+          [this] { runCommand([this] { edtFilterAltBtnClick(); }); });
+  connect(grdEvents, &EventGridView::selectCell, this, [this](int ACol, int ARow) {
+    runCommand([this, ACol, ARow] { grdEventsSelectCell(ACol, ARow); });
+  });
+}
+
+void TfrmMain::FormCreate() {
+  ShowVersion();
+}
+
+void TfrmMain::ShowVersion() {
+  const QString exe = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+  pnlVersion->setCaption(QStringLiteral("Version ") +
+                         fromU16(GetFileVersionText(exe.toStdU16String())));
+}
+
+void TfrmMain::setStatus(const QString &Text) {
+  lblStatus->setText(Text);
+  lblStatus->adjustSize();
+  lblStatus->repaint();
+}
+
+QString TfrmMain::programFolder() const {
+  QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+  if (!folder.endsWith(QDir::separator()))
+    folder += QDir::separator();
+  return folder;
+}
+
+void TfrmMain::btnGetEventsClick() {
+  const TraceScope trace(this, "btnGetEventsClick");
+  if (retrieving_)
+    return; // one retrieval at a time
+  // A text of blanks is not empty.
+  if (!edtFilter->text().isEmpty())
+    GetFilteredEvents();
+  else
+    GetNonFilteredEvents();
+}
+
+void TfrmMain::GetFilteredEvents() {
+  const TraceScope trace(this, "GetFilteredEvents");
+  retrieveEvents(true, QStringLiteral("Retrieving filtered Applications events.....please wait."),
+                 QStringLiteral("Retrieved: "));
+}
+
+void TfrmMain::GetNonFilteredEvents() {
+  const TraceScope trace(this, "GetNonFilteredEvents");
+  retrieveEvents(false, QStringLiteral("Retrieving Applications events.....please wait."),
+                 QStringLiteral("Retrieved "));
+}
+
+void TfrmMain::retrieveEvents(bool Filtered, const QString &StartText, const QString &EndText) {
+  if (retrieving_)
+    return;
+  QString failure;
+  {
+    const RetrievalScope retrieval(*this);
+    TEventGrid &grid = grdEvents->grid();
+    const auto cleanup = [&] {
+      Screen::setCursor(defaultCursor);
+      grid.EndUpdate(true); // ignored when the bracket was never opened
+      clearEventLog();
+    };
+    try {
+      setStatus(StartText);
+      Screen::setCursor(busyCursor);
+      // The rows are listed while the log is read, so the grid is emptied before the read; the
+      // details pane goes with the rows it showed.
+      grid.ClearRows();
+      mmoDetails->setText(QString());
+      grid.BeginUpdate();
+      SourceFilter filter(*edtFilter);
+      const bool cancelled = ReadEventLog([&](const TLogRecord &record) {
+        if (Filtered && !filter.accepts(record.Source))
+          return;
+        appendEventRow(grid, record);
+      });
+      const int R = grid.RowCount();
+      failure = cancelled ? QString() : ReadFailure();
+      if (cancelled)
+        setStatus(QStringLiteral("Retrieval cancelled: %1 events listed.").arg(R));
+      else if (!failure.isEmpty())
+        setStatus(QStringLiteral("Retrieving events failed: ") + failure);
+      else
+        setStatus(EndText + QString::number(R) + QStringLiteral(" events."));
+      QString name = fromU16(systemComputerName(platform_));
+      if (name.isEmpty())
+        name = systemFolder_.isEmpty() ? fromU16(GetLocalComputerName()) : systemFolder_;
+      setListedName(name);
+    } catch (...) {
+      cleanup();
+      // The status line does not go on claiming that the work goes on.
+      setStatus(QStringLiteral("Retrieving events failed: ") + errorText(std::current_exception()));
+      throw;
+    }
+    cleanup();
+  }
+  // Told once the window is usable again.
+  if (!failure.isEmpty()) {
+    failure[0] = failure[0].toUpper();
+    dialogProvider()->showMessage(this, MessageKind::Error, failure + QLatin1Char('.'));
+  }
+}
+
+bool TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List) {
+  // The component reads on the worker's thread, and nothing else touches it meanwhile; every
+  // record read is listed here, between passes of the event loop, while the read goes on.
+  EventRetrieval retrieval(*EventLog, *worker_, kApplicationLog);
+  retrieval_ = &retrieval;
+  const auto forget = qScopeGuard([this] { retrieval_ = nullptr; });
+  if (closeRequested_)
+    retrieval.cancel();
+  QTimer progress;
+  progress.setInterval(50);
+  connect(&progress, &QTimer::timeout, this, &TfrmMain::updateProgress);
+  progress.start();
+  // The rows listed so far reach the view while the update bracket stays open: the first ones
+  // at once, then a batch every kShowRowsMs, so that the view is not laid out anew for every few
+  // hundred rows. In between, a view scrolled to its last row fetches the rows listed meanwhile.
+  TEventGrid &grid = grdEvents->grid();
+  QElapsedTimer sinceShown;
+  retrieval.run(List, [&] {
+    if (grid.publishedRowCount() > 0 && sinceShown.isValid() && sinceShown.elapsed() < kShowRowsMs)
+      return;
+    grid.publishAppendedRows();
+    sinceShown.start();
+  });
+  return retrieval.cancelled();
+}
+
+QString TfrmMain::ReadFailure() const {
+  if (!systemFolder_.isEmpty() && !QFileInfo(systemFolder_).isDir())
+    return QString::fromStdString(systemRootProblem(systemFolder_.toStdString(), {}));
+  if (watchedLog_ == nullptr)
+    return QStringLiteral("no event log service");
+  const std::uint32_t code = watchedLog_->failure();
+  if (code == kErrorSuccess)
+    return {};
+  return QStringLiteral("cannot %1 log %2: ")
+             .arg(watchedLog_->openFailed() ? QStringLiteral("open") : QStringLiteral("read"),
+                  fromU16(kApplicationLog)) +
+         QString::fromStdString(logErrorReason(code));
+}
+
+void TfrmMain::clearEventLog() {
+  // The component is emptied at once. Freeing the records of a large log takes a noticeable
+  // time: the thread that read them frees them after the command has ended, and the next job
+  // waits for that.
+  worker_->run([this] {
+    discardedRecords_ = EventLog->takeRecords();
+    EventLog->Clear();
+  });
+  worker_->start([this] { TLogRecords().swap(discardedRecords_); });
+}
+
+void TfrmMain::updateProgress() {
+  if (!pbRetrieval->isVisible()) {
+    if (retrievalClock_.elapsed() < kProgressDelay)
+      return;
+    pbRetrieval->show();
+    btnCancel->show();
+  }
+  // The number of records is not known before the read ends: the bar shows that work goes
+  // on, with the number of records read so far (the listing follows close behind).
+  pbRetrieval->setRange(0, 0);
+  const qint64 read = retrieval_ != nullptr ? retrieval_->recordsRead() : 0;
+  pbRetrieval->setCaption(QStringLiteral("%1 records read").arg(read));
+}
+
+void TfrmMain::cancelRetrieval() {
+  if (retrieval_ != nullptr)
+    retrieval_->cancel();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event) {
+  if (retrieving_) {
+    // The retrieval ends first; its end closes the window.
+    closeRequested_ = true;
+    cancelRetrieval();
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void TfrmMain::grdEventsSelectCell(int /*ACol*/, int /*ARow*/) {
+  ShowEventDetails();
+}
+
+void TfrmMain::ShowEventDetails() {
+  const int R = grdEvents->SelectedRow();
+  const std::u16string T = grdEvents->grid().Cell(colDetails, R).AsString();
+  mmoDetails->setText(fromU16(T));
+}
+
+void TfrmMain::edtFilterAltBtnClick() {
+  edtFilter->clear();
+}
+
+QString TfrmMain::DialogFolder() const {
+  QString folder = QSettings().value(kDialogFolderKey).toString();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    // An installed program's folder is seldom writable (a Linux install, Windows' program
+    // files): the documents folder then.
+    folder = programFolder();
+    if (!QFileInfo(folder).isWritable())
+      folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  }
+  folder = QDir::toNativeSeparators(folder);
+  if (!folder.endsWith(QDir::separator()))
+    folder += QDir::separator();
+  return folder;
+}
+
+void TfrmMain::rememberDialogFolder(const QString &fileName) {
+  QSettings().setValue(kDialogFolderKey, QFileInfo(fileName).absolutePath());
+}
+
+void TfrmMain::btnSaveClick() {
+  if (retrieving_)
+    return;
+  const QString folder = DialogFolder();
+  dlgSave.InitialDir = folder;
+  dlgSave.FileName = folder + fromU16(GetLocalComputerName()) + QStringLiteral(".qmk");
+  if (!dlgSave.Execute(this))
+    return;
+  rememberDialogFolder(dlgSave.FileName);
+  Screen::setCursor(busyCursor);
+  TEventGrid &grid = grdEvents->grid();
+  bool bracketOpen = false;
+  try {
+    setStatus(QStringLiteral("Please wait. Saving file: ") + dlgSave.FileName +
+              QStringLiteral("....."));
+    grid.BeginUpdate();
+    bracketOpen = true;
+    grid.SaveToTextFile(dlgSave.FileName.toStdU16String(), u',', u'|', ekUnicode);
+    grid.EndUpdate(true);
+    bracketOpen = false;
+    dialogProvider()->showMessage(this, MessageKind::Information,
+                                  QStringLiteral("The file ") + dlgSave.FileName +
+                                      QStringLiteral(" has been saved."));
+  } catch (...) {
+    if (bracketOpen)
+      grid.EndUpdate(true);
+    Screen::setCursor(defaultCursor);
+    setStatus(QStringLiteral("The file ") + dlgSave.FileName +
+              QStringLiteral(" could not be saved."));
+    throw;
+  }
+  Screen::setCursor(defaultCursor);
+  setStatus(QStringLiteral("The file ") + dlgSave.FileName + QStringLiteral(" has been saved."));
+}
+
+void TfrmMain::btnLoadClick() {
+  if (retrieving_)
+    return;
+  dlgOpen.InitialDir = DialogFolder();
+  if (!dlgOpen.Execute(this))
+    return;
+  rememberDialogFolder(dlgOpen.FileName);
+  loadEventList(dlgOpen.FileName, true);
+}
+
+void TfrmMain::loadEventList(const QString &F, bool confirm) {
+  if (retrieving_)
+    return;
+  Screen::setCursor(busyCursor);
+  TEventGrid &grid = grdEvents->grid();
+  bool bracketOpen = false;
+  try {
+    setStatus(QStringLiteral("Please wait. Loading file: ") + F + QStringLiteral("....."));
+    grid.ClearRows();
+    mmoDetails->setText(QString()); // it showed a row no longer listed
+    setListedName(QFileInfo(F).fileName());
+    grdEvents->Refresh();
+    grid.BeginUpdate();
+    bracketOpen = true;
+    grid.LoadFromTextFile(F.toStdU16String(), u',', u'|', 0);
+    grid.EndUpdate(true);
+    bracketOpen = false;
+    if (confirm)
+      dialogProvider()->showMessage(this, MessageKind::Information, QStringLiteral("File loaded."));
+  } catch (...) {
+    if (bracketOpen)
+      grid.EndUpdate(true);
+    Screen::setCursor(defaultCursor);
+    setStatus(QStringLiteral("The file ") + F + QStringLiteral(" could not be loaded."));
+    throw;
+  }
+  Screen::setCursor(defaultCursor);
+  setStatus(QStringLiteral("The file ") + F + QStringLiteral(" has been loaded."));
+}
+
+void TfrmMain::setListedName(const QString &name) {
+  setWindowTitle(name.isEmpty() ? QStringLiteral("Quillmark")
+                                : QStringLiteral("Quillmark - ") + name);
+}
+
+QString TfrmMain::selectedEventText() {
+  const int R = grdEvents->SelectedRow();
+  if (R < 0)
+    return {};
+  TEventGrid &grid = grdEvents->grid();
+  static const char *const kTypes[] = {"Error", "Warning", "Information", "Audit Success",
+                                       "Audit Failure"};
+  const QString typeText = fromU16(grid.Cell(colStatus, R).AsString());
+  bool isNumber = false;
+  const int type = typeText.toInt(&isNumber);
+  QString text =
+      QStringLiteral("Type: ") +
+      (isNumber && type >= 0 && type <= 4 ? QString::fromLatin1(kTypes[type]) : typeText) +
+      QStringLiteral("\r\n");
+  for (int col = colDate; col < colDetails; ++col)
+    text += grdEvents->model()->headerData(col, Qt::Horizontal).toString() + QStringLiteral(": ") +
+            fromU16(grid.Cell(col, R).AsString()) + QStringLiteral("\r\n");
+  QString details = fromU16(grid.Cell(colDetails, R).AsString());
+  details.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  details.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+  details.replace(QLatin1Char('\r'), QStringLiteral("\r\n"));
+  return text + QStringLiteral("\r\n") + details;
+}
+
+void TfrmMain::copySelectedEvent() {
+  const QString text = selectedEventText();
+  if (!text.isEmpty())
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TfrmMain::filterOnSelectedSource() {
+  const int R = grdEvents->SelectedRow();
+  if (R < 0 || retrieving_)
+    return;
+  edtFilter->setText(fromU16(grdEvents->grid().Cell(colSource, R).AsString()));
+  btnGetEventsClick();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent *event) {
+  if (!retrieving_ && !droppedEventList(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent *event) {
+  const QString file = droppedEventList(event->mimeData());
+  if (file.isEmpty() || retrieving_)
+    return;
+  event->acceptProposedAction();
+  const QString native = QDir::toNativeSeparators(file);
+  // Loaded once the drop has ended, so that the source of the drag is not kept waiting.
+  QMetaObject::invokeMethod(
+      this, [this, native] { runCommand([this, native] { loadEventList(native, true); }); },
+      Qt::QueuedConnection);
+}
+
+void TfrmMain::buildKeyboard() {
+  const auto shortcut = [this](const QKeySequence &keys, auto action) {
+    auto *made = new QShortcut(keys, this);
+    made->setContext(Qt::WindowShortcut);
+    connect(made, &QShortcut::activated, this, action);
+    return made;
+  };
+  shortcut(QKeySequence(Qt::Key_F5), [this] { btnGetEvents->click(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { btnLoad->click(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { btnSave->click(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    edtFilter->setFocus(Qt::ShortcutFocusReason);
+    edtFilter->selectAll();
+  });
+  connect(edtFilter, &QLineEdit::returnPressed, this, [this] { btnGetEvents->click(); });
+  btnGetEvents->setToolTip(QStringLiteral("Get the events of the Application log (F5)"));
+  btnLoad->setToolTip(QStringLiteral("Load an event list file (Ctrl+O)"));
+  btnSave->setToolTip(QStringLiteral("Save the listed events to a file (Ctrl+S)"));
+  btnExit->setToolTip(QStringLiteral("Close the window (Alt+F4)"));
+  btnCancel->setToolTip(QStringLiteral("Stop the retrieval (Esc)"));
+  edtFilter->setToolTip(
+      QStringLiteral("List only the events whose source contains this text (Ctrl+F; Enter gets "
+                     "the events)"));
+
+  auto *enter = new EnterClicksButton(this);
+  for (QPushButton *button : {btnGetEvents, btnLoad, btnSave, btnExit})
+    button->installEventFilter(enter);
+
+  // The grid's own actions, on its context menu and its keys.
+  auto *copy = new QAction(QStringLiteral("Copy"), grdEvents);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this, [this] { runCommand([this] { copySelectedEvent(); }); });
+  auto *filterOn = new QAction(QStringLiteral("Filter on this source"), grdEvents);
+  connect(filterOn, &QAction::triggered, this,
+          [this] { runCommand([this] { filterOnSelectedSource(); }); });
+  grdEvents->addAction(copy);
+  grdEvents->addAction(filterOn);
+  grdEvents->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  setAcceptDrops(true);
+  setMinimumSize(kMinimumClientSize);
+}
+
+void TfrmMain::btnExitClick() {
+  close();
+}
+
+} // namespace quillmark

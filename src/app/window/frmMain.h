@@ -1,0 +1,160 @@
+// The program's only window: the event grid with its filter box, details pane and status line,
+// and the commands behind its buttons.
+#pragma once
+
+#include "app/retrieval/BackgroundWorker.h"
+#include "app/retrieval/WatchedEventLogService.h"
+#include "app/widgets/ButtonedEdit.h"
+#include "app/widgets/CaptionedProgressBar.h"
+#include "app/widgets/CollapsibleSplitter.h"
+#include "app/widgets/EventGridView.h"
+#include "app/widgets/Memo.h"
+#include "app/widgets/Panel.h"
+#include "app/window/FileDialog.h"
+#include "app/window/Pictures.h"
+#include "eventlog/EventLogComponent.h"
+#include "platform/Platform.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QShortcut;
+
+namespace quillmark {
+class EventRetrieval;
+}
+
+namespace quillmark {
+
+class TfrmMain : public QWidget {
+  Q_OBJECT
+  // The caller's platform with its event log service watched, so that a failed read is told
+  // from an empty log. Declared before the component, which reads through it.
+  std::unique_ptr<WatchedEventLogService> watchedLog_;
+  Platform platform_;
+
+public:
+  // The main window with all its controls in place, its event log component reading through
+  // platform.
+  explicit TfrmMain(Platform &platform = defaultPlatform(), QWidget *parent = nullptr);
+  ~TfrmMain() override;
+
+  // Controls, in the order the form declares them. The grid's columns are addressed by the
+  // indexes colStatus to colDetails of the grid model.
+  std::unique_ptr<TDoZoR_EventLog> EventLog;
+  Panel *pnlVersion;
+  Panel *pnlCopyright;
+  Panel *pnlButtons;
+  QPushButton *btnGetEvents;
+  QPushButton *btnSave;
+  QPushButton *btnExit;
+  Panel *pnlMain;
+  Panel *pnlFilter;
+  QLabel *lblFilterCaption;
+  ButtonedEdit *edtFilter;
+  Panel *pnlCount;
+  QLabel *lbl1;
+  QLabel *lblStatus;
+  Panel *pnlInformation;
+  CollapsibleSplitter *splInformation;
+  Panel *pnlGrid;
+  Panel *pnlDetails;
+  EventGridView *grdEvents;
+  Memo *mmoDetails;
+  ImageList imgEvents;
+  QPushButton *btnLoad;
+  FileDialog dlgOpen;
+  FileDialog dlgSave;
+  QLabel *img1;
+
+  // The retrieval's progress beside the status line, shown while a long retrieval runs, and
+  // the button that stops it (as Esc does).
+  CaptionedProgressBar *pbRetrieval;
+  QPushButton *btnCancel;
+
+  // Handlers.
+  void FormCreate();
+  void btnGetEventsClick();
+  void grdEventsSelectCell(int ACol, int ARow);
+  void edtFilterAltBtnClick();
+  void btnSaveClick();
+  void btnLoadClick();
+  void btnExitClick();
+
+  void GetFilteredEvents();
+  void GetNonFilteredEvents();
+  void ShowEventDetails();
+  void ShowVersion();
+
+  // The offline system folder the platform reads, when it reads one: named when it is missing,
+  // and in the title when its registry holds no computer name.
+  void setSystemFolder(const QString &folder) { systemFolder_ = folder; }
+  // Lists the rows of an event list file as Load does, without its dialog; confirm shows the
+  // message box that Load shows.
+  void loadEventList(const QString &fileName, bool confirm);
+  // The text of the selected event: every column with its title, then the full description.
+  QString selectedEventText();
+  // Copies the selected event's text to the clipboard.
+  void copySelectedEvent();
+  // Lists the events of the selected row's source.
+  void filterOnSelectedSource();
+
+  // Below this client size controls would cover one another.
+  static constexpr QSize kMinimumClientSize{640, 420};
+
+  // Whether a retrieval is running; while it runs no other command starts.
+  bool isRetrieving() const { return retrieving_; }
+  // Stops a running retrieval; the rows listed so far stay.
+  void cancelRetrieval();
+
+  // How long a retrieval runs before its progress bar shows, in milliseconds.
+  static constexpr int kProgressDelay = 300;
+
+signals:
+  // A retrieval ended, normally, cancelled or failed.
+  void retrievalFinished();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+
+private:
+  class RetrievalScope;
+
+  void buildControls();
+  void retrieveEvents(bool Filtered, const QString &StartText, const QString &EndText);
+  // Lists the records read; true when the retrieval was cancelled.
+  bool ReadEventLog(const std::function<void(const TLogRecord &)> &List);
+  // Why the read just made fell short; empty when it did not.
+  QString ReadFailure() const;
+  void buildKeyboard();
+  void setListedName(const QString &name);
+  // Where the file dialogs start: the folder last used, else the program folder when it is
+  // writable, else the user's documents folder; with a separator at its end.
+  QString DialogFolder() const;
+  static void rememberDialogFolder(const QString &fileName);
+  void clearEventLog();
+
+  void setStatus(const QString &Text);
+  QString programFolder() const;
+  void updateProgress();
+
+  QString systemFolder_;
+  bool retrieving_ = false;
+  bool closeRequested_ = false;
+  EventRetrieval *retrieval_ = nullptr; // set while a retrieval reads
+  QElapsedTimer retrievalClock_;
+  QShortcut *cancelShortcut_ = nullptr;
+  // Records of the latest retrieval taken from the component, freed by the worker after it.
+  TLogRecords discardedRecords_;
+  // Reads the log and frees its records; declared last, so it ends first.
+  std::unique_ptr<BackgroundWorker> worker_ = std::make_unique<BackgroundWorker>();
+};
+
+} // namespace quillmark

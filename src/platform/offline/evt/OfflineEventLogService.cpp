@@ -1,0 +1,377 @@
+// The event log service over the .evt and .evtx files of an offline Windows system folder.
+#include "platform/offline/evt/OfflineEventLogService.h"
+
+#include "platform/Environment.h"
+#include "platform/Registry.h"
+#include "platform/Utf.h"
+#include "platform/offline/evt/EvtLogImage.h"
+#include "platform/offline/evtx/EvtxLogImage.h"
+#include "platform/offline/files/FileBytes.h"
+#include "platform/offline/files/TextEncoding.h"
+#include "platform/offline/files/WindowsPathMapper.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace quillmark {
+
+namespace fs = std::filesystem;
+
+struct OfflineEventLogService::OpenLog {
+  std::shared_ptr<const EvtLogImage> image;
+  std::shared_ptr<const EvtxLogImage> evtx;
+  // Sequential reads continue from the record delivered last.
+  bool started = false;
+  std::size_t last = 0;
+};
+
+namespace {
+
+// The records of an open log, whichever kind of file holds them.
+struct Records {
+  const EvtLogImage *evt;
+  const EvtxLogImage *evtx;
+  std::size_t recordCount() const { return evtx ? evtx->recordCount() : evt->recordCount(); }
+  std::uint32_t recordNumber(std::size_t i) const {
+    return evtx ? evtx->recordNumber(i) : evt->recordNumber(i);
+  }
+  std::uint32_t recordLength(std::size_t i) const {
+    return evtx ? evtx->recordLength(i) : evt->recordLength(i);
+  }
+  void copyRecord(std::size_t i, std::uint8_t *out) const {
+    evtx ? evtx->copyRecord(i, out) : evt->copyRecord(i, out);
+  }
+};
+
+std::string asciiUpper(const std::u16string &text) {
+  std::string result;
+  for (char16_t c : text)
+    result.push_back(c >= u'a' && c <= u'z' ? static_cast<char>(c - 32)
+                                            : (c < 0x80 ? static_cast<char>(c) : '?'));
+  return result;
+}
+
+// Text with every %NAME% that the environment block defines replaced, as the system expands
+// REG_EXPAND_SZ values; other percent signs stay.
+std::u16string expandEnvironment(const std::u16string &text, const std::u16string &block) {
+  std::u16string result;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t close = text[i] == u'%' ? text.find(u'%', i + 1) : std::u16string::npos;
+    if (close == std::u16string::npos || close == i + 1) {
+      result.push_back(text[i++]);
+      continue;
+    }
+    const std::u16string_view name(text.data() + i + 1, close - i - 1);
+    bool found = false;
+    for (std::size_t start = 0; start < block.size() && block[start] != 0;) {
+      const std::size_t end = std::min(block.find(u'\0', start), block.size());
+      const std::u16string_view entry(block.data() + start, end - start);
+      const std::size_t equals = entry.find(u'=', 1);
+      if (equals != std::u16string_view::npos && equalsIgnoreCase(entry.substr(0, equals), name)) {
+        result.append(entry.substr(equals + 1));
+        found = true;
+        break;
+      }
+      start = end + 1;
+    }
+    if (found) {
+      i = close + 1;
+    } else {
+      result.push_back(text[i++]);
+    }
+  }
+  return result;
+}
+
+} // namespace
+
+OfflineEventLogService::OfflineEventLogService(fs::path systemRoot, Registry *registry,
+                                               Environment *environment)
+    : systemRoot_(std::move(systemRoot)), registry_(registry), environment_(environment) {}
+
+bool OfflineEventLogService::registeredLog(const std::u16string &logName, std::u16string &log,
+                                           fs::path &file, std::string &rejected) const {
+  if (registry_ == nullptr)
+    return false;
+  RegistryKey hklm = kNoRegistryKey;
+  if (registry_->connect(u"", hklm) != 0)
+    return false;
+  const std::u16string logs = u"SYSTEM\\CurrentControlSet\\Services\\EventLog\\";
+  RegistryKey key = kNoRegistryKey;
+  // A log the registry does not know opens the Application log.
+  log = logName;
+  if (logName.empty() || registry_->openKey(hklm, logs + logName, key) != 0) {
+    log = u"Application";
+    if (registry_->openKey(hklm, logs + log, key) != 0) {
+      registry_->closeKey(hklm);
+      return true;
+    }
+  }
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+  if (registry_->queryValue(key, u"File", &type, nullptr, &size) == 0 && size > 0 &&
+      (type == kRegSz || type == kRegExpandSz)) {
+    std::vector<std::uint8_t> data(size);
+    if (registry_->queryValue(key, u"File", nullptr, data.data(), &size) == 0) {
+      std::u16string value = utf16LeToText(std::span<const std::uint8_t>(data.data(), size));
+      value.resize(std::min(value.find(u'\0'), value.size()));
+      const std::u16string block =
+          environment_ != nullptr ? environment_->environmentStrings() : std::u16string();
+      const std::u16string expanded = expandEnvironment(value, block);
+      // The mapper reaches only what lies inside the root, symbolic links resolved.
+      const auto mapped = WindowsPathMapper(systemRoot_).map(expanded);
+      std::error_code ec;
+      if (mapped && fs::is_regular_file(*mapped, ec))
+        file = *mapped;
+      else
+        rejected = "the registry's File value of log " + utf16ToUtf8(log) + ", " +
+                   utf16ToUtf8(expanded) + ", names no regular file inside the system root " +
+                   systemRoot_.string();
+    }
+  }
+  registry_->closeKey(key);
+  registry_->closeKey(hklm);
+  return true;
+}
+
+OfflineEventLogService::~OfflineEventLogService() = default;
+
+EventLogHandle OfflineEventLogService::fail(std::uint32_t code) {
+  lastError_ = code;
+  return noEventLog;
+}
+
+fs::path OfflineEventLogService::logFile(const std::u16string &logName) const {
+  std::string where;
+  return logFile(logName, where);
+}
+
+fs::path OfflineEventLogService::logFile(const std::u16string &logName, std::string &why) const {
+  std::u16string log = logName;
+  fs::path registered;
+  std::string rejected;
+  const bool known = registeredLog(logName, log, registered, rejected);
+  if (!registered.empty())
+    return registered;
+  // The default files of the three standard logs; without a registry any other name opens the
+  // Application log, while a registered log of another name has no default file.
+  const std::string name = asciiUpper(log);
+  if (known && name != "APPLICATION" && name != "SYSTEM" && name != "SECURITY") {
+    why = rejected.empty() ? "the registry names no file for log " + utf16ToUtf8(log) : rejected;
+    return {};
+  }
+  const char16_t *file = u"AppEvent.Evt";
+  if (name == "SYSTEM")
+    file = u"SysEvent.Evt";
+  else if (name == "SECURITY")
+    file = u"SecEvent.Evt";
+  // Matched without regard to case, and only when it resolves inside the root, links included.
+  if (const auto found = WindowsPathMapper(systemRoot_).resolve({u"System32", u"config", file}))
+    return *found;
+  why = (rejected.empty() ? std::string() : rejected + "; ") + "no default file System32/config/" +
+        utf16ToUtf8(file) + " inside the system root " + systemRoot_.string() +
+        " (missing, or a link leading out of it)";
+  return {};
+}
+
+EventLogHandle OfflineEventLogService::open(const std::u16string &machine,
+                                            const std::u16string &logName) {
+  lastReason_.clear();
+  // An offline system has no other computers to reach.
+  if (!machine.empty())
+    return fail(kErrorRpcServerUnavailable);
+  std::string why;
+  const fs::path file = logFile(logName, why);
+  if (file.empty()) {
+    lastReason_ = why;
+    return fail(kErrorFileNotFound);
+  }
+  return openFile(file);
+}
+
+EventLogHandle OfflineEventLogService::openBackup(const std::u16string &path) {
+  lastReason_.clear();
+  if (path.empty()) {
+    lastReason_ = "no file name given";
+    return fail(kErrorFileNotFound);
+  }
+  return openFile(fs::path(path));
+}
+
+EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
+  FileBytes in;
+  if (!in.open(file, EvtLogImage::maxFileSize)) {
+    lastReason_ = in.reason();
+    // A file too large for a classic log's 32-bit offsets is not one.
+    return fail(in.error() == kErrorNotEnoughMemory ? kErrorEventLogFileCorrupt : in.error());
+  }
+  std::error_code ec;
+  const fs::path path = fs::absolute(file, ec);
+  const auto written = fs::last_write_time(file, ec);
+  if ((loaded_.image || loaded_.evtx) && loaded_.path == path && loaded_.size == in.size() &&
+      loaded_.written == written)
+    return loaded_.evtx ? openImage(loaded_.evtx) : openImage(loaded_.image);
+
+  // The header decides before the rest of the file is read.
+  const std::size_t headLength =
+      static_cast<std::size_t>(std::min<std::uint64_t>(in.size(), EvtLogImage::headerSize));
+  std::vector<std::uint8_t> bytes(headLength);
+  if (!in.readAt(0, bytes)) {
+    lastReason_ = in.reason();
+    return fail(kErrorEventLogFileCorrupt);
+  }
+  const bool evtx = EvtxLogImage::hasSignature(bytes);
+  if (!evtx && (in.size() < EvtLogImage::headerSize + EvtLogImage::eofRecordSize ||
+                !EvtLogImage::validHeader(bytes))) {
+    lastReason_ = file.string() + ": not a classic event log (bad header)";
+    return fail(kErrorEventLogFileCorrupt);
+  }
+  bytes.resize(static_cast<std::size_t>(in.size()));
+  if (!in.readAt(headLength, std::span(bytes).subspan(headLength))) {
+    lastReason_ = in.reason();
+    return fail(kErrorEventLogFileCorrupt);
+  }
+  LoadedFile loaded{path, in.size(), written, nullptr, nullptr};
+  const EventLogHandle handle = loadAndOpen(std::move(bytes), &loaded);
+  if (handle == noEventLog) {
+    lastReason_ = file.string() + (evtx ? ": an .evtx log that cannot be read (damaged)"
+                                        : ": not a classic event log (no end-of-file record, "
+                                          "no record)");
+    return handle;
+  }
+  loaded_ = std::move(loaded);
+  return handle;
+}
+
+EventLogHandle OfflineEventLogService::openBytes(std::vector<std::uint8_t> bytes) {
+  return loadAndOpen(std::move(bytes), nullptr);
+}
+
+EventLogHandle OfflineEventLogService::loadAndOpen(std::vector<std::uint8_t> bytes,
+                                                   LoadedFile *loaded) {
+  if (EvtxLogImage::hasSignature(bytes)) {
+    auto evtx = std::make_shared<EvtxLogImage>();
+    if (const std::uint32_t code = evtx->load(std::move(bytes)); code != 0)
+      return fail(code);
+    if (loaded != nullptr)
+      loaded->evtx = evtx;
+    return openImage(std::move(evtx));
+  }
+  auto image = std::make_shared<EvtLogImage>();
+  if (const std::uint32_t code = image->load(std::move(bytes)); code != 0)
+    return fail(code);
+  if (loaded != nullptr)
+    loaded->image = image;
+  return openImage(std::move(image));
+}
+
+EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtLogImage> image) {
+  auto log = std::make_unique<OpenLog>();
+  log->image = std::move(image);
+  const EventLogHandle handle = nextHandle_++;
+  logs_.emplace(handle, std::move(log));
+  lastError_ = kErrorSuccess;
+  lastReason_.clear();
+  return handle;
+}
+
+std::uint64_t OfflineEventLogService::skippedRecords(EventLogHandle log) const {
+  const auto found = logs_.find(log);
+  if (found == logs_.end())
+    return 0;
+  const OpenLog &open = *found->second;
+  return open.evtx ? open.evtx->skippedRecords() : open.image->damagedRecords();
+}
+
+EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtxLogImage> evtx) {
+  auto log = std::make_unique<OpenLog>();
+  log->evtx = std::move(evtx);
+  const EventLogHandle handle = nextHandle_++;
+  logs_.emplace(handle, std::move(log));
+  lastError_ = kErrorSuccess;
+  return handle;
+}
+
+bool OfflineEventLogService::close(EventLogHandle log) {
+  if (logs_.erase(log) == 0) {
+    lastError_ = kErrorInvalidHandle;
+    return false;
+  }
+  lastError_ = kErrorSuccess;
+  return true;
+}
+
+bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
+                                  std::uint32_t recordOffset, void *buffer,
+                                  std::uint32_t bufferSize, std::uint32_t &bytesRead,
+                                  std::uint32_t &bytesNeeded) {
+  bytesRead = 0;
+  bytesNeeded = 0;
+  const auto found = logs_.find(log);
+  if (found == logs_.end()) {
+    lastError_ = kErrorInvalidHandle;
+    return false;
+  }
+  OpenLog &open = *found->second;
+  const bool sequential = (flags & eventlogSequentialRead) != 0;
+  const bool seek = (flags & eventlogSeekRead) != 0;
+  const bool forwards = (flags & eventlogForwardsRead) != 0;
+  const bool backwards = (flags & eventlogBackwardsRead) != 0;
+  if (sequential == seek || forwards == backwards || (buffer == nullptr && bufferSize != 0)) {
+    lastError_ = kErrorInvalidParameter;
+    return false;
+  }
+
+  const Records image{open.image.get(), open.evtx.get()};
+  const std::size_t count = image.recordCount();
+  // The record to deliver first; count stands for "none".
+  std::size_t index = count;
+  if (seek) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (image.recordNumber(i) == recordOffset) {
+        index = i;
+        break;
+      }
+    if (index == count) {
+      lastError_ = kErrorInvalidParameter;
+      return false;
+    }
+  } else if (!open.started) {
+    index = count == 0 ? count : (forwards ? 0 : count - 1);
+  } else if (forwards) {
+    index = open.last + 1;
+  } else {
+    index = open.last == 0 ? count : open.last - 1;
+  }
+  if (index >= count) {
+    lastError_ = kErrorHandleEof;
+    return false;
+  }
+  if (image.recordLength(index) > bufferSize) {
+    bytesNeeded = image.recordLength(index);
+    lastError_ = kErrorInsufficientBuffer;
+    return false;
+  }
+
+  // As many whole records as fit, in the requested direction.
+  auto *out = static_cast<std::uint8_t *>(buffer);
+  std::uint32_t used = 0;
+  for (;;) {
+    const std::uint32_t length = image.recordLength(index);
+    if (length > bufferSize - used)
+      break;
+    image.copyRecord(index, out + used);
+    used += length;
+    open.started = true;
+    open.last = index;
+    if (forwards ? index + 1 >= count : index == 0)
+      break;
+    index = forwards ? index + 1 : index - 1;
+  }
+  bytesRead = used;
+  lastError_ = kErrorSuccess;
+  return true;
+}
+
+} // namespace quillmark

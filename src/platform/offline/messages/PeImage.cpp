@@ -1,0 +1,193 @@
+#include "platform/offline/messages/PeImage.h"
+
+#include "platform/ErrorCodes.h"
+#include "platform/LittleEndian.h"
+
+#include <algorithm>
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::uint32_t kResourceDirectoryIndex = 2;
+// A real image has at most 96 sections; more means a broken header.
+constexpr std::uint16_t kMaxSections = 96;
+
+} // namespace
+
+std::optional<PeImage> PeImage::parse(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') {
+    return std::nullopt;
+  }
+  const auto peOffset = le::u32(bytes, 0x3C);
+  if (!peOffset) {
+    return std::nullopt;
+  }
+  const std::uint64_t pe = *peOffset;
+  if (pe + 24 > bytes.size() || bytes[pe] != 'P' || bytes[pe + 1] != 'E' || bytes[pe + 2] != 0 ||
+      bytes[pe + 3] != 0) {
+    return std::nullopt;
+  }
+  const std::uint64_t coff = pe + 4;
+  const auto sectionCount = le::u16(bytes, coff + 2);
+  const auto optionalSize = le::u16(bytes, coff + 16);
+  if (!sectionCount || !optionalSize || *sectionCount > kMaxSections) {
+    return std::nullopt;
+  }
+  const std::uint64_t opt = coff + 20;
+  const auto magic = le::u16(bytes, opt);
+  if (!magic || (*magic != 0x10B && *magic != 0x20B)) {
+    return std::nullopt;
+  }
+  PeImage image;
+  image.bytes_ = bytes;
+  image.is64Bit_ = *magic == 0x20B;
+  const std::uint64_t countAt = opt + (image.is64Bit_ ? 108 : 92);
+  const std::uint64_t directoriesAt = opt + (image.is64Bit_ ? 112 : 96);
+  const auto headersSize = le::u32(bytes, opt + 60);
+  const auto directoryCount = le::u32(bytes, countAt);
+  if (!headersSize || !directoryCount) {
+    return std::nullopt;
+  }
+  image.headersSize_ = *headersSize;
+  const std::uint64_t sectionsAt = opt + *optionalSize;
+  for (std::uint16_t i = 0; i < *sectionCount; ++i) {
+    const std::uint64_t s = sectionsAt + 40ull * i;
+    const auto virtualSize = le::u32(bytes, s + 8);
+    const auto virtualAddress = le::u32(bytes, s + 12);
+    const auto rawSize = le::u32(bytes, s + 16);
+    const auto rawOffset = le::u32(bytes, s + 20);
+    if (!virtualSize || !virtualAddress || !rawSize || !rawOffset) {
+      return std::nullopt;
+    }
+    image.sections_.push_back(Section{*virtualAddress, *virtualSize, *rawSize, *rawOffset});
+  }
+  // The resource directory must lie inside the optional header that announces it.
+  if (*directoryCount > kResourceDirectoryIndex &&
+      directoriesAt + 8ull * (kResourceDirectoryIndex + 1) <= opt + *optionalSize) {
+    const auto rva = le::u32(bytes, directoriesAt + 8ull * kResourceDirectoryIndex);
+    const auto size = le::u32(bytes, directoriesAt + 8ull * kResourceDirectoryIndex + 4);
+    if (rva && size && *rva != 0 && *size != 0) {
+      // Offsets inside the tree are relative to its start and may reach to its section's end.
+      for (const Section &section : image.sections_) {
+        const std::uint64_t extent = std::max(section.virtualSize, section.rawSize);
+        if (*rva >= section.virtualAddress && *rva < section.virtualAddress + extent) {
+          const std::uint64_t delta = *rva - section.virtualAddress;
+          const std::uint64_t start = static_cast<std::uint64_t>(section.rawOffset) + delta;
+          const std::uint64_t end = std::min<std::uint64_t>(
+              static_cast<std::uint64_t>(section.rawOffset) + section.rawSize, bytes.size());
+          if (delta < section.rawSize && start < end) {
+            image.resourceArea_ = bytes.subspan(start, end - start);
+          }
+          break;
+        }
+      }
+    }
+  }
+  return image;
+}
+
+std::optional<std::span<const std::uint8_t>> PeImage::rvaSpan(std::uint32_t rva,
+                                                              std::uint32_t size) const {
+  for (const Section &section : sections_) {
+    const std::uint64_t extent = std::max(section.virtualSize, section.rawSize);
+    if (rva >= section.virtualAddress && rva < section.virtualAddress + extent) {
+      const std::uint64_t delta = rva - section.virtualAddress;
+      if (delta + size > section.rawSize) {
+        return std::nullopt;
+      }
+      const std::uint64_t start = section.rawOffset + delta;
+      if (start + size > bytes_.size()) {
+        return std::nullopt;
+      }
+      return bytes_.subspan(start, size);
+    }
+  }
+  if (rva < headersSize_ && static_cast<std::uint64_t>(rva) + size <= bytes_.size()) {
+    return bytes_.subspan(rva, size);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<PeImage::DirectoryEntry>> PeImage::directory(std::uint32_t offset) const {
+  const auto named = le::u16(resourceArea_, offset + 12ull);
+  const auto ids = le::u16(resourceArea_, offset + 14ull);
+  if (!named || !ids) {
+    return std::nullopt;
+  }
+  const std::uint64_t count = static_cast<std::uint64_t>(*named) + *ids;
+  const std::uint64_t first = offset + 16ull;
+  if (first + count * 8 > resourceArea_.size()) {
+    return std::nullopt;
+  }
+  std::vector<DirectoryEntry> entries;
+  entries.reserve(count);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint32_t nameField = *le::u32(resourceArea_, first + i * 8);
+    const std::uint32_t dataField = *le::u32(resourceArea_, first + i * 8 + 4);
+    entries.push_back(DirectoryEntry{nameField & 0x7FFFFFFFu, (nameField & 0x80000000u) != 0,
+                                     (dataField & 0x80000000u) != 0, dataField & 0x7FFFFFFFu});
+  }
+  return entries;
+}
+
+std::vector<PeImage::Resource> PeImage::resources(std::uint32_t type, std::uint32_t name,
+                                                  std::uint32_t &error) const {
+  std::vector<Resource> found;
+  error = kErrorResourceTypeNotFound;
+  if (resourceArea_.empty()) {
+    return found;
+  }
+  const auto find = [](const std::vector<DirectoryEntry> &entries,
+                       std::uint32_t id) -> const DirectoryEntry * {
+    for (const auto &entry : entries) {
+      if (!entry.named && entry.id == id && entry.subdirectory) {
+        return &entry;
+      }
+    }
+    return nullptr;
+  };
+  const auto types = directory(0);
+  if (!types) {
+    return found;
+  }
+  const DirectoryEntry *typeEntry = find(*types, type);
+  if (typeEntry == nullptr) {
+    return found;
+  }
+  error = kErrorResourceNameNotFound;
+  const auto names = directory(typeEntry->offset);
+  if (!names) {
+    return found;
+  }
+  const DirectoryEntry *nameEntry = find(*names, name);
+  if (nameEntry == nullptr) {
+    return found;
+  }
+  error = kErrorResourceLangNotFound;
+  const auto languages = directory(nameEntry->offset);
+  if (!languages) {
+    return found;
+  }
+  for (const auto &entry : *languages) {
+    if (entry.named || entry.subdirectory || entry.id > 0xFFFF) {
+      continue;
+    }
+    const auto rva = le::u32(resourceArea_, entry.offset + 0ull);
+    const auto size = le::u32(resourceArea_, entry.offset + 4ull);
+    if (!rva || !size) {
+      continue;
+    }
+    const auto data = rvaSpan(*rva, *size);
+    if (!data) {
+      continue;
+    }
+    found.push_back(Resource{static_cast<std::uint16_t>(entry.id), *data});
+  }
+  if (!found.empty()) {
+    error = kErrorSuccess;
+  }
+  return found;
+}
+
+} // namespace quillmark

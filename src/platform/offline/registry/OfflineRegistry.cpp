@@ -1,0 +1,261 @@
+#include "platform/offline/registry/OfflineRegistry.h"
+
+#include "platform/ErrorCodes.h"
+#include "platform/LittleEndian.h"
+#include "platform/offline/files/FileBytes.h"
+#include "platform/offline/files/TextEncoding.h"
+#include "platform/offline/registry/HiveFile.h"
+#include "platform/offline/registry/RegExportFile.h"
+
+#include <cstring>
+
+namespace quillmark {
+
+namespace {
+
+std::vector<std::u16string> splitKeyPath(const std::u16string &path) {
+  std::vector<std::u16string> parts;
+  std::u16string part;
+  for (const char16_t c : path) {
+    if (c == u'\\') {
+      if (!part.empty()) {
+        parts.push_back(std::move(part));
+      }
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty()) {
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+} // namespace
+
+OfflineRegistry::OfflineRegistry(WindowsPathMapper paths) : paths_(std::move(paths)) {}
+
+OfflineRegistry::OfflineRegistry(std::unique_ptr<RegistrySource> source)
+    : source_(std::move(source)), loaded_(true) {
+  if (!source_) {
+    loadError_ = kErrorFileNotFound;
+  }
+}
+
+OfflineRegistry::~OfflineRegistry() = default;
+
+std::uint32_t OfflineRegistry::load() {
+  if (loaded_) {
+    return loadError_;
+  }
+  loaded_ = true;
+  loadError_ = kErrorFileNotFound;
+  // The hive first; one that cannot be opened does not hide a readable export file beside it.
+  std::vector<std::string> problems;
+  if (const auto hive = paths_->resolve({u"System32", u"config", u"SYSTEM"})) {
+    if (const std::string problem = FileBytes::problem(*hive); !problem.empty()) {
+      problems.push_back(problem);
+    } else {
+      std::uint32_t error = 0;
+      source_ = HiveFile::open(*hive, error);
+      if (source_) {
+        loadError_ = kErrorSuccess;
+        return loadError_;
+      }
+      loadError_ = error;
+      problems.push_back(hive->string() + ": not a readable registry hive (error " +
+                         std::to_string(error) + ")");
+    }
+  }
+  if (const auto exported = paths_->resolve({u"System32", u"config", u"SYSTEM.reg"})) {
+    FileBytes in;
+    if (!in.open(*exported, RegExportFile::maxBytes)) {
+      loadError_ = in.error() == kErrorFileNotFound ? kErrorFileNotFound : kErrorAccessDenied;
+      problems.push_back(in.reason());
+    } else {
+      const std::vector<std::uint8_t> bytes = in.readAll();
+      std::uint32_t error = in.error();
+      if (error == kErrorSuccess)
+        source_ = RegExportFile::parse(bytes, error);
+      if (source_) {
+        loadError_ = kErrorSuccess;
+        return loadError_;
+      }
+      loadError_ = error == kErrorSuccess ? kErrorRegistryCorrupt : error;
+      problems.push_back(exported->string() + ": not a registry export file (error " +
+                         std::to_string(loadError_) + ")");
+    }
+  }
+  // A root without either file simply has no registry; only files that fail are a problem.
+  for (const std::string &problem : problems)
+    loadProblem_ += (loadProblem_.empty() ? "" : "; ") + problem;
+  return loadError_;
+}
+
+const OfflineRegistry::Subkeys &OfflineRegistry::subkeysOf(Node node) {
+  auto it = subkeyCache_.find(node);
+  if (it != subkeyCache_.end()) {
+    return it->second;
+  }
+  Subkeys subkeys;
+  subkeys.order = source_->subkeys(node);
+  subkeys.names.reserve(subkeys.order.size());
+  for (const Node child : subkeys.order) {
+    subkeys.names.push_back(source_->keyName(child));
+    // The first of two names equal but for case wins, as the registry keeps only one.
+    subkeys.byUpperName.emplace(upperText(subkeys.names.back()), child);
+  }
+  return subkeyCache_.emplace(node, std::move(subkeys)).first->second;
+}
+
+std::optional<RegistrySource::Node> OfflineRegistry::findSubkey(Node node,
+                                                                const std::u16string &name) {
+  const Subkeys &subkeys = subkeysOf(node);
+  const auto it = subkeys.byUpperName.find(upperText(name));
+  if (it != subkeys.byUpperName.end()) {
+    return it->second;
+  }
+  // A hive keeps no CurrentControlSet: the control set in use is named by Select\Current.
+  if (node == source_->systemKey() && equalsIgnoreCase(name, u"CurrentControlSet")) {
+    const auto select = findSubkey(node, u"Select");
+    if (!select) {
+      return std::nullopt;
+    }
+    const auto current = source_->value(*select, u"Current");
+    if (!current || current->data.size() < 4) {
+      return std::nullopt;
+    }
+    const std::uint32_t number = le::u32(current->data.data());
+    if (number == 0 || number > 999) {
+      return std::nullopt;
+    }
+    char16_t digits[4] = {static_cast<char16_t>(u'0' + number / 100),
+                          static_cast<char16_t>(u'0' + number / 10 % 10),
+                          static_cast<char16_t>(u'0' + number % 10), 0};
+    return findSubkey(node, u"ControlSet" + std::u16string(digits));
+  }
+  return std::nullopt;
+}
+
+RegistryKey OfflineRegistry::newHandle(OpenKey key) {
+  const RegistryKey handle = nextHandle_;
+  nextHandle_ += 4;
+  open_.emplace(handle, key);
+  return handle;
+}
+
+std::uint32_t OfflineRegistry::connect(const std::u16string &machine, RegistryKey &hklm) {
+  hklm = kNoRegistryKey;
+  if (!machine.empty()) {
+    // No network here: every named computer is out of reach, this one included.
+    return kErrorBadNetPath;
+  }
+  if (const std::uint32_t error = load(); error != kErrorSuccess) {
+    return error;
+  }
+  hklm = newHandle(OpenKey{true, 0});
+  return kErrorSuccess;
+}
+
+std::uint32_t OfflineRegistry::openKey(RegistryKey parent, const std::u16string &subKey,
+                                       RegistryKey &key) {
+  key = kNoRegistryKey;
+  const auto it = open_.find(parent);
+  if (it == open_.end()) {
+    return kErrorInvalidHandle;
+  }
+  OpenKey at = it->second;
+  for (const auto &part : splitKeyPath(subKey)) {
+    if (part.size() > 255) {
+      return kErrorFileNotFound;
+    }
+    if (at.machine) {
+      if (!equalsIgnoreCase(part, u"SYSTEM")) {
+        return kErrorFileNotFound;
+      }
+      at = OpenKey{false, source_->systemKey()};
+      continue;
+    }
+    const auto child = findSubkey(at.node, part);
+    if (!child) {
+      return kErrorFileNotFound;
+    }
+    at.node = *child;
+  }
+  key = newHandle(at);
+  return kErrorSuccess;
+}
+
+std::uint32_t OfflineRegistry::enumKey(RegistryKey key, std::uint32_t index, char16_t *name,
+                                       std::uint32_t &nameChars) {
+  const auto it = open_.find(key);
+  if (it == open_.end()) {
+    return kErrorInvalidHandle;
+  }
+  std::u16string found;
+  if (it->second.machine) {
+    if (index > 0) {
+      return kErrorNoMoreItems;
+    }
+    found = u"SYSTEM";
+  } else {
+    const Subkeys &subkeys = subkeysOf(it->second.node);
+    if (index >= subkeys.names.size()) {
+      return kErrorNoMoreItems;
+    }
+    found = subkeys.names[index];
+  }
+  if (name == nullptr || found.size() + 1 > nameChars) {
+    return kErrorMoreData;
+  }
+  std::memcpy(name, found.data(), found.size() * sizeof(char16_t));
+  name[found.size()] = 0;
+  nameChars = static_cast<std::uint32_t>(found.size());
+  return kErrorSuccess;
+}
+
+std::uint32_t OfflineRegistry::queryValue(RegistryKey key, const std::u16string &valueName,
+                                          std::uint32_t *type, std::uint8_t *data,
+                                          std::uint32_t *dataBytes) {
+  const auto it = open_.find(key);
+  if (it == open_.end()) {
+    return kErrorInvalidHandle;
+  }
+  if (data != nullptr && dataBytes == nullptr) {
+    return kErrorInvalidParameter;
+  }
+  if (it->second.machine) {
+    return kErrorFileNotFound;
+  }
+  const auto value = source_->value(it->second.node, valueName);
+  if (!value) {
+    return kErrorFileNotFound;
+  }
+  if (type != nullptr) {
+    *type = value->type;
+  }
+  const auto size = static_cast<std::uint32_t>(value->data.size());
+  if (dataBytes == nullptr) {
+    return kErrorSuccess;
+  }
+  if (data == nullptr) {
+    *dataBytes = size;
+    return kErrorSuccess;
+  }
+  if (*dataBytes < size) {
+    *dataBytes = size;
+    return kErrorMoreData;
+  }
+  if (size > 0) {
+    std::memcpy(data, value->data.data(), size);
+  }
+  *dataBytes = size;
+  return kErrorSuccess;
+}
+
+std::uint32_t OfflineRegistry::closeKey(RegistryKey key) {
+  return open_.erase(key) == 1 ? kErrorSuccess : kErrorInvalidHandle;
+}
+
+} // namespace quillmark

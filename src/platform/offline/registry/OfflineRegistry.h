@@ -1,0 +1,70 @@
+// The registry of an offline system: its SYSTEM hive, or its export file, as HKEY_LOCAL_MACHINE.
+#pragma once
+
+#include "platform/Registry.h"
+#include "platform/offline/files/WindowsPathMapper.h"
+#include "platform/offline/registry/RegistrySource.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace quillmark {
+
+// HKEY_LOCAL_MACHINE holds one key, SYSTEM, read from System32/config/SYSTEM (a hive) or, when
+// there is none or it cannot be opened, from System32/config/SYSTEM.reg (an export file).
+// CurrentControlSet resolves through Select\Current when the source has no key of that name. Names
+// compare without regard to case. Only this computer can be reached: named computers fail with 53.
+class OfflineRegistry : public Registry {
+public:
+  explicit OfflineRegistry(WindowsPathMapper paths);
+  // A registry over a source already at hand (tests, tools).
+  explicit OfflineRegistry(std::unique_ptr<RegistrySource> source);
+  ~OfflineRegistry() override;
+
+  std::uint32_t connect(const std::u16string &machine, RegistryKey &hklm) override;
+  std::uint32_t openKey(RegistryKey parent, const std::u16string &subKey,
+                        RegistryKey &key) override;
+  std::uint32_t enumKey(RegistryKey key, std::uint32_t index, char16_t *name,
+                        std::uint32_t &nameChars) override;
+  std::uint32_t queryValue(RegistryKey key, const std::u16string &valueName, std::uint32_t *type,
+                           std::uint8_t *data, std::uint32_t *dataBytes) override;
+  std::uint32_t closeKey(RegistryKey key) override;
+
+  // Why the registry files of the root cannot be read, naming them; empty when one can be read
+  // or there are none (loads the registry).
+  const std::string &problem() {
+    load();
+    return loadProblem_;
+  }
+
+  // Keys and connections open right now (for leak checks).
+  std::size_t openHandleCount() const { return open_.size(); }
+
+private:
+  using Node = RegistrySource::Node;
+  struct OpenKey {
+    bool machine = false; // HKEY_LOCAL_MACHINE itself, whose only subkey is SYSTEM
+    Node node = 0;
+  };
+  struct Subkeys {
+    std::vector<Node> order;
+    std::vector<std::u16string> names;
+    std::unordered_map<std::u16string, Node> byUpperName;
+  };
+
+  std::uint32_t load();
+  const Subkeys &subkeysOf(Node node);
+  std::optional<Node> findSubkey(Node node, const std::u16string &name);
+  RegistryKey newHandle(OpenKey key);
+
+  std::optional<WindowsPathMapper> paths_;
+  std::unique_ptr<RegistrySource> source_;
+  bool loaded_ = false;
+  std::uint32_t loadError_ = 0;
+  std::string loadProblem_;
+  std::unordered_map<RegistryKey, OpenKey> open_;
+  RegistryKey nextHandle_ = 0x1000;
+  std::unordered_map<Node, Subkeys> subkeyCache_;
+};
+
+} // namespace quillmark
