@@ -788,6 +788,35 @@ private slots:
     expectComponentEmpty(form);
   }
 
+  // A log with damaged records lists the intact ones and says how many it passed over.
+  void damagedRecordsAreCountedInTheStatus() {
+    TestWindow window(bulkEvents(50));
+    auto &[root, dialogs, form] = window;
+    const QString log = root.folder() + QStringLiteral("/System32/config/AppEvent.Evt");
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    // Spoil the signatures of the 3rd and 7th records ("LfLe" after each record's length).
+    int at = 0x30;
+    for (int i = 0; i < 7; ++i) {
+      const quint32 length = quint8(bytes[at]) | quint8(bytes[at + 1]) << 8 |
+                             quint8(bytes[at + 2]) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+      if (i == 2 || i == 6)
+        bytes[at + 4] = 'X';
+      at += int(length);
+    }
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    form.btnGetEvents->click();
+    QCOMPARE(form.grdEvents->grid().RowCount(), 48);
+    QCOMPARE(form.lblStatus->text(),
+             QStringLiteral("Retrieved 48 events. Skipped 2 damaged records."));
+    QVERIFY(dialogs->messages.empty());
+    expectSettled(form);
+  }
+
   void aReadThatFailsHalfwayKeepsItsRows() {
     // The log's second read fails for good: the records of the first stay listed.
     class HalfwayService : public EventLogService {

@@ -27,6 +27,9 @@ public:
             std::uint32_t &bytesNeeded) override;
   bool close(EventLogHandle log) override { return inner_.close(log); }
   std::uint32_t lastError() const override { return inner_.lastError(); }
+  std::uint64_t skippedRecords(EventLogHandle log) const override {
+    return inner_.skippedRecords(log);
+  }
 
 private:
   EventLogHandle opened(EventLogHandle log);

@@ -435,12 +435,18 @@ void TfrmMain::retrieveEvents(bool Filtered, const QString &StartText, const QSt
       });
       const int R = grid.RowCount();
       failure = cancelled ? QString() : ReadFailure();
+      // Records passed over as damaged are said after the count, so that a damaged log never
+      // looks complete.
+      const std::uint64_t skipped = EventLog->SkippedRecords();
+      const QString skippedText =
+          skipped == 0 ? QString()
+                       : QStringLiteral(" Skipped %1 damaged records.").arg(qulonglong(skipped));
       if (cancelled)
-        setStatus(QStringLiteral("Retrieval cancelled: %1 events listed.").arg(R));
+        setStatus(QStringLiteral("Retrieval cancelled: %1 events listed.").arg(R) + skippedText);
       else if (!failure.isEmpty())
         setStatus(QStringLiteral("Retrieving events failed: ") + failure);
       else
-        setStatus(EndText + QString::number(R) + QStringLiteral(" events."));
+        setStatus(EndText + QString::number(R) + QStringLiteral(" events.") + skippedText);
       QString name = fromU16(systemComputerName(platform_));
       if (name.isEmpty())
         name = systemFolder_.isEmpty() ? fromU16(GetLocalComputerName()) : systemFolder_;
