@@ -664,6 +664,27 @@ private slots:
     expectComponentEmpty(form);
   }
 
+  // A text file in UTF-8 is read as UTF-16: its first field becomes thousands of garbled
+  // characters, of which the error box quotes only the start.
+  void errorBoxOfABadEventListQuotesOnlyTheStartOfTheCell() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    const QString file = root.folder() + QStringLiteral("/utf8.qmk");
+    QFile bad(file);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 200; ++i)
+      bad.write("2,01/06/2021 23:59:59,0,MyKUPService,100,,TESTHOST,text of a line\r\n");
+    bad.close();
+    dialogs->choose(file);
+    form.btnLoad->click();
+    QCOMPARE(dialogs->messages.size(), 1u);
+    const QString text = dialogs->messages[0].text;
+    QVERIFY2(text.endsWith(QStringLiteral("…' is not a valid integer value")), qPrintable(text));
+    QVERIFY2(text.size() <= 120, qPrintable(text));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 could not be loaded.").arg(file));
+    expectSettled(form);
+  }
+
   void failedLoadOfAMissingFile() {
     TestWindow window;
     auto &[root, dialogs, form] = window;
