@@ -9,6 +9,7 @@
 #include "eventlog/TextCase.h"
 #include "platform/EventLogService.h"
 #include "platform/LittleEndian.h"
+#include "platform/ScopeExit.h"
 #include "platform/Sid.h"
 #include "platform/TimeZoneRules.h"
 
@@ -170,28 +171,23 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &machine, const std::u16st
   FSL.clear();
   ClearRecords();
   skipped_ = 0;
-  expansionCache_.start();
+  expander_.startRead();
 
   // Without a handle the run ends with the service's reason; the record list stays empty.
   const EventLogHandle log = service.open(machine, logName);
   if (log == noEventLog) {
-    expansionCache_.finish();
+    expander_.finishRead();
     return service.lastError();
   }
 
   // Empty the account cache and the expansion cache and close the log however the run ends,
   // also when the handler throws: the exception reaches the caller, the stored records stay.
-  struct Finish {
-    TEventLog &reader;
-    EventLogService &service;
-    EventLogHandle log;
-    ~Finish() {
-      reader.skipped_ += service.skippedRecords(log);
-      reader.FSL.clear();
-      reader.expansionCache_.finish();
-      service.close(log);
-    }
-  } finish{*this, service, log};
+  const ScopeExit finish([&] {
+    skipped_ += service.skippedRecords(log);
+    FSL.clear();
+    expander_.finishRead();
+    service.close(log);
+  });
 
   // One buffer for the whole run; it grows only for a record that does not fit.
   std::vector<std::uint8_t> buffer(initialBufferSize);
@@ -260,31 +256,31 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &machine, const std::u16st
   return 0;
 }
 
-void TEventLog::decodeRecord(std::span<const std::uint8_t> ARecord,
-                             const std::vector<std::u16string> &AFilterNames, ZoneYears &AZone,
+void TEventLog::decodeRecord(std::span<const std::uint8_t> rawRecord,
+                             const std::vector<std::u16string> &filterNames, ZoneYears &zone,
                              bool &Cancel) {
   namespace f = evtrecord;
-  const std::uint8_t *R = ARecord.data();
-  const std::size_t length = ARecord.size();
+  const std::uint8_t *R = rawRecord.data();
+  const std::size_t length = rawRecord.size();
 
   TLogRecord work;
   std::size_t next = 0;
-  work.Source = f::text(ARecord, f::sourceName, next);
+  work.Source = f::text(rawRecord, f::sourceName, next);
 
   // Accepted when the source equals one of the filter's names, whatever the letter case; a
   // rejected record is neither stored nor shown to the handler.
-  if (!AFilterNames.empty() && !SourceAccepted(work.Source, AFilterNames))
+  if (!filterNames.empty() && !SourceAccepted(work.Source, filterNames))
     return;
 
   // The computer name follows the source name's NUL.
-  work.Computer = f::text(ARecord, next, next);
+  work.Computer = f::text(rawRecord, next, next);
 
   // The SID only when the record says it has one, and within its stated size.
   const std::uint32_t sidLength = le::u32(R + f::userSidLength);
   const std::uint32_t sidOffset = le::u32(R + f::userSidOffset);
   std::span<const std::uint8_t> sid;
   if (sidLength != 0 && sidOffset < length)
-    sid = ARecord.subspan(sidOffset, std::min<std::size_t>(sidLength, length - sidOffset));
+    sid = rawRecord.subspan(sidOffset, std::min<std::size_t>(sidLength, length - sidOffset));
   if (!sid.empty() && isValidSid(sid)) {
     // Records of one account follow each other: the text of the latest SID is kept.
     if (!std::equal(sid.begin(), sid.end(), lastSid_.begin(), lastSid_.end())) {
@@ -331,7 +327,7 @@ void TEventLog::decodeRecord(std::span<const std::uint8_t> ARecord,
   std::size_t at = first, units = 0;
   std::uint32_t walked = 0;
   for (; walked < numStrings && at < length; ++walked) {
-    const std::size_t n = f::textLength(ARecord, at);
+    const std::size_t n = f::textLength(rawRecord, at);
     bounds.emplace_back(at, n);
     units += n + (walked > 0 ? 1 : 0);
     at += 2 * (n + 1);
@@ -341,7 +337,7 @@ void TEventLog::decodeRecord(std::span<const std::uint8_t> ARecord,
     if (i > 0)
       insertText[out++] = u'\r';
     const auto [from, n] = bounds[i];
-    f::copyText(ARecord, from, n, insertText.data() + out);
+    f::copyText(rawRecord, from, n, insertText.data() + out);
     bounds[i] = {out, n};
     out += n;
   }
@@ -350,7 +346,7 @@ void TEventLog::decodeRecord(std::span<const std::uint8_t> ARecord,
   const std::uint32_t eventId = le::u32(R + f::eventId);
   work.EventID = eventId & 0xFFFF;
   work.EventType = MapEventType(le::u16(R + f::eventType));
-  work.DateTime = EventTimeToDateTime(le::u32(R + f::timeGenerated), FCTTL, AZone);
+  work.DateTime = EventTimeToDateTime(le::u32(R + f::timeGenerated), FCTTL, zone);
 
   const std::uint16_t category = le::u16(R + f::eventCategory);
   if (FExpand) {

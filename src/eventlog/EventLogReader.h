@@ -1,8 +1,8 @@
 // The reader: the registered logs and the records of the latest read of one log.
 #pragma once
 
-#include "eventlog/ExpansionCache.h"
 #include "eventlog/LogRecord.h"
+#include "eventlog/MessageExpander.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
@@ -81,24 +81,23 @@ public:
   bool keepsRecords() const { return keepRecords_; }
   void setKeepRecords(bool keep) { keepRecords_ = keep; }
 
-  Platform &GetPlatform() const { return platform_; }
-  RegistryHandle RegistryConnection() const { return hkLM; }
+  Platform &platform() const { return platform_; }
+  RegistryHandle registryConnection() const { return hkLM; }
+  // Keeps a connection opened outside discovery (message expansion opens one when discovery
+  // has not) as the reader's own: used by later reads and closed when Machine changes.
+  void adoptRegistryConnection(RegistryHandle connection) { hkLM = connection; }
+  MessageExpander &messageExpander() { return expander_; }
 
   // Reads in a row that deliver nothing (failing with 1500, or with 122 after growing)
   // after which a read gives up.
   static constexpr int MaxFailedReads = 16;
 
 private:
-  friend void ExpandMessageTexts(TEventLog &Reader, const std::u16string &Source,
-                                 std::uint32_t EventID, std::uint16_t CategoryNumber,
-                                 const std::vector<std::u16string_view> &InsertStrings,
-                                 std::u16string &CategoryText, std::u16string &DescriptionText);
-
   std::uint32_t ReadLog(const std::u16string &machine, const std::u16string &logName,
                         const std::u16string &sourceFilter);
-  // Decodes one record, ARecord being exactly its Length bytes (at least the fixed part);
+  // Decodes one record, rawRecord being exactly its Length bytes (at least the fixed part);
   // filterNames are the accepted sources in upper case, none meaning all.
-  void decodeRecord(std::span<const std::uint8_t> ARecord,
+  void decodeRecord(std::span<const std::uint8_t> rawRecord,
                     const std::vector<std::u16string> &filterNames, ZoneYears &zone, bool &Cancel);
   void SortRange(std::int32_t L, std::int32_t R);
   void closeRegistryConnection();
@@ -122,8 +121,9 @@ private:
   // Read newest first (else oldest first).
   bool FRO = true;
   bool keepRecords_ = true;
-  // Module lists, environment and messages kept during one read (emptied at its start and end).
-  ExpansionCache expansionCache_;
+  // Category and description texts from the sources' message modules, with what one read has
+  // fetched kept until its end.
+  MessageExpander expander_{*this};
   // Where each insert string of the record being decoded lies in its insert text, and the
   // strings themselves; kept to reuse their room from record to record.
   std::vector<std::pair<std::size_t, std::size_t>> insertBounds_;

@@ -6,6 +6,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/ScopeExit.h"
 
 namespace quillmark {
 
@@ -136,17 +137,11 @@ bool ShellFileExists(Platform &platform, const std::u16string &Path) {
   FileSystem &files = *platform.fileSystem;
   void *oldValue = nullptr;
   const bool switched = files.fsRedirectionAvailable() && files.disableFsRedirection(oldValue);
-  bool described = false;
-  try {
-    described = files.shellDescribes(Path);
-  } catch (...) {
+  const ScopeExit revert([&] {
     if (switched)
       files.revertFsRedirection(oldValue);
-    throw;
-  }
-  if (switched)
-    files.revertFsRedirection(oldValue);
-  return described;
+  });
+  return files.shellDescribes(Path);
 }
 
 } // namespace quillmark

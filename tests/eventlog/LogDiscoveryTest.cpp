@@ -29,7 +29,7 @@ TEST(LogDiscoveryTest, NoContainersLeavesTheListEmpty) {
   Platform none;
   TEventLog reader(true, none);
   EXPECT_EQ(reader.ContainerCount(), 0u);
-  EXPECT_EQ(reader.RegistryConnection(), 0u);
+  EXPECT_EQ(reader.registryConnection(), 0u);
 }
 
 TEST(LogDiscoveryTest, MachineIsStoredAsGiven) {
@@ -79,7 +79,7 @@ TEST_F(LogDiscoveryRegistryTest, AnUnreachableComputerGivesTheThreeStandardLogs)
   EXPECT_EQ(reader.GetCont(0), (TLogContainer{u"Application", u""}));
   EXPECT_EQ(reader.GetCont(1), (TLogContainer{u"Security", u""}));
   EXPECT_EQ(reader.GetCont(2), (TLogContainer{u"System", u""}));
-  EXPECT_EQ(reader.RegistryConnection(), 0u);
+  EXPECT_EQ(reader.registryConnection(), 0u);
   reader.DiscoverContainers();
   EXPECT_EQ(fake.registry.connects, 2); // tried again
 }
@@ -101,17 +101,17 @@ TEST_F(LogDiscoveryRegistryTest, MachineNamesWithBackslashesAreUsedUnchanged) {
 
 TEST_F(LogDiscoveryRegistryTest, AnotherMachineClosesTheConnectionTheSameOneInOtherCaseDoesNot) {
   TEventLog reader(true, fake.platform);
-  EXPECT_EQ(reader.RegistryConnection(), 0u);
+  EXPECT_EQ(reader.registryConnection(), 0u);
   EXPECT_EQ(fake.registry.connects, 0);
   reader.SetMachine(u"HostA");
   reader.DiscoverContainers();
-  const RegistryHandle first = reader.RegistryConnection();
+  const RegistryHandle first = reader.registryConnection();
   ASSERT_NE(first, 0u);
   reader.SetMachine(u"hosta");
-  EXPECT_EQ(reader.RegistryConnection(), first);
+  EXPECT_EQ(reader.registryConnection(), first);
   EXPECT_EQ(fake.registry.openHandles(), 1u);
   reader.SetMachine(u"HostB");
-  EXPECT_EQ(reader.RegistryConnection(), 0u);
+  EXPECT_EQ(reader.registryConnection(), 0u);
   EXPECT_EQ(fake.registry.openHandles(), 0u);
   reader.RefreshData(false);
   EXPECT_EQ(fake.registry.connects, 2);

@@ -97,12 +97,12 @@ TEST_F(MessageExpansionTest, ConnectsOnceAndRetriesAfterAFailure) {
   EXPECT_EQ(expand(u"Svc", 100, 0, {}).second, u"");
   EXPECT_EQ(expand(u"Svc", 100, 0, {}).second, u"");
   EXPECT_EQ(fake.registry.connects, 2);
-  EXPECT_EQ(reader.RegistryConnection(), 0u);
+  EXPECT_EQ(reader.registryConnection(), 0u);
   fake.registry.connectError = 0;
   EXPECT_EQ(expand(u"Svc", 100, 0, {}).second, u"Text");
   EXPECT_EQ(expand(u"Svc", 100, 0, {}).second, u"Text");
   EXPECT_EQ(fake.registry.connects, 3);
-  EXPECT_NE(reader.RegistryConnection(), 0u);
+  EXPECT_NE(reader.registryConnection(), 0u);
 }
 
 TEST_F(MessageExpansionTest, ARemoteMachineIsAlwaysGivenTwoBackslashes) {

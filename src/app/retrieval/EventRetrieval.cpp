@@ -1,6 +1,8 @@
 // The retrieval's read on the worker thread and its listing on the window's thread.
 #include "app/retrieval/EventRetrieval.h"
 
+#include "platform/ScopeExit.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,7 +91,9 @@ void EventRetrieval::run(const std::function<void(const TLogRecord &)> &list,
     stream_.finish();
   });
 
-  try {
+  {
+    // When the listing fails the read must not go on pushing into the stream.
+    ScopeExit stopOnFailure([this] { stop(); });
     EventSlicer slicer(kEventSliceMs);
     std::vector<RecordStream::Batch> batches;
     for (;;) {
@@ -119,10 +123,7 @@ void EventRetrieval::run(const std::function<void(const TLogRecord &)> &list,
           slicer.processEvents();
       }
     }
-  } catch (...) {
-    // The listing failed: the read must not go on pushing into the stream.
-    stop();
-    throw;
+    stopOnFailure.release();
   }
   worker_.finish();
   // The batches listed last go back to the worker to be freed there.

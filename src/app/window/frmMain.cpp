@@ -12,6 +12,7 @@
 #include "eventfile/EventGridColumns.h"
 #include "eventfile/EventRowFiller.h"
 #include "eventlog/ReadFailureText.h"
+#include "platform/ScopeExit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -414,12 +415,12 @@ void TfrmMain::retrieveEvents(bool Filtered, const QString &StartText, const QSt
   {
     const RetrievalScope retrieval(*this);
     TEventGrid &grid = grdEvents->grid();
-    const auto cleanup = [&] {
-      Screen::setCursor(defaultCursor);
-      grid.EndUpdate(true); // ignored when the bracket was never opened
-      clearEventLog();
-    };
     try {
+      const ScopeExit cleanup([&] {
+        Screen::setCursor(defaultCursor);
+        grid.EndUpdate(true); // ignored when the bracket was never opened
+        clearEventLog();
+      });
       setStatus(StartText);
       Screen::setCursor(busyCursor);
       // The rows are listed while the log is read, so the grid is emptied before the read; the
@@ -428,13 +429,13 @@ void TfrmMain::retrieveEvents(bool Filtered, const QString &StartText, const QSt
       mmoDetails->setText(QString());
       grid.BeginUpdate();
       SourceFilter filter(*edtFilter);
-      const bool cancelled = ReadEventLog([&](const TLogRecord &record) {
+      const bool cancelled = readEventLog([&](const TLogRecord &record) {
         if (Filtered && !filter.accepts(record.Source))
           return;
         appendEventRow(grid, record);
       });
       const int R = grid.RowCount();
-      failure = cancelled ? QString() : ReadFailure();
+      failure = cancelled ? QString() : readFailure();
       // Records passed over as damaged are said after the count, so that a damaged log never
       // looks complete.
       const std::uint64_t skipped = EventLog->SkippedRecords();
@@ -452,12 +453,10 @@ void TfrmMain::retrieveEvents(bool Filtered, const QString &StartText, const QSt
         name = systemFolder_.isEmpty() ? fromU16(GetLocalComputerName()) : systemFolder_;
       setListedName(name);
     } catch (...) {
-      cleanup();
       // The status line does not go on claiming that the work goes on.
       setStatus(QStringLiteral("Retrieving events failed: ") + errorText(std::current_exception()));
       throw;
     }
-    cleanup();
   }
   // Told once the window is usable again.
   if (!failure.isEmpty()) {
@@ -466,7 +465,7 @@ void TfrmMain::retrieveEvents(bool Filtered, const QString &StartText, const QSt
   }
 }
 
-bool TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List) {
+bool TfrmMain::readEventLog(const std::function<void(const TLogRecord &)> &List) {
   // The component reads on the worker's thread, and nothing else touches it meanwhile; every
   // record read is listed here, between passes of the event loop, while the read goes on.
   EventRetrieval retrieval(*EventLog, *worker_, kApplicationLog);
@@ -492,7 +491,7 @@ bool TfrmMain::ReadEventLog(const std::function<void(const TLogRecord &)> &List)
   return retrieval.cancelled();
 }
 
-QString TfrmMain::ReadFailure() const {
+QString TfrmMain::readFailure() const {
   if (!systemFolder_.isEmpty() && !QFileInfo(systemFolder_).isDir())
     return QString::fromStdString(systemRootProblem(systemFolder_.toStdString(), {}));
   if (watchedLog_ == nullptr)
@@ -561,7 +560,7 @@ void TfrmMain::edtFilterAltBtnClick() {
   edtFilter->clear();
 }
 
-QString TfrmMain::DialogFolder() const {
+QString TfrmMain::dialogFolder() const {
   QString folder = QSettings().value(kDialogFolderKey).toString();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
     // An installed program's folder is seldom writable (a Linux install, Windows' program
@@ -583,7 +582,7 @@ void TfrmMain::rememberDialogFolder(const QString &fileName) {
 void TfrmMain::btnSaveClick() {
   if (retrieving_)
     return;
-  const QString folder = DialogFolder();
+  const QString folder = dialogFolder();
   dlgSave.InitialDir = folder;
   dlgSave.FileName = folder + fromU16(GetLocalComputerName()) + QStringLiteral(".qmk");
   if (!dlgSave.Execute(this))
@@ -591,34 +590,30 @@ void TfrmMain::btnSaveClick() {
   rememberDialogFolder(dlgSave.FileName);
   Screen::setCursor(busyCursor);
   TEventGrid &grid = grdEvents->grid();
-  bool bracketOpen = false;
   try {
+    const ScopeExit restoreCursor([] { Screen::setCursor(defaultCursor); });
     setStatus(QStringLiteral("Please wait. Saving file: ") + dlgSave.FileName +
               QStringLiteral("....."));
-    grid.BeginUpdate();
-    bracketOpen = true;
-    grid.SaveToTextFile(dlgSave.FileName.toStdU16String(), u',', u'|', ekUnicode);
-    grid.EndUpdate(true);
-    bracketOpen = false;
+    {
+      grid.BeginUpdate();
+      const ScopeExit endUpdate([&] { grid.EndUpdate(true); });
+      grid.SaveToTextFile(dlgSave.FileName.toStdU16String(), u',', u'|', ekUnicode);
+    }
     dialogProvider()->showMessage(this, MessageKind::Information,
                                   QStringLiteral("The file ") + dlgSave.FileName +
                                       QStringLiteral(" has been saved."));
   } catch (...) {
-    if (bracketOpen)
-      grid.EndUpdate(true);
-    Screen::setCursor(defaultCursor);
     setStatus(QStringLiteral("The file ") + dlgSave.FileName +
               QStringLiteral(" could not be saved."));
     throw;
   }
-  Screen::setCursor(defaultCursor);
   setStatus(QStringLiteral("The file ") + dlgSave.FileName + QStringLiteral(" has been saved."));
 }
 
 void TfrmMain::btnLoadClick() {
   if (retrieving_)
     return;
-  dlgOpen.InitialDir = DialogFolder();
+  dlgOpen.InitialDir = dialogFolder();
   if (!dlgOpen.Execute(this))
     return;
   rememberDialogFolder(dlgOpen.FileName);
@@ -630,28 +625,24 @@ void TfrmMain::loadEventList(const QString &F, bool confirm) {
     return;
   Screen::setCursor(busyCursor);
   TEventGrid &grid = grdEvents->grid();
-  bool bracketOpen = false;
   try {
+    const ScopeExit restoreCursor([] { Screen::setCursor(defaultCursor); });
     setStatus(QStringLiteral("Please wait. Loading file: ") + F + QStringLiteral("....."));
     grid.ClearRows();
     mmoDetails->setText(QString()); // it showed a row no longer listed
     setListedName(QFileInfo(F).fileName());
     grdEvents->Refresh();
-    grid.BeginUpdate();
-    bracketOpen = true;
-    grid.LoadFromTextFile(F.toStdU16String(), u',', u'|', 0);
-    grid.EndUpdate(true);
-    bracketOpen = false;
+    {
+      grid.BeginUpdate();
+      const ScopeExit endUpdate([&] { grid.EndUpdate(true); });
+      grid.LoadFromTextFile(F.toStdU16String(), u',', u'|', 0);
+    }
     if (confirm)
       dialogProvider()->showMessage(this, MessageKind::Information, QStringLiteral("File loaded."));
   } catch (...) {
-    if (bracketOpen)
-      grid.EndUpdate(true);
-    Screen::setCursor(defaultCursor);
     setStatus(QStringLiteral("The file ") + F + QStringLiteral(" could not be loaded."));
     throw;
   }
-  Screen::setCursor(defaultCursor);
   setStatus(QStringLiteral("The file ") + F + QStringLiteral(" has been loaded."));
 }
 

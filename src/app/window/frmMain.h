@@ -130,14 +130,14 @@ private:
   void buildControls();
   void retrieveEvents(bool Filtered, const QString &StartText, const QString &EndText);
   // Lists the records read; true when the retrieval was cancelled.
-  bool ReadEventLog(const std::function<void(const TLogRecord &)> &List);
+  bool readEventLog(const std::function<void(const TLogRecord &)> &List);
   // Why the read just made fell short; empty when it did not.
-  QString ReadFailure() const;
+  QString readFailure() const;
   void buildKeyboard();
   void setListedName(const QString &name);
   // Where the file dialogs start: the folder last used, else the program folder when it is
   // writable, else the user's documents folder; with a separator at its end.
-  QString DialogFolder() const;
+  QString dialogFolder() const;
   static void rememberDialogFolder(const QString &fileName);
   void clearEventLog();
 

@@ -81,7 +81,7 @@ TEST(Win32EventLogReader, DiscoveryListsTheLogsOfTheSystemsRegistry) {
   }
   EXPECT_TRUE(application);
   EXPECT_TRUE(system);
-  EXPECT_NE(reader.RegistryConnection(), 0u);
+  EXPECT_NE(reader.registryConnection(), 0u);
 }
 
 TEST(Win32EventLogReader, UnreachableComputerGivesTheOpenErrorAndNoRecords) {
