@@ -380,7 +380,7 @@ TEST(EvtLogImageTest, SmallWindowOntoTheFileLocatesAndCopiesWhatTheWholeBytesGiv
     ASSERT_GT(whole.recordCount(), 2u) << c.what;
     const auto file = dir.path() / "log.evt";
     test::writeFile(file, c.bytes);
-    for (std::size_t capacity : {64u, 200u, 1024u, 4000u}) {
+    for (std::size_t capacity : {8u, 64u, 200u, 1024u, 4000u}) {
       ByteWindow loading = fileWindow(file, capacity);
       EvtLogImage image;
       ASSERT_EQ(image.load(loading), 0u) << c.what << ", window " << capacity;

@@ -177,10 +177,9 @@ std::uint32_t EvtLogImage::locate() {
   flags_ = 0;
   begin_ = end_ = currentNumber_ = oldestNumber_ = 0;
   size_ = bytes_->size();
-  const std::uint8_t *header =
-      size_ >= headerSize + eofRecordSize ? bytes_->bytesAt(0, headerSize) : nullptr;
-  if (header == nullptr || size_ > maxFileSize ||
-      !validHeader(std::span<const std::uint8_t>(header, headerSize)))
+  std::uint8_t header[headerSize];
+  if (size_ < headerSize + eofRecordSize || size_ > maxFileSize || !bytes_->copy(0, header) ||
+      !validHeader(header))
     return kErrorEventLogFileCorrupt;
   areaSize_ = size_ - headerSize;
   flags_ = le::u32(header + 0x24);
