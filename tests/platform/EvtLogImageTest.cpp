@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #ifndef _WIN32
 #include <sys/mman.h>
@@ -454,8 +455,9 @@ TEST(EvtLogImageTest, FileCutShortWhileLocatingIsRefused) {
 }
 
 #ifndef _WIN32
-// The largest file a log can be: offsets near 4 GiB must not wrap in 32 bits. The bytes are an
-// untouched anonymous mapping, so only the pages written take memory.
+// The largest file a log can be: offsets near 4 GiB must not wrap in 32 bits, in memory or read
+// from the file. The bytes are an untouched anonymous mapping and a sparse file, so only the
+// pages written take room.
 TEST(EvtLogImageTest, EndRecordSplitAtTheEndOfAFourGigabyteFileIsFound) {
   const std::size_t size = 0xFFFFFFFF;
   void *map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
@@ -464,11 +466,19 @@ TEST(EvtLogImageTest, EndRecordSplitAtTheEndOfAFourGigabyteFileIsFound) {
     GTEST_SKIP() << "no room for a 4 GiB mapping";
   std::shared_ptr<const void> owner(
       map, [size](const void *p) { ::munmap(const_cast<void *>(p), size); });
+  TempFolder dir("evt-huge");
+  const auto path = dir.path() / "huge.evt";
+  test::writeFile(path, {});
+  std::filesystem::resize_file(path, size);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
   auto *bytes = static_cast<std::uint8_t *>(map);
-  auto put = [bytes](std::uint64_t at, std::uint32_t v) {
-    for (std::uint64_t i = 0; i < 4; ++i) // wraps into the record area like the log does
-      bytes[at + i < size ? at + i : at + i - size + 0x30] =
-          static_cast<std::uint8_t>(v >> (8 * i));
+  auto put = [&](std::uint64_t at, std::uint32_t v) {
+    for (std::uint64_t i = 0; i < 4; ++i) { // wraps into the record area like the log does
+      const std::uint64_t to = at + i < size ? at + i : at + i - size + 0x30;
+      bytes[to] = static_cast<std::uint8_t>(v >> (8 * i));
+      file.seekp(static_cast<std::streamoff>(to));
+      file.put(static_cast<char>(bytes[to]));
+    }
   };
   const std::uint64_t eof = 0xFFFFFFF0; // its fourth word runs across the end of the file
   put(0, 0x30);
@@ -488,12 +498,18 @@ TEST(EvtLogImageTest, EndRecordSplitAtTheEndOfAFourGigabyteFileIsFound) {
                                  0x28};
   for (std::uint64_t i = 0; i < 10; ++i)
     put(eof + 4 * i, words[i]);
-  EvtLogImage image;
-  ASSERT_EQ(image.load(std::span<const std::uint8_t>(bytes, size), owner), 0u);
-  EXPECT_FALSE(image.recoveredByScan());
-  EXPECT_EQ(image.endRecord(), eof);
-  EXPECT_EQ(image.currentRecordNumber(), 9u);
-  EXPECT_EQ(image.recordCount(), 0u);
+  file.close();
+  ASSERT_TRUE(file) << "cannot write a sparse 4 GiB file";
+  EvtLogImage inMemory, fromFile;
+  ASSERT_EQ(inMemory.load(std::span<const std::uint8_t>(bytes, size), owner), 0u);
+  ByteWindow window = fileWindow(path, 4096);
+  ASSERT_EQ(fromFile.load(window), 0u);
+  for (const EvtLogImage *image : {&inMemory, &fromFile}) {
+    EXPECT_FALSE(image->recoveredByScan());
+    EXPECT_EQ(image->endRecord(), eof);
+    EXPECT_EQ(image->currentRecordNumber(), 9u);
+    EXPECT_EQ(image->recordCount(), 0u);
+  }
 }
 #endif
 
