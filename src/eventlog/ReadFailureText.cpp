@@ -14,6 +14,8 @@ std::string logErrorReason(std::uint32_t code) {
     return "file not found (error 2)";
   case kErrorEventLogFileCorrupt:
     return "not an event log or corrupt (error 1500)";
+  case kErrorEventLogFileChanged:
+    return "log file changed during the read (error 1503)";
   case kErrorRpcServerUnavailable:
     return "computer cannot be reached (error 1722)";
   default:

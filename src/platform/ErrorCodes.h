@@ -24,6 +24,7 @@ inline constexpr std::uint32_t kErrorMessageNotFound = 317; // ERROR_MR_MID_NOT_
 inline constexpr std::uint32_t kErrorRegistryCorrupt = 1015;
 inline constexpr std::uint32_t kErrorNoneMapped = 1332;
 inline constexpr std::uint32_t kErrorEventLogFileCorrupt = 1500;
+inline constexpr std::uint32_t kErrorEventLogFileChanged = 1503;
 inline constexpr std::uint32_t kErrorRpcServerUnavailable = 1722;
 inline constexpr std::uint32_t kErrorResourceTypeNotFound = 1813;
 inline constexpr std::uint32_t kErrorResourceNameNotFound = 1814;

@@ -1,5 +1,8 @@
-// Fuzzes the offline event log service with whole log files: open, then read both ways.
+// Fuzzes the offline event log service with whole log files: open, then read both ways; and the
+// classic log image located through a small window onto the file against the whole bytes.
+#include "platform/offline/evt/EvtLogImage.h"
 #include "platform/offline/evt/OfflineEventLogService.h"
+#include "platform/offline/files/ByteWindow.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +45,41 @@ void readAll(quillmark::OfflineEventLogService &service, quillmark::EventLogHand
   std::abort(); // never ends: a loop
 }
 
+// The image located through a small window onto the file must be the one located in
+// the whole bytes, and give the same records, copied newest first through another window.
+void compareWindowed(const std::string &file, const std::vector<std::uint8_t> &bytes) {
+  using quillmark::ByteWindow;
+  using quillmark::EvtLogImage;
+  EvtLogImage whole;
+  const std::uint32_t wholeResult = whole.load(bytes);
+  // From a few bytes to a few hundredths of the file, so that big inputs stay quick.
+  const std::size_t capacity =
+      8 + (bytes.empty() ? 0 : bytes.back() % 64) * (bytes.size() / 1024 + 1);
+  quillmark::FileBytes in, again;
+  if (!in.open(file, EvtLogImage::maxFileSize) || !again.open(file, EvtLogImage::maxFileSize))
+    std::abort();
+  ByteWindow loading(std::move(in), capacity);
+  EvtLogImage windowed;
+  if (windowed.load(loading) != wholeResult || windowed.recordCount() != whole.recordCount() ||
+      windowed.damagedRecords() != whole.damagedRecords() ||
+      windowed.skippedBytes() != whole.skippedBytes() ||
+      windowed.recoveredByScan() != whole.recoveredByScan() ||
+      windowed.beginRecord() != whole.beginRecord() || windowed.endRecord() != whole.endRecord())
+    std::abort();
+  ByteWindow reading(std::move(again), capacity);
+  std::vector<std::uint8_t> a, b;
+  for (std::size_t i = whole.recordCount(); i-- > 0;) {
+    if (windowed.recordNumber(i) != whole.recordNumber(i) ||
+        windowed.recordLength(i) != whole.recordLength(i))
+      std::abort();
+    a.resize(whole.recordLength(i));
+    b.resize(whole.recordLength(i));
+    whole.copyRecord(i, a.data());
+    if (!windowed.copyRecord(i, reading, b.data()) || a != b)
+      std::abort();
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -57,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
   const EventLogHandle fromFile = service.openBackup(std::u16string(file.begin(), file.end()));
   const std::uint32_t fileError = service.lastError();
+  compareWindowed(file, bytes);
   const EventLogHandle forwards = service.openBytes(bytes);
   if ((forwards == noEventLog) != (fromFile == noEventLog) ||
       (forwards == noEventLog && service.lastError() != fileError))

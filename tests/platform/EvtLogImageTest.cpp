@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #ifndef _WIN32
 #include <sys/mman.h>
@@ -16,6 +17,7 @@ namespace quillmark {
 namespace {
 
 using test::sampleEvents;
+using test::TempFolder;
 using Bytes = std::vector<std::uint8_t>;
 
 std::uint32_t le32(const Bytes &b, std::size_t at) {
@@ -312,9 +314,150 @@ TEST(EvtLogImageTest, DamagedRecordsAreCountedAndTheRestKept) {
   EXPECT_EQ(half.damagedRecords(), 10u);
 }
 
+// Logs of every shape read through a small window onto their file: split records, records
+// longer than the window, damage and a scan must give what the whole bytes in memory give.
+struct Located {
+  std::vector<std::uint32_t> numbers, lengths;
+  std::uint64_t damaged, skipped;
+  bool scanned;
+  std::uint32_t begin, end, current, oldest;
+  bool operator==(const Located &) const = default;
+};
+
+Located located(const EvtLogImage &image) {
+  Located l{numbersOf(image),          {},
+            image.damagedRecords(),    image.skippedBytes(),
+            image.recoveredByScan(),   image.beginRecord(),
+            image.endRecord(),         image.currentRecordNumber(),
+            image.oldestRecordNumber()};
+  for (std::size_t i = 0; i < image.recordCount(); ++i)
+    l.lengths.push_back(image.recordLength(i));
+  return l;
+}
+
+ByteWindow fileWindow(const std::filesystem::path &file, std::size_t capacity) {
+  FileBytes in;
+  EXPECT_TRUE(in.open(file, EvtLogImage::maxFileSize)) << in.reason();
+  return ByteWindow(std::move(in), capacity);
+}
+
+GeneratedLog logWithASplitRecord(const std::vector<GeneratedEvent> &events) {
+  for (std::uint32_t size = 1024; size < 8192; size += 4) {
+    GeneratedLog log = writeEvtLog(events, {.fileSize = size, .dirty = true});
+    if (log.splitRecord)
+      return log;
+  }
+  ADD_FAILURE() << "no file size gave a split record";
+  return {};
+}
+
+TEST(EvtLogImageTest, SmallWindowOntoTheFileLocatesAndCopiesWhatTheWholeBytesGive) {
+  auto withBigRecords = sampleEvents(12);
+  withBigRecords[3].data.assign(5000, 0x3C);
+  withBigRecords[11].data.assign(3000, 0xC3);
+  Bytes damaged = writeEvtLog(sampleEvents(30), {}).bytes;
+  put32(damaged, 0x30 + 4 * 0x80, 0xFFFFFFFF); // inside an early record
+  Bytes noEndRecord = writeEvtLog(sampleEvents(300), {.fileSize = 16384, .dirty = true}).bytes;
+  for (std::size_t at = 0x30; at + 8 <= noEndRecord.size(); at += 4)
+    if (le32(noEndRecord, at) == 0x28 && le32(noEndRecord, at + 4) == 0x11111111)
+      put32(noEndRecord, at + 4, 0);
+  struct Case {
+    const char *what;
+    Bytes bytes;
+  } cases[] = {
+      {"clean", writeEvtLog(sampleEvents(40), {}).bytes},
+      {"record split across the end of the file", logWithASplitRecord(sampleEvents(60)).bytes},
+      {"stale records in the slack",
+       writeEvtLog(sampleEvents(400), {.fileSize = 8192, .dirty = true, .evictionChunk = 2048})
+           .bytes},
+      {"records longer than the window", writeEvtLog(withBigRecords, {}).bytes},
+      {"damaged record", damaged},
+      {"no end-of-file record: scanned", noEndRecord},
+  };
+  TempFolder dir("evt-window");
+  for (const Case &c : cases) {
+    EvtLogImage whole;
+    ASSERT_EQ(whole.load(c.bytes), 0u) << c.what;
+    ASSERT_GT(whole.recordCount(), 2u) << c.what;
+    const auto file = dir.path() / "log.evt";
+    test::writeFile(file, c.bytes);
+    for (std::size_t capacity : {8u, 64u, 200u, 1024u, 4000u}) {
+      ByteWindow loading = fileWindow(file, capacity);
+      EvtLogImage image;
+      ASSERT_EQ(image.load(loading), 0u) << c.what << ", window " << capacity;
+      EXPECT_EQ(located(image), located(whole)) << c.what << ", window " << capacity;
+      // Copied oldest first through the window that located them, then newest first through
+      // a fresh one: backwards the window moves to end where the record ends.
+      ByteWindow fresh = fileWindow(file, capacity);
+      for (ByteWindow *window : {&loading, &fresh})
+        for (std::size_t n = 0; n < image.recordCount(); ++n) {
+          const std::size_t i = window == &loading ? n : image.recordCount() - 1 - n;
+          Bytes copied(image.recordLength(i));
+          ASSERT_TRUE(image.copyRecord(i, *window, copied.data()))
+              << c.what << ", window " << capacity << ", record " << i;
+          EXPECT_EQ(copied, recordAt(whole, i))
+              << c.what << ", window " << capacity << ", record " << i;
+        }
+    }
+  }
+}
+
+// A file that no longer holds a record where it was located gives no bytes for it: the record
+// must not be taken from whatever lies there now.
+TEST(EvtLogImageTest, RecordNoLongerWhereItWasLocatedIsNotCopied) {
+  TempFolder dir("evt-window");
+  const auto file = dir.path() / "log.evt";
+  const Bytes original = writeEvtLog(sampleEvents(20), {}).bytes;
+  Bytes renumbered = writeEvtLog(sampleEvents(20), {.firstRecordNumber = 500}).bytes;
+  ASSERT_EQ(renumbered.size(), original.size());
+  Bytes moved = original;
+  std::copy(original.begin() + 0x30, original.end() - 4, moved.begin() + 0x34);
+  struct Case {
+    const char *what;
+    Bytes replacement;
+  } cases[] = {
+      {"the same bytes again", original},
+      {"other record numbers", renumbered},
+      {"records moved by 4 bytes", moved},
+      {"cut short", Bytes(original.begin(), original.begin() + 0x200)},
+  };
+  for (const Case &c : cases) {
+    test::writeFile(file, original);
+    ByteWindow loading = fileWindow(file, 128);
+    EvtLogImage image;
+    ASSERT_EQ(image.load(loading), 0u);
+    // Opened before the change and read after it, as a log handle is.
+    ByteWindow window = fileWindow(file, 128);
+    test::writeFile(file, c.replacement);
+    const bool same = c.replacement == original;
+    for (std::size_t i : {image.recordCount() - 1, image.recordCount() / 2, std::size_t{0}}) {
+      Bytes copied(image.recordLength(i));
+      EXPECT_EQ(image.copyRecord(i, window, copied.data()), same) << c.what << ", record " << i;
+    }
+    // A window onto bytes of another size never gives records either.
+    ByteWindow other(std::span<const std::uint8_t>(renumbered).first(renumbered.size() - 4));
+    Bytes copied(image.recordLength(0));
+    EXPECT_FALSE(image.copyRecord(0, other, copied.data())) << c.what;
+  }
+}
+
+// A file cut short while its records are located is no log: it cannot be read to its end.
+TEST(EvtLogImageTest, FileCutShortWhileLocatingIsRefused) {
+  TempFolder dir("evt-window");
+  const auto file = dir.path() / "log.evt";
+  test::writeFile(file, writeEvtLog(sampleEvents(50), {}).bytes);
+  ByteWindow window = fileWindow(file, 256);
+  std::filesystem::resize_file(file, 1024);
+  EvtLogImage image;
+  EXPECT_EQ(image.load(window), 1500u);
+  EXPECT_EQ(image.recordCount(), 0u);
+  EXPECT_TRUE(window.failed());
+}
+
 #ifndef _WIN32
-// The largest file a log can be: offsets near 4 GiB must not wrap in 32 bits. The bytes are an
-// untouched anonymous mapping, so only the pages written take memory.
+// The largest file a log can be: offsets near 4 GiB must not wrap in 32 bits, in memory or read
+// from the file. The bytes are an untouched anonymous mapping and a sparse file, so only the
+// pages written take room.
 TEST(EvtLogImageTest, EndRecordSplitAtTheEndOfAFourGigabyteFileIsFound) {
   const std::size_t size = 0xFFFFFFFF;
   void *map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
@@ -323,11 +466,19 @@ TEST(EvtLogImageTest, EndRecordSplitAtTheEndOfAFourGigabyteFileIsFound) {
     GTEST_SKIP() << "no room for a 4 GiB mapping";
   std::shared_ptr<const void> owner(
       map, [size](const void *p) { ::munmap(const_cast<void *>(p), size); });
+  TempFolder dir("evt-huge");
+  const auto path = dir.path() / "huge.evt";
+  test::writeFile(path, {});
+  std::filesystem::resize_file(path, size);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
   auto *bytes = static_cast<std::uint8_t *>(map);
-  auto put = [bytes](std::uint64_t at, std::uint32_t v) {
-    for (std::uint64_t i = 0; i < 4; ++i) // wraps into the record area like the log does
-      bytes[at + i < size ? at + i : at + i - size + 0x30] =
-          static_cast<std::uint8_t>(v >> (8 * i));
+  auto put = [&](std::uint64_t at, std::uint32_t v) {
+    for (std::uint64_t i = 0; i < 4; ++i) { // wraps into the record area like the log does
+      const std::uint64_t to = at + i < size ? at + i : at + i - size + 0x30;
+      bytes[to] = static_cast<std::uint8_t>(v >> (8 * i));
+      file.seekp(static_cast<std::streamoff>(to));
+      file.put(static_cast<char>(bytes[to]));
+    }
   };
   const std::uint64_t eof = 0xFFFFFFF0; // its fourth word runs across the end of the file
   put(0, 0x30);
@@ -347,12 +498,18 @@ TEST(EvtLogImageTest, EndRecordSplitAtTheEndOfAFourGigabyteFileIsFound) {
                                  0x28};
   for (std::uint64_t i = 0; i < 10; ++i)
     put(eof + 4 * i, words[i]);
-  EvtLogImage image;
-  ASSERT_EQ(image.load(std::span<const std::uint8_t>(bytes, size), owner), 0u);
-  EXPECT_FALSE(image.recoveredByScan());
-  EXPECT_EQ(image.endRecord(), eof);
-  EXPECT_EQ(image.currentRecordNumber(), 9u);
-  EXPECT_EQ(image.recordCount(), 0u);
+  file.close();
+  ASSERT_TRUE(file) << "cannot write a sparse 4 GiB file";
+  EvtLogImage inMemory, fromFile;
+  ASSERT_EQ(inMemory.load(std::span<const std::uint8_t>(bytes, size), owner), 0u);
+  ByteWindow window = fileWindow(path, 4096);
+  ASSERT_EQ(fromFile.load(window), 0u);
+  for (const EvtLogImage *image : {&inMemory, &fromFile}) {
+    EXPECT_FALSE(image->recoveredByScan());
+    EXPECT_EQ(image->endRecord(), eof);
+    EXPECT_EQ(image->currentRecordNumber(), 9u);
+    EXPECT_EQ(image->recordCount(), 0u);
+  }
 }
 #endif
 

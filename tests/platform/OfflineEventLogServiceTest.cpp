@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #ifndef _WIN32
@@ -132,6 +133,115 @@ TEST_F(RootFixture, ReopeningAChangedFileSeesItsNewRecords) {
   EXPECT_EQ(readAll(service, again, backwards, 65536).front(), 65u);
   for (EventLogHandle h : {first, second, third, again})
     EXPECT_TRUE(service.close(h));
+}
+
+// Events of 700 KB: a log of a dozen of them is larger than the window a handle reads the file
+// through (4 MiB), so reads move the window in either direction.
+std::vector<GeneratedEvent> bigEvents(std::uint32_t count) {
+  auto events = sampleEvents(count);
+  for (std::uint32_t i = 0; i < count; ++i)
+    events[i].data.assign(700000 + 4 * i, static_cast<std::uint8_t>(i));
+  return events;
+}
+
+// Every byte a handle delivers, reading with the given flags and buffer size to the end.
+Bytes deliveredBytes(OfflineEventLogService &service, EventLogHandle log, std::uint32_t flags,
+                     std::uint32_t bufferSize, std::uint32_t &finalError) {
+  Bytes all, buffer(bufferSize);
+  for (int guard = 0; guard < 1000; ++guard) {
+    std::uint32_t read = 0, needed = 0;
+    if (!service.read(log, flags, 0, buffer.data(), bufferSize, read, needed)) {
+      finalError = service.lastError();
+      break;
+    }
+    all.insert(all.end(), buffer.begin(), buffer.begin() + read);
+  }
+  return all;
+}
+
+TEST(OfflineEventLogServiceTest, LogLargerThanTheWindowReadsAsFromMemory) {
+  const auto events = bigEvents(14);
+  TempFolder dir("big");
+  const auto file = dir.path() / "big.evt";
+  // Wrapped, so that a record runs across the end of the file.
+  GeneratedLog log;
+  for (std::uint32_t size = 9000000; !log.splitRecord && size < 10000000; size += 100000)
+    log = writeEvtLog(events, {.fileSize = size, .dirty = true});
+  ASSERT_TRUE(log.splitRecord);
+  writeFile(file, log.bytes);
+  OfflineEventLogService service({});
+  for (std::uint32_t flags : {forwards, backwards})
+    for (std::uint32_t bufferSize : {800000u, 3000000u}) {
+      const EventLogHandle fromFile = service.openBackup(test::u16(file.string()));
+      const EventLogHandle fromMemory = service.openBytes(log.bytes);
+      ASSERT_NE(fromFile, noEventLog);
+      std::uint32_t fileEnd = 0, memoryEnd = 0;
+      const Bytes expected = deliveredBytes(service, fromMemory, flags, bufferSize, memoryEnd);
+      EXPECT_GT(expected.size(), std::size_t{5} << 20);
+      EXPECT_TRUE(deliveredBytes(service, fromFile, flags, bufferSize, fileEnd) == expected)
+          << flags << " " << bufferSize;
+      EXPECT_EQ(fileEnd, 38u);
+      EXPECT_EQ(memoryEnd, 38u);
+      service.close(fromFile);
+      service.close(fromMemory);
+    }
+  // Seek reads jump about the file, each giving the record asked for.
+  const EventLogHandle seeking = service.openBackup(test::u16(file.string()));
+  Bytes buffer(800000);
+  for (std::uint32_t number : {log.firstLiveNumber + log.liveCount - 1, log.firstLiveNumber,
+                               log.firstLiveNumber + log.liveCount / 2, log.firstLiveNumber + 1}) {
+    std::uint32_t read = 0, needed = 0;
+    ASSERT_TRUE(service.read(seeking, eventlogSeekRead | eventlogBackwardsRead, number,
+                             buffer.data(), 800000, read, needed))
+        << number;
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + read),
+              encodeEventRecord(events[number - 1], number));
+  }
+}
+
+// A handle copies its records from the file as it delivers them. A file changed under it in
+// place fails the read with 1503 once a record is no longer where it was, after the records read
+// before; one replaced by another file leaves the handle reading the file it opened.
+TEST(OfflineEventLogServiceTest, FileChangedUnderAnOpenHandleFailsTheReadWith1503) {
+  const auto events = bigEvents(12);
+  const Bytes original = writeEvtLog(events, {}).bytes;
+  const Bytes renumbered = writeEvtLog(events, {.firstRecordNumber = 40}).bytes;
+  TempFolder dir("changing");
+  const auto file = dir.path() / "log.evt";
+  OfflineEventLogService service({});
+  struct Case {
+    const char *what;
+    std::function<void()> change;
+    std::uint32_t error;
+  } cases[] = {
+      {"rewritten in place", [&] { writeFile(file, renumbered); }, 1503},
+      {"cut short", [&] { std::filesystem::resize_file(file, 0x1000); }, 1503},
+#ifndef _WIN32
+      {"replaced by another file",
+       [&] {
+         writeFile(dir.path() / "new.evt", renumbered);
+         std::filesystem::rename(dir.path() / "new.evt", file);
+       },
+       38},
+#endif
+  };
+  for (const Case &c : cases)
+    for (std::uint32_t flags : {forwards, backwards}) {
+      writeFile(file, original);
+      const EventLogHandle log = service.openBackup(test::u16(file.string()));
+      ASSERT_NE(log, noEventLog);
+      Bytes buffer(800000);
+      std::uint32_t read = 0, needed = 0;
+      ASSERT_TRUE(service.read(log, flags, 0, buffer.data(), 800000, read, needed));
+      c.change();
+      std::uint32_t error = 0;
+      const auto numbers = readAll(service, log, flags, 800000, &error);
+      EXPECT_EQ(error, c.error) << c.what;
+      EXPECT_LT(numbers.size(), c.error == 38 ? 12u : 11u) << c.what;
+      for (std::uint32_t number : numbers)
+        EXPECT_LE(number, 12u) << c.what; // never a record of the new bytes
+      service.close(log);
+    }
 }
 
 #ifndef _WIN32

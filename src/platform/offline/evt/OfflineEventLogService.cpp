@@ -6,11 +6,13 @@
 #include "platform/Utf.h"
 #include "platform/offline/evt/EvtLogImage.h"
 #include "platform/offline/evtx/EvtxLogImage.h"
+#include "platform/offline/files/ByteWindow.h"
 #include "platform/offline/files/FileBytes.h"
 #include "platform/offline/files/TextEncoding.h"
 #include "platform/offline/files/WindowsPathMapper.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 namespace quillmark {
@@ -20,6 +22,9 @@ namespace fs = std::filesystem;
 struct OfflineEventLogService::OpenLog {
   std::shared_ptr<const EvtLogImage> image;
   std::shared_ptr<const EvtxLogImage> evtx;
+  // The file of a classic log loaded from one, which its records are copied from; the
+  // handle's own, so that open logs sharing an image never share a window.
+  std::optional<ByteWindow> file;
   // Sequential reads continue from the record delivered last.
   bool started = false;
   std::size_t last = 0;
@@ -31,6 +36,7 @@ namespace {
 struct Records {
   const EvtLogImage *evt;
   const EvtxLogImage *evtx;
+  ByteWindow *file;
   std::size_t recordCount() const { return evtx ? evtx->recordCount() : evt->recordCount(); }
   std::uint32_t recordNumber(std::size_t i) const {
     return evtx ? evtx->recordNumber(i) : evt->recordNumber(i);
@@ -38,8 +44,15 @@ struct Records {
   std::uint32_t recordLength(std::size_t i) const {
     return evtx ? evtx->recordLength(i) : evt->recordLength(i);
   }
-  void copyRecord(std::size_t i, std::uint8_t *out) const {
-    evtx ? evtx->copyRecord(i, out) : evt->copyRecord(i, out);
+  // False when the file no longer holds the record.
+  bool copyRecord(std::size_t i, std::uint8_t *out) const {
+    if (evtx)
+      evtx->copyRecord(i, out);
+    else if (file)
+      return evt->copyRecord(i, *file, out);
+    else
+      evt->copyRecord(i, out);
+    return true;
   }
 };
 
@@ -211,7 +224,8 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
   const auto written = fs::last_write_time(file, ec);
   if ((loaded_.image || loaded_.evtx) && loaded_.path == path && loaded_.size == in.size() &&
       loaded_.written == written)
-    return loaded_.evtx ? openImage(loaded_.evtx) : openImage(loaded_.image);
+    return loaded_.evtx ? openImage(loaded_.evtx)
+                        : openImage(loaded_.image, ByteWindow(std::move(in)));
 
   // The header decides before the rest of the file is read.
   const std::size_t headLength =
@@ -227,17 +241,36 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
     lastReason_ = file.string() + ": not a classic event log (bad header)";
     return fail(kErrorEventLogFileCorrupt);
   }
-  bytes.resize(static_cast<std::size_t>(in.size()));
-  if (!in.readAt(headLength, std::span(bytes).subspan(headLength))) {
-    lastReason_ = in.reason();
-    return fail(kErrorEventLogFileCorrupt);
-  }
   LoadedFile loaded{path, in.size(), written, nullptr, nullptr};
-  const EventLogHandle handle = loadAndOpen(std::move(bytes), &loaded);
+  EventLogHandle handle = noEventLog;
+  std::string readFailure;
+  if (evtx) {
+    // An .evtx file is read whole.
+    bytes.resize(static_cast<std::size_t>(in.size()));
+    if (!in.readAt(headLength, std::span(bytes).subspan(headLength))) {
+      lastReason_ = in.reason();
+      return fail(kErrorEventLogFileCorrupt);
+    }
+    handle = loadAndOpen(std::move(bytes), &loaded);
+  } else {
+    // A classic log's records are located through a window onto the file, which the handle
+    // then copies them through.
+    ByteWindow window(std::move(in));
+    auto image = std::make_shared<EvtLogImage>();
+    if (const std::uint32_t code = image->load(window); code != 0) {
+      readFailure = window.reason();
+      fail(code);
+    } else {
+      loaded.image = image;
+      handle = openImage(std::move(image), std::move(window));
+    }
+  }
   if (handle == noEventLog) {
-    lastReason_ = file.string() + (evtx ? ": an .evtx log that cannot be read (damaged)"
-                                        : ": not a classic event log (no end-of-file record, "
-                                          "no record)");
+    lastReason_ = !readFailure.empty()
+                      ? readFailure
+                      : file.string() + (evtx ? ": an .evtx log that cannot be read (damaged)"
+                                              : ": not a classic event log (no end-of-file "
+                                                "record, no record)");
     return handle;
   }
   loaded_ = std::move(loaded);
@@ -266,9 +299,11 @@ EventLogHandle OfflineEventLogService::loadAndOpen(std::vector<std::uint8_t> byt
   return openImage(std::move(image));
 }
 
-EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtLogImage> image) {
+EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtLogImage> image,
+                                                 std::optional<ByteWindow> file) {
   auto log = std::make_unique<OpenLog>();
   log->image = std::move(image);
+  log->file = std::move(file);
   const EventLogHandle handle = nextHandle_++;
   logs_.emplace(handle, std::move(log));
   lastError_ = kErrorSuccess;
@@ -323,7 +358,7 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
     return false;
   }
 
-  const Records image{open.image.get(), open.evtx.get()};
+  const Records image{open.image.get(), open.evtx.get(), open.file ? &*open.file : nullptr};
   const std::size_t count = image.recordCount();
   // The record to deliver first; count stands for "none".
   std::size_t index = count;
@@ -361,7 +396,13 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
     const std::uint32_t length = image.recordLength(index);
     if (length > bufferSize - used)
       break;
-    image.copyRecord(index, out + used);
+    if (!image.copyRecord(index, out + used)) {
+      // The records copied before it are delivered; the next read fails on it again.
+      if (used != 0)
+        break;
+      lastError_ = kErrorEventLogFileChanged;
+      return false;
+    }
     used += length;
     open.started = true;
     open.last = index;

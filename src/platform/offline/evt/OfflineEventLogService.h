@@ -2,11 +2,13 @@
 #pragma once
 
 #include "platform/EventLogService.h"
+#include "platform/offline/files/ByteWindow.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,13 @@ class Environment;
 // case). Every file of the root must resolve inside it, symbolic links included. A file that
 // starts with the EVTX signature is read as an .evtx log whatever its name, its events served as
 // classic records; any other as a classic .evt log, whose header is checked before the rest is
-// read. A file is read whole when it is opened; later changes to it are not seen through that
-// handle. The file opened last stays loaded, so opening it again while its size and time stamp
-// are unchanged costs nothing.
+// read. An .evtx file is read whole when it is opened. A classic log's records are located when
+// it is opened, reading the file through a bounded window, and each handle copies them from the
+// file through a window of its own as it delivers them: memory stays bounded whatever the size
+// of the file. A read that finds a record no longer where it was located (the file changed or
+// got shorter since the open) fails with 1503. The file opened last stays loaded (an .evtx
+// file's records, a classic log's record positions), so opening it again while its size and
+// time stamp are unchanged costs no more than opening the file.
 class OfflineEventLogService : public EventLogService {
 public:
   explicit OfflineEventLogService(std::filesystem::path systemRoot, Registry *registry = nullptr,
@@ -77,7 +83,9 @@ private:
     std::shared_ptr<const EvtxLogImage> evtx;
   };
 
-  EventLogHandle openImage(std::shared_ptr<const EvtLogImage> image);
+  // An open log of image, its records copied from file when it was loaded from one.
+  EventLogHandle openImage(std::shared_ptr<const EvtLogImage> image,
+                           std::optional<ByteWindow> file = std::nullopt);
   EventLogHandle openImage(std::shared_ptr<const EvtxLogImage> evtx);
   // Loads bytes as the kind of log their signature says; noEventLog (and lastError) when
   // they are not a log.
