@@ -6,6 +6,7 @@
 #include "eventfile/IntegerText.h"
 #include "platform/FileError.h"
 #include "platform/ReplacingFileWriter.h"
+#include "platform/ScopeExit.h"
 #include "platform/SequentialFileReader.h"
 
 #include <algorithm>
@@ -329,6 +330,9 @@ void TEventGrid::SaveToTextFile(const std::u16string &FileName, char16_t Separat
 void TEventGrid::LoadFromTextFile(const std::u16string &FileName, char16_t Separator,
                                   char16_t MultiLineSeparator, std::int32_t StartRow) {
   ClearRows();
+  // The observers hear of the rows read once, at the end (or at a failure), not row by row.
+  BeginUpdate();
+  const ScopeExit endUpdate([this] { EndUpdate(); });
   SequentialFileReader file(FileName);
   EventListReader reader(*this, Separator, MultiLineSeparator, StartRow);
   // A buffer of units, so that the reader can take them where they lie.
