@@ -18,6 +18,28 @@ inline std::uint64_t maskOfAny(const char16_t *units, std::size_t count, char16_
   std::uint64_t mask = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
+  const auto narrow = [](char16_t u) { return u >= 0x01 && u <= 0xFE; };
+  if (narrow(a) && narrow(b) && narrow(c) && narrow(d) && narrow(e)) {
+    // Sixteen units packed to bytes with saturation: a unit above 0xFF becomes 0x00 or 0xFF,
+    // which no value sought here equals, so the bytes compare as the units would.
+    const __m128i ba = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i bb = _mm_set1_epi8(static_cast<char>(b));
+    const __m128i bc = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i bd = _mm_set1_epi8(static_cast<char>(d));
+    const __m128i be = _mm_set1_epi8(static_cast<char>(e));
+    for (; i + 16 <= count; i += 16) {
+      __m128i low;
+      __m128i high;
+      std::memcpy(&low, units + i, sizeof low);
+      std::memcpy(&high, units + i + 8, sizeof high);
+      const __m128i bytes = _mm_packus_epi16(low, high);
+      const __m128i hits = _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, ba), _mm_cmpeq_epi8(bytes, bb)),
+                       _mm_or_si128(_mm_cmpeq_epi8(bytes, bc), _mm_cmpeq_epi8(bytes, bd))),
+          _mm_cmpeq_epi8(bytes, be));
+      mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << i;
+    }
+  }
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));
   const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
   const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
