@@ -6,6 +6,7 @@
 #include "eventfile/IntegerText.h"
 #include "platform/FileError.h"
 #include "platform/ReplacingFileWriter.h"
+#include "platform/ScopeExit.h"
 #include "platform/SequentialFileReader.h"
 
 #include <algorithm>
@@ -56,11 +57,20 @@ void TEventGrid::AddRow(int Count) {
   if (Count > std::numeric_limits<int>::max() - rowCount_)
     throw std::length_error("too many grid rows");
   const auto rows = static_cast<std::size_t>(rowCount_ + Count);
+  // Readers append one row at a time; a push_back is then little more than a store, where a
+  // resize fills through a general path.
   for (ColumnStore &column : columns_) {
-    if (column.definition.Kind == ctInteger)
-      column.integers.resize(rows, 0);
-    else
-      column.textIds.resize(rows, 0);
+    if (column.definition.Kind == ctInteger) {
+      if (Count == 1)
+        column.integers.push_back(0);
+      else
+        column.integers.resize(rows, 0);
+    } else {
+      if (Count == 1)
+        column.textIds.push_back(0);
+      else
+        column.textIds.resize(rows, 0);
+    }
   }
   if (!timeKeys_.empty())
     timeKeys_.resize(rows, std::numeric_limits<double>::quiet_NaN());
@@ -329,6 +339,9 @@ void TEventGrid::SaveToTextFile(const std::u16string &FileName, char16_t Separat
 void TEventGrid::LoadFromTextFile(const std::u16string &FileName, char16_t Separator,
                                   char16_t MultiLineSeparator, std::int32_t StartRow) {
   ClearRows();
+  // The observers hear of the rows read once, at the end (or at a failure), not row by row.
+  BeginUpdate();
+  const ScopeExit endUpdate([this] { EndUpdate(); });
   SequentialFileReader file(FileName);
   EventListReader reader(*this, Separator, MultiLineSeparator, StartRow);
   // A buffer of units, so that the reader can take them where they lie.

@@ -89,7 +89,8 @@ public:
   void SaveToTextFile(const std::u16string &FileName, char16_t Separator,
                       char16_t MultiLineSeparator, TEncodingKind EncodingKind) const;
   // Replaces the rows by those of an event list file, skipping its first StartRow lines; raises
-  // FileError or ConversionError, keeping the rows read before the failure.
+  // FileError or ConversionError, keeping the rows read before the failure. The read runs inside
+  // an update bracket of its own.
   void LoadFromTextFile(const std::u16string &FileName, char16_t Separator,
                         char16_t MultiLineSeparator, std::int32_t StartRow);
 

@@ -3,6 +3,7 @@
 
 #include "eventfile/UnitScan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -19,7 +20,10 @@ constexpr char16_t kLF = u'\n';
 EventListReader::EventListReader(TEventGrid &grid, char16_t separator, char16_t multiLineSeparator,
                                  std::int32_t startRow)
     : grid_(grid), separator_(separator), multiLineSeparator_(multiLineSeparator),
-      startRow_(startRow) {}
+      startRow_(startRow), lfEndsLine_(separator != kLF && multiLineSeparator != kLF) {
+  for (int column = 0; column < grid.columnCount(); ++column)
+    integerColumns_.push_back(grid.Columns(column).Kind == ctInteger ? 1 : 0);
+}
 
 void EventListReader::feed(const std::uint8_t *data, std::size_t size) {
   if (encoding_ == Encoding::Unknown) {
@@ -43,6 +47,12 @@ void EventListReader::feed(const std::uint8_t *data, std::size_t size) {
 }
 
 void EventListReader::feed(const char16_t *units, std::size_t size) {
+  if (encoding_ == Encoding::Unknown && headCount_ == 0 && size >= 2) {
+    // The first unit chooses the encoding; the rest may then be read where it lies.
+    feed(reinterpret_cast<const std::uint8_t *>(units), 2);
+    ++units;
+    size -= 2;
+  }
   const bool nativeOrder =
       (encoding_ == Encoding::BigEndian) == (std::endian::native == std::endian::big);
   if (encoding_ == Encoding::Unknown || !nativeOrder || hasCarry_ || size % 2 != 0) {
@@ -80,43 +90,72 @@ void EventListReader::takeUnits(const std::uint8_t *data, std::size_t size) {
 }
 
 void EventListReader::parse(const char16_t *units, std::size_t count) {
-  std::size_t i = 0;
-  while (i < count) {
-    // Ordinary units are taken a whole run at a time.
-    const std::size_t end = i + unitscan::findAny(units + i, count - i, separator_,
-                                                  multiLineSeparator_, kQuote, kCR, kLF);
-    const std::u16string_view run(units + i, end - i);
-    lineUnits_ += end - i + 1;
-    if (lineUnits_ > maxLineUnits)
-      throw LineTooLong();
-    if (end == count) {
-      field_.append(run);
-      break;
-    }
-    const char16_t u = units[end];
-    i = end + 1;
-    if (u == separator_) {
-      if (quoteCount_ % 2 == 0) {
-        endField(run, false);
-      } else {
-        field_.append(run);
-        field_.push_back(u);
+  // The field's text is field_ followed by units[runStart, p): units are gathered into field_
+  // only when one is dropped or replaced, so most fields go to their cells where they lie.
+  std::size_t runStart = 0;
+  std::size_t afterMark = 0; // the unit after the last marked one, for the line's length
+  std::size_t pos = 0;
+  while (pos < count) {
+    const std::size_t base = pos;
+    const std::size_t length = std::min<std::size_t>(count - base, 64);
+    std::uint64_t marks = unitscan::maskOfAny(units + base, length, separator_, multiLineSeparator_,
+                                              kQuote, kCR, kLF);
+    pos = base + length;
+    while (marks != 0) {
+      const std::size_t p = base + static_cast<std::size_t>(std::countr_zero(marks));
+      std::size_t next = p + 1;
+      lineUnits_ += p - afterMark + 1;
+      if (lineUnits_ > maxLineUnits)
+        throw LineTooLong();
+      afterMark = p + 1;
+      const char16_t u = units[p];
+      if (u == separator_) {
+        // Inside quotes the separator is text and stays in the run.
+        if (quoteCount_ % 2 == 0) {
+          endField({units + runStart, p - runStart}, false);
+          runStart = p + 1;
+        }
+      } else if (u == multiLineSeparator_) {
+        field_.append(units + runStart, p - runStart);
+        field_.push_back(kCR);
+        field_.push_back(kLF);
+        runStart = p + 1;
+      } else if (u == kQuote) {
+        const bool gathered = !field_.empty() || p > runStart;
+        ++quoteCount_;
+        // A quote that is kept stays in the run; one that is dropped splits it.
+        if (!((quoteCount_ % 2 == 1 && gathered) || quoteCount_ == 3)) {
+          field_.append(units + runStart, p - runStart);
+          runStart = p + 1;
+        }
+      } else if (u == kCR) {
+        // The CR itself is dropped wherever it stands. Before the line's LF it just ends the
+        // run, and the LF is taken here.
+        if (p + 1 < count && units[p + 1] == kLF && lfEndsLine_) {
+          lineUnits_ += 1;
+          if (lineUnits_ > maxLineUnits)
+            throw LineTooLong();
+          afterMark = p + 2;
+          next = p + 2;
+          endField({units + runStart, p - runStart}, true);
+        } else {
+          field_.append(units + runStart, p - runStart);
+        }
+        runStart = next;
+      } else { // LF
+        endField({units + runStart, p - runStart}, true);
+        runStart = p + 1;
       }
-    } else if (u == multiLineSeparator_) {
-      field_.append(run);
-      field_.push_back(kCR);
-      field_.push_back(kLF);
-    } else if (u == kQuote) {
-      field_.append(run);
-      ++quoteCount_;
-      if ((quoteCount_ % 2 == 1 && !field_.empty()) || quoteCount_ == 3)
-        field_.push_back(kQuote);
-    } else if (u == kCR) {
-      field_.append(run); // the CR itself is ignored wherever it stands
-    } else {              // LF
-      endField(run, true);
+      const std::size_t from = next - base;
+      marks = from >= 64 ? 0 : marks & (~std::uint64_t{0} << from);
+      if (next > pos)
+        pos = next;
     }
   }
+  lineUnits_ += count - afterMark + 1;
+  if (lineUnits_ > maxLineUnits)
+    throw LineTooLong();
+  field_.append(units + runStart, count - runStart);
 }
 
 void EventListReader::endField(std::u16string_view tail, bool byLineEnd) {
@@ -137,15 +176,34 @@ void EventListReader::endField(std::u16string_view tail, bool byLineEnd) {
     currentColumn_ = -1;
   }
   ++currentColumn_;
-  if (lineIndex_ > startRow_) {
-    // An integer field that does not parse raises here, and reading stops.
-    grid_.SetCells(currentColumn_, currentRow_, text);
-  }
+  if (lineIndex_ > startRow_)
+    setCell(text);
   field_.clear();
   if (byLineEnd) {
     lineStartPending_ = true;
     lineUnits_ = 0;
   }
+}
+
+void EventListReader::setCell(std::u16string_view text) {
+  const auto column = static_cast<std::size_t>(currentColumn_);
+  if (column >= integerColumns_.size())
+    return; // the grid has no such cell
+  // Plain digits, the usual integer cell, need none of the general parse's cases.
+  if (integerColumns_[column] && !text.empty() && text.size() <= 9) {
+    std::uint32_t value = 0;
+    bool digits = true;
+    for (const char16_t u : text) {
+      digits = digits && u >= u'0' && u <= u'9';
+      value = value * 10 + static_cast<std::uint32_t>(u - u'0');
+    }
+    if (digits) {
+      grid_.setCellInteger(currentColumn_, currentRow_, static_cast<std::int32_t>(value));
+      return;
+    }
+  }
+  // An integer field that does not parse raises here, and reading stops.
+  grid_.SetCells(currentColumn_, currentRow_, text);
 }
 
 void EventListReader::finish() {

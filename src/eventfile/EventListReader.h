@@ -47,11 +47,15 @@ private:
   void parse(const char16_t *units, std::size_t count);
   // Ends the field whose text is what has been gathered followed by tail.
   void endField(std::u16string_view tail, bool byLineEnd);
+  // Sets the current cell from the field's text.
+  void setCell(std::u16string_view text);
 
   TEventGrid &grid_;
   char16_t separator_;
   char16_t multiLineSeparator_;
   std::int32_t startRow_;
+  bool lfEndsLine_;                          // the LF is neither separator nor mark
+  std::vector<std::uint8_t> integerColumns_; // 1 for an integer column
 
   Encoding encoding_ = Encoding::Unknown;
   std::uint8_t head_[2] = {0, 0}; // bytes gathered before the encoding is known

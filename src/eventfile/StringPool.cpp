@@ -11,7 +11,11 @@ namespace {
 
 constexpr std::size_t kFirstBlockUnits = 1024;
 constexpr std::size_t kBlockUnits = std::size_t(1) << 19; // 1 MiB blocks
-constexpr std::size_t kCheckEvery = 65536;
+// A pool of this many texts has a lookup table beyond the nearer caches, and each lookup of a new
+// text waits for memory; from then on the share of texts found again is checked every
+// kCheckEvery lookups, so that a column of distinct texts is found out soon.
+constexpr std::size_t kLargePool = 65536;
+constexpr std::size_t kCheckEvery = 16384;
 constexpr std::size_t kOwnBlockUnits = kBlockUnits / 4; // longer texts get a block of their own
 
 std::uint64_t mix(std::uint64_t h) {
@@ -21,23 +25,52 @@ std::uint64_t mix(std::uint64_t h) {
   return h;
 }
 
-std::uint32_t hashText(std::u16string_view text) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (text.size() * 0xFF51AFD7ED558CCDull);
-  const char16_t *p = text.data();
-  std::size_t left = text.size();
-  while (left >= 4) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    p += 4;
-    left -= 4;
+std::uint64_t load64(const char16_t *units) {
+  std::uint64_t word;
+  std::memcpy(&word, units, sizeof word);
+  return word;
+}
+
+// Reads every unit through whole eight-byte loads (the last one overlapping the one before), so
+// that no load waits for narrower stores; a text of fewer than four units is taken as its first,
+// middle and last unit, which are all of its units. Two independent lanes let the
+// multiplications overlap.
+std::uint32_t hashText(const char16_t *p, std::size_t n) {
+  constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull;
+  constexpr std::uint64_t k2 = 0xC2B2AE3D27D4EB4Full;
+  std::uint64_t a = k1 ^ (n * 0xFF51AFD7ED558CCDull);
+  std::uint64_t b = k2;
+  if (n < 4) {
+    const std::uint64_t units =
+        std::uint64_t{p[0]} | (std::uint64_t{p[n / 2]} << 16) | (std::uint64_t{p[n - 1]} << 32);
+    b = (b ^ units) * k2;
+  } else {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      a = (a ^ load64(p + i)) * k1;
+      b = (b ^ load64(p + i + 4)) * k2;
+      a ^= a >> 29;
+      b ^= b >> 31;
+    }
+    if (n - i > 4) {
+      a = (a ^ load64(p + i)) * k1;
+      a ^= a >> 29;
+    }
+    b = (b ^ load64(p + n - 4)) * k2;
   }
-  std::uint64_t tail = 0;
-  if (left > 0)
-    std::memcpy(&tail, p, left * sizeof(char16_t));
-  h = (h ^ tail) * 0x9E3779B97F4A7C15ull;
-  return static_cast<std::uint32_t>(mix(h));
+  return static_cast<std::uint32_t>(mix(a ^ (b >> 7) ^ (b << 57)));
+}
+
+// Whether n units (at least one) are equal, by the same whole loads; long texts go to memcmp.
+bool sameUnits(const char16_t *x, const char16_t *y, std::size_t n) {
+  if (n < 4)
+    return x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1];
+  if (n > 32)
+    return std::memcmp(x, y, n * sizeof(char16_t)) == 0;
+  for (std::size_t i = 0; i + 4 < n; i += 4)
+    if (load64(x + i) != load64(y + i))
+      return false;
+  return load64(x + n - 4) == load64(y + n - 4);
 }
 
 } // namespace
@@ -117,14 +150,13 @@ std::uint32_t StringPool::intern(std::u16string_view text) {
     entries_.push_back({store(text), static_cast<std::uint32_t>(text.size())});
     return id;
   }
-  const std::uint32_t hash = hashText(text);
+  const std::uint32_t hash = hashText(text.data(), text.size());
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = hash & mask;
   while (slots_[at].id != 0) {
     if (slots_[at].hash == hash) {
       const Entry &entry = entries_[slots_[at].id - 1];
-      if (entry.length == text.size() &&
-          std::memcmp(entry.data, text.data(), text.size() * sizeof(char16_t)) == 0) {
+      if (entry.length == text.size() && sameUnits(entry.data, text.data(), text.size())) {
         ++found_;
         ++lookups_;
         return slots_[at].id - 1;
@@ -140,7 +172,7 @@ std::uint32_t StringPool::intern(std::u16string_view text) {
   // Once the table is large, a pool that finds fewer than half of its texts again gives up
   // looking; equal texts added from then on are stored once each.
   if (++lookups_ >= kCheckEvery) {
-    if (entries_.size() >= kCheckEvery && found_ * 2 < lookups_) {
+    if (entries_.size() >= kLargePool && found_ * 2 < lookups_) {
       deduplicating_ = false;
       slots_.clear();
       slots_.shrink_to_fit();

@@ -118,6 +118,17 @@ std::vector<ReaderCase> readerCases() {
        utf16le(u"2,a\r\n", false),
        0,
        {{row({u"2", u"a"})}, std::nullopt}},
+      // Units above U+00FF whose low or high byte is that of a separator, quote, CR or LF, in a
+      // line long enough to be scanned many units at a time.
+      {"UnitsSharingAByteWithMarksAreText",
+       utf16le(u"1,\u012C\u2C2C\uFF0C\u0122\u220D\u0A0A\u017C\u010D\u7C7C\u2222"
+               u"\uFF22\u0D0D\u010A\u8000\uFFFF\u0100\u2C00\u002C\r\n"),
+       0,
+       {{row({u"1",
+              u"\u012C\u2C2C\uFF0C\u0122\u220D\u0A0A\u017C\u010D\u7C7C\u2222\uFF22\u0D0D"
+              u"\u010A\u8000\uFFFF\u0100\u2C00",
+              u""})},
+        {}}},
       {"LfOnlyLines", utf16le(u"1,a\n2,b\n"), 0, {{row({u"1", u"a"}), row({u"2", u"b"})}, {}}},
       {"CrElsewhereIsDropped",
        utf16le(u"1,a\rb,\"c\r\"\r\r\n"),
