@@ -120,10 +120,10 @@ private:
 };
 
 // Many events of one source, a second apart, oldest first.
-std::vector<GeneratedEvent> bulkEvents(int count) {
+std::vector<GeneratedEvent> bulkEvents(std::uint32_t count) {
   std::vector<GeneratedEvent> events;
-  events.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i)
+  events.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i)
     events.push_back(storedEvent(kInformation, u"Bulk", utcSeconds(2020, 1, 1) + i, 1000,
                                  {u"Record number " + std::u16string(1, u'0' + i % 10)}));
   return events;

@@ -23,7 +23,7 @@ void put16(Bytes &b, std::size_t at, std::uint16_t v) {
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 void put32(Bytes &b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < 4; ++i)
     b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 std::uint32_t get32(const Bytes &b, std::size_t at) {

@@ -246,7 +246,7 @@ TEST(EvtxLogImageTest, RecordsComeInRecordNumberOrderWhateverTheChunkOrder) {
   std::vector<std::uint8_t> file = manyChunks();
   ASSERT_GE(chunksOf(file), 3u);
   // The newest chunk first, as in a log that has wrapped.
-  const auto chunk = [&](std::size_t c) { return file.begin() + 0x1000 + c * 0x10000; };
+  const auto chunk = [&](std::size_t c) { return file.data() + 0x1000 + c * 0x10000; };
   const std::size_t last = chunksOf(file) - 1;
   std::swap_ranges(chunk(0), chunk(1), chunk(last));
   const auto image = loaded(file);
