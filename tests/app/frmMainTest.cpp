@@ -103,7 +103,7 @@ std::vector<GeneratedEvent> sampleEvents() {
 class FailingDateFormats : public RegionalFormats {
 public:
   explicit FailingDateFormats(int failAt)
-      : base_(std::make_shared<LocaleRegionalFormats>("%d/%m/%Y", "%H:%M:%S")), failAt_(failAt) {}
+      : base_(std::make_shared<StrftimeFormats>("%d/%m/%Y", "%H:%M:%S")), failAt_(failAt) {}
   std::u16string shortDate(const CivilDateTime &value) const override {
     if (++calls_ == failAt_)
       throw std::runtime_error("The date format is broken.");
