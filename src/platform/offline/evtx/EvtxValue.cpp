@@ -11,7 +11,6 @@ namespace quillmark {
 namespace {
 
 constexpr char16_t upperHex[] = u"0123456789ABCDEF";
-constexpr char16_t lowerHex[] = u"0123456789abcdef";
 
 void appendAscii(std::u16string &out, std::string_view text) {
   for (char c : text)
