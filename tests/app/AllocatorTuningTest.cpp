@@ -14,6 +14,7 @@ using namespace quillmark;
 
 namespace {
 
+#if defined(__GLIBC__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 // The size of the mapping of this process that holds address, with its permissions; 0 when
 // none does.
 std::uintptr_t mappingSize(std::uintptr_t address, std::string &permissions) {
@@ -31,6 +32,7 @@ std::uintptr_t mappingSize(std::uintptr_t address, std::string &permissions) {
   }
   return 0;
 }
+#endif
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "app/window/ErrorReporter.h"
 #include "eventfile/EventGridColumns.h"
 #include "platform/EventLogService.h"
+#include "platform/LittleEndian.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -820,8 +821,8 @@ private slots:
     // Spoil the signatures of the 3rd and 7th records ("LfLe" after each record's length).
     int at = 0x30;
     for (int i = 0; i < 7; ++i) {
-      const quint32 length = quint8(bytes[at]) | quint8(bytes[at + 1]) << 8 |
-                             quint8(bytes[at + 2]) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+      const quint32 length =
+          le::u32(reinterpret_cast<const std::uint8_t *>(bytes.constData()) + at);
       if (i == 2 || i == 6)
         bytes[at + 4] = 'X';
       at += int(length);

@@ -53,12 +53,12 @@ Classic recordOf(const EvtxLogImage &image, std::size_t index) {
   c.source = textAt(r, at);
   c.computer = textAt(r, at);
   const std::uint32_t sidLength = le::u32(r.data() + 40), sidOffset = le::u32(r.data() + 44);
-  c.sid.assign(r.begin() + sidOffset, r.begin() + sidOffset + sidLength);
+  c.sid.assign(r.data() + sidOffset, r.data() + sidOffset + sidLength);
   at = le::u32(r.data() + 36);
   for (std::uint16_t i = 0; i < le::u16(r.data() + 26); ++i)
     c.strings.push_back(textAt(r, at));
   const std::uint32_t dataLength = le::u32(r.data() + 48), dataOffset = le::u32(r.data() + 52);
-  c.data.assign(r.begin() + dataOffset, r.begin() + dataOffset + dataLength);
+  c.data.assign(r.data() + dataOffset, r.data() + dataOffset + dataLength);
   return c;
 }
 
