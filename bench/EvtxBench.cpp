@@ -31,7 +31,7 @@ void BM_EvtxLoad(benchmark::State &state) {
     records = image.recordCount();
     benchmark::DoNotOptimize(records);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records));
   state.counters["records"] = static_cast<double>(records);
 }
 BENCHMARK(BM_EvtxLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -46,7 +46,7 @@ void BM_EvtxCopyAll(benchmark::State &state) {
       benchmark::DoNotOptimize(record.data());
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * image.recordCount()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(image.recordCount()));
 }
 BENCHMARK(BM_EvtxCopyAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 

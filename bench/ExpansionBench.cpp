@@ -17,10 +17,10 @@
 namespace quillmark {
 namespace {
 
-constexpr int RecordCount = 1000000;
-constexpr int SourceCount = 20;
+constexpr std::uint32_t RecordCount = 1000000;
+constexpr std::uint32_t SourceCount = 20;
 
-std::u16string number(int n) {
+std::u16string number(std::uint32_t n) {
   std::u16string text;
   do {
     text.insert(text.begin(), static_cast<char16_t>(u'0' + n % 10));
@@ -43,7 +43,7 @@ const std::filesystem::path &benchRoot() {
     reg << "Windows Registry Editor Version 5.00\r\n\r\n"
         << "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application]\r\n"
         << "\"File\"=\"%SystemRoot%\\\\System32\\\\config\\\\AppEvent.Evt\"\r\n";
-    for (int s = 0; s < SourceCount; ++s) {
+    for (std::uint32_t s = 0; s < SourceCount; ++s) {
       reg << "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"
           << "Source" << s << "]\r\n"
           << "\"EventMessageFile\"=\"%SystemRoot%\\\\System32\\\\benchmain.dll;"
@@ -52,9 +52,9 @@ const std::filesystem::path &benchRoot() {
     }
     reg.close();
     std::vector<GeneratedEvent> events(RecordCount);
-    for (int i = 0; i < RecordCount; ++i) {
-      GeneratedEvent &e = events[static_cast<std::size_t>(i)];
-      e.timeGenerated = e.timeWritten = 1700000000u + static_cast<std::uint32_t>(i);
+    for (std::uint32_t i = 0; i < RecordCount; ++i) {
+      GeneratedEvent &e = events[i];
+      e.timeGenerated = e.timeWritten = 1700000000u + i;
       e.source = u"Source" + number(i % SourceCount);
       e.computer = u"WKS-BENCH";
       e.eventId = i % 5 == 4 ? 0x80000000u | (2000u + i % 10) : 0x40000000u | (1000u + i % 50);

@@ -4,7 +4,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 b="$top/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQM_BUILD_FUZZ=ON -DQM_BUILD_APP=OFF -DQM_BUILD_BENCH=OFF -DQM_BUILD_TESTS=OFF
+  -DQM_BUILD_FUZZ=ON -DQM_BUILD_APP=OFF -DQM_BUILD_BENCH=OFF -DQM_BUILD_TESTS=OFF -DQM_WERROR=ON
 cmake --build "$b"
 seconds=${QM_FUZZ_SECONDS:-30}
 shopt -s nullglob

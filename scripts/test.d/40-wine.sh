@@ -12,7 +12,7 @@ cd "$top"
 
 # Tools that run on this machine while building and testing the Windows programs: the sample's
 # log generator and the offline layer's zone tables (the cross presets find them in build/).
-cmake --preset native >/dev/null
+cmake --preset native -DQM_WERROR=ON >/dev/null
 cmake --build --preset native --target quillmark-evtgen qm_zone_table
 zone_tool="$top/build/tests/platform/qm_zone_table"
 
@@ -20,7 +20,7 @@ zone_tool="$top/build/tests/platform/qm_zone_table"
 "$top/scripts/windows-qt-kit.sh"
 
 for p in "${presets[@]}"; do
-  cmake --preset "$p" >/dev/null
+  cmake --preset "$p" -DQM_WERROR=ON >/dev/null
   cmake --build --preset "$p"
 done
 

@@ -16,7 +16,7 @@ if [ "${1:-}" != --on-display ]; then
     exit 0
   fi
   # Built by the Wine stage already; this only builds what is missing when run on its own.
-  [ -d "$b" ] || cmake --preset mingw-x86_64 >/dev/null
+  [ -d "$b" ] || cmake --preset mingw-x86_64 -DQM_WERROR=ON >/dev/null
   cmake --build --preset mingw-x86_64 --target quillmark quillmark-screenshot quillmark_sample
   [ -x "$top/build/src/app/quillmark-screenshot" ] ||
     cmake --build "$top/build" --target quillmark-screenshot quillmark_sample

@@ -3,7 +3,7 @@
 # artifact (build/artifacts/quillmark-window.png) and must show the whole window at its own size.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" -DQM_WERROR=ON
 out="$top/build/artifacts/quillmark-window.png"
 rm -f "$out"
 QUILLMARK_SYSTEM_ROOT="$top/build/sample/root" \

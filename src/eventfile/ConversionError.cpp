@@ -47,14 +47,22 @@ std::u16string quoted(std::u16string_view text) {
   return result;
 }
 
+// The message about the text. Built by appending: GCC 12 at -O3 takes a literal prepended to a
+// temporary string (u"'" + quoted(text)) for an overlapping copy of gigabytes (-Wrestrict).
+std::u16string messageAbout(std::u16string_view text) {
+  std::u16string message = u"'";
+  message += quoted(text);
+  message += u"' is not a valid integer value";
+  return message;
+}
+
 } // namespace
 
 ConversionError::ConversionError(std::u16string_view text)
-    : std::runtime_error(utf16ToUtf8(u"'" + quoted(text) + u"' is not a valid integer value")),
-      text_(text) {}
+    : std::runtime_error(utf16ToUtf8(messageAbout(text))), text_(text) {}
 
 std::u16string ConversionError::message() const {
-  return u"'" + quoted(text_) + u"' is not a valid integer value";
+  return messageAbout(text_);
 }
 
 } // namespace quillmark

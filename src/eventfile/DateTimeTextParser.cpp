@@ -123,7 +123,7 @@ std::vector<DateTimeTextParser::Slot> DateTimeTextParser::learnDate() {
   }
   for (std::size_t i = 0; i < slots.size(); ++i)
     if (slots[i].field == Field::MonthName)
-      for (int month = 0; month < 12; ++month)
+      for (std::size_t month = 0; month < std::size(monthNames_); ++month)
         monthNames_[month] = months[month][i].text; // the last month-name field decides
   return slots;
 }

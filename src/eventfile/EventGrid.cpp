@@ -15,6 +15,7 @@
 #include <limits>
 #include <numeric>
 #include <stdexcept>
+#include <utility>
 
 namespace quillmark {
 
@@ -35,20 +36,30 @@ void TEventGrid::addColumn(const Column &column) {
   columns_.push_back(std::move(store));
 }
 
+const TEventGrid::ColumnStore &TEventGrid::columnStore(int ACol) const {
+  if (ACol < 0 || ACol >= columnCount())
+    throw std::out_of_range("no such grid column");
+  return columns_[static_cast<std::size_t>(ACol)];
+}
+
+TEventGrid::ColumnStore &TEventGrid::columnStore(int ACol) {
+  return const_cast<ColumnStore &>(std::as_const(*this).columnStore(ACol));
+}
+
 void TEventGrid::setColumnCaption(int ACol, std::u16string caption) {
-  columns_.at(ACol).definition.Caption = std::move(caption);
+  columnStore(ACol).definition.Caption = std::move(caption);
 }
 
 void TEventGrid::setColumnWidth(int ACol, int width) {
-  columns_.at(ACol).definition.Width = width;
+  columnStore(ACol).definition.Width = width;
 }
 
 void TEventGrid::setColumnVisible(int ACol, bool visible) {
-  columns_.at(ACol).definition.Visible = visible;
+  columnStore(ACol).definition.Visible = visible;
 }
 
 void TEventGrid::setColumnSortType(int ACol, SortKind sortType) {
-  columns_.at(ACol).definition.SortType = sortType;
+  columnStore(ACol).definition.SortType = sortType;
 }
 
 void TEventGrid::AddRow(int Count) {
@@ -119,13 +130,13 @@ void TEventGrid::SetCells(int ACol, int ARow, std::u16string_view Value) {
 }
 
 TIntegerCell TEventGrid::IntegerCell(int ACol, int ARow) {
-  if (columns_.at(ACol).definition.Kind != ctInteger)
+  if (columnStore(ACol).definition.Kind != ctInteger)
     throw std::logic_error("not an integer column");
   return TIntegerCell(*this, ACol, ARow);
 }
 
 TStringCell TEventGrid::StringCell(int ACol, int ARow) {
-  if (columns_.at(ACol).definition.Kind != ctString)
+  if (columnStore(ACol).definition.Kind != ctString)
     throw std::logic_error("not a text column");
   return TStringCell(*this, ACol, ARow);
 }

@@ -32,7 +32,7 @@ public:
 
   // Columns, in definition order.
   int columnCount() const { return static_cast<int>(columns_.size()); }
-  const Column &Columns(int ACol) const { return columns_.at(ACol).definition; }
+  const Column &Columns(int ACol) const { return columnStore(ACol).definition; }
   // Appends a column; existing rows get its initial value (0 or the empty text).
   void addColumn(const Column &column);
   void setColumnCaption(int ACol, std::u16string caption);
@@ -108,6 +108,9 @@ private:
     std::unique_ptr<StringPool> texts;
   };
 
+  // The column ACol; std::out_of_range when there is none (a negative ACol included).
+  const ColumnStore &columnStore(int ACol) const;
+  ColumnStore &columnStore(int ACol);
   bool contains(int ACol, int ARow) const {
     return ACol >= 0 && ACol < columnCount() && ARow >= 0 && ARow < rowCount_;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace quillmark {
 
@@ -141,7 +142,7 @@ void StringPool::grow() {
 std::uint32_t StringPool::intern(std::u16string_view text) {
   if (text.empty())
     return 0;
-  if (text.size() > 0xFFFFFFFFull)
+  if (!std::in_range<std::uint32_t>(text.size()))
     throw std::length_error("cell text too long");
   if (entries_.size() >= 0xFFFFFFFEull)
     throw std::length_error("too many distinct cell texts");

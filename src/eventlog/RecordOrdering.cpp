@@ -2,6 +2,7 @@
 #include "eventlog/EventLogReader.h"
 
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 namespace quillmark {
@@ -32,11 +33,16 @@ void TEventLog::Sort() {
 // time are exchanged like any other pair, so their order is not kept, but it is fully
 // determined: the same input always gives the same order.
 void TEventLog::SortRange(std::int32_t L, std::int32_t R) {
-  auto earlier = [this](std::int32_t a, std::int32_t b) {
-    return CompareDateTime(FRecords[a].DateTime, FRecords[b].DateTime) < 0;
+  // The indexes are signed because J steps to L - 1 (-1 for the first record) when a pass
+  // ends; only indexes within [L, R], never negative, reach a record.
+  auto record = [this](std::int32_t index) -> TLogRecord & {
+    return FRecords[static_cast<std::size_t>(index)];
   };
-  auto later = [this](std::int32_t a, std::int32_t b) {
-    return CompareDateTime(FRecords[a].DateTime, FRecords[b].DateTime) > 0;
+  auto earlier = [&record](std::int32_t a, std::int32_t b) {
+    return CompareDateTime(record(a).DateTime, record(b).DateTime) < 0;
+  };
+  auto later = [&record](std::int32_t a, std::int32_t b) {
+    return CompareDateTime(record(a).DateTime, record(b).DateTime) > 0;
   };
   std::int32_t I, J, P;
   do {
@@ -51,7 +57,7 @@ void TEventLog::SortRange(std::int32_t L, std::int32_t R) {
         --J;
       if (I <= J) {
         if (I != J) {
-          std::swap(FRecords[I], FRecords[J]);
+          std::swap(record(I), record(J));
           if (P == I)
             P = J;
           else if (P == J)

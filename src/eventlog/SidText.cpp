@@ -23,7 +23,7 @@ std::u16string SidToText(std::span<const std::uint8_t> Sid) {
     return {};
   // "S-1-", the 48-bit identifier authority, then every sub-authority, unsigned.
   std::u16string text;
-  text.reserve(4 + 15 + 11 * sidSubAuthorityCount(Sid));
+  text.reserve(4 + 15 + 11 * std::size_t{sidSubAuthorityCount(Sid)});
   text = u"S-1-";
   appendDecimal(text, sidIdentifierAuthority(Sid));
   const std::uint8_t count = sidSubAuthorityCount(Sid);

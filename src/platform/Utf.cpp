@@ -16,7 +16,7 @@ std::u16string utf8ToUtf16(std::string_view text) {
       ++i;
       continue;
     }
-    int extra = 0;
+    std::size_t extra = 0;
     std::uint32_t cp = 0, min = 0;
     if ((c & 0xE0) == 0xC0) {
       extra = 1, cp = c & 0x1F, min = 0x80;
@@ -29,7 +29,7 @@ std::u16string utf8ToUtf16(std::string_view text) {
       ++i;
       continue;
     }
-    int k = 1;
+    std::size_t k = 1;
     for (; k <= extra && i + k < n; ++k) {
       const unsigned char t = static_cast<unsigned char>(text[i + k]);
       if ((t & 0xC0) != 0x80)

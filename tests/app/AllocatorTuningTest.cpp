@@ -14,10 +14,10 @@ using namespace quillmark;
 
 namespace {
 
+#if defined(__GLIBC__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 // The size of the mapping of this process that holds address, with its permissions; 0 when
 // none does.
-std::uintptr_t mappingSize(const void *address, std::string &permissions) {
-  const auto at = reinterpret_cast<std::uintptr_t>(address);
+std::uintptr_t mappingSize(std::uintptr_t address, std::string &permissions) {
   std::ifstream maps("/proc/self/maps");
   std::string line;
   while (std::getline(maps, line)) {
@@ -27,11 +27,12 @@ std::uintptr_t mappingSize(const void *address, std::string &permissions) {
     const std::size_t dash = range.find('-');
     const std::uintptr_t begin = std::stoull(range.substr(0, dash), nullptr, 16);
     const std::uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
-    if (at >= begin && at < end)
+    if (address >= begin && address < end)
       return end - begin;
   }
   return 0;
 }
+#endif
 
 } // namespace
 
@@ -51,7 +52,7 @@ private slots:
     // A thread started after the setting: its first block comes from a new arena.
     std::thread([&] {
       void *block = std::malloc(64);
-      size = mappingSize(block, permissions);
+      size = mappingSize(reinterpret_cast<std::uintptr_t>(block), permissions);
       std::free(block);
     }).join();
     QVERIFY2(size >= allocatorHeapPadding() / 2,

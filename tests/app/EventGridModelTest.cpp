@@ -30,6 +30,12 @@ DayCount day(int days) {
   return 43831.0 + days + 10.0 / 24.0;
 }
 
+// The record of the row-th row of a fill: a day later per row, its event ID the row's number, so
+// that a view's rows can be told apart.
+TLogRecord rowRecord(TEventType type, std::u16string source, int row) {
+  return record(type, std::move(source), day(row), static_cast<std::uint32_t>(row));
+}
+
 struct Fixture {
   Fixture()
       : grid(eventGridColumns()), pictures(makeEventPictures()), model(grid, pictures),
@@ -61,7 +67,7 @@ private slots:
     QSignalSpy repaint(&f.model, &EventGridModel::repaintRequested);
     f.grid.BeginUpdate();
     for (int i = 0; i < 500; ++i)
-      appendEventRow(f.grid, record(etInformation, u"Source", day(i), i));
+      appendEventRow(f.grid, rowRecord(etInformation, u"Source", i));
     QCOMPARE(f.model.rowCount(), 0);
     QCOMPARE(inserted.count(), 0);
     f.grid.EndUpdate(true);
@@ -89,7 +95,7 @@ private slots:
     const int filled = EventGridModel::kFetchBatch * 2 + 10;
     f.grid.BeginUpdate();
     for (int i = 0; i < filled; ++i)
-      appendEventRow(f.grid, record(etInformation, u"Source", day(i), i));
+      appendEventRow(f.grid, rowRecord(etInformation, u"Source", i));
     QVERIFY(f.model.canFetchMore({}));
     f.model.fetchMore({});
     QVERIFY(!f.model.canFetchMore(f.model.index(0, 0))); // a table: no rows below a row
@@ -146,7 +152,7 @@ private slots:
   void clearingEmptiesTheViews() {
     Fixture f;
     for (int i = 0; i < 3; ++i)
-      appendEventRow(f.grid, record(etError, u"S", day(i), i));
+      appendEventRow(f.grid, rowRecord(etError, u"S", i));
     QSignalSpy reset(&f.model, &QAbstractItemModel::modelReset);
     f.grid.BeginUpdate();
     f.grid.ClearRows(); // told at once, also inside a bracket

@@ -12,11 +12,10 @@ using namespace quillmark::test;
 
 namespace {
 
-std::vector<GeneratedEvent> numberedEvents(int count) {
+std::vector<GeneratedEvent> numberedEvents(std::uint32_t count) {
   std::vector<GeneratedEvent> events;
-  for (int i = 0; i < count; ++i)
-    events.push_back(storedEvent(kInformation, u"Bulk", utcSeconds(2020, 1, 1) + i,
-                                 static_cast<std::uint32_t>(i)));
+  for (std::uint32_t i = 0; i < count; ++i)
+    events.push_back(storedEvent(kInformation, u"Bulk", utcSeconds(2020, 1, 1) + i, i));
   return events;
 }
 

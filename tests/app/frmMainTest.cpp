@@ -7,6 +7,7 @@
 #include "app/window/ErrorReporter.h"
 #include "eventfile/EventGridColumns.h"
 #include "platform/EventLogService.h"
+#include "platform/LittleEndian.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -103,7 +104,7 @@ std::vector<GeneratedEvent> sampleEvents() {
 class FailingDateFormats : public RegionalFormats {
 public:
   explicit FailingDateFormats(int failAt)
-      : base_(std::make_shared<test::StrftimeFormats>("%d/%m/%Y", "%H:%M:%S")), failAt_(failAt) {}
+      : base_(std::make_shared<StrftimeFormats>("%d/%m/%Y", "%H:%M:%S")), failAt_(failAt) {}
   std::u16string shortDate(const CivilDateTime &value) const override {
     if (++calls_ == failAt_)
       throw std::runtime_error("The date format is broken.");
@@ -120,10 +121,10 @@ private:
 };
 
 // Many events of one source, a second apart, oldest first.
-std::vector<GeneratedEvent> bulkEvents(int count) {
+std::vector<GeneratedEvent> bulkEvents(std::uint32_t count) {
   std::vector<GeneratedEvent> events;
-  events.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i)
+  events.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i)
     events.push_back(storedEvent(kInformation, u"Bulk", utcSeconds(2020, 1, 1) + i, 1000,
                                  {u"Record number " + std::u16string(1, u'0' + i % 10)}));
   return events;
@@ -820,8 +821,8 @@ private slots:
     // Spoil the signatures of the 3rd and 7th records ("LfLe" after each record's length).
     int at = 0x30;
     for (int i = 0; i < 7; ++i) {
-      const quint32 length = quint8(bytes[at]) | quint8(bytes[at + 1]) << 8 |
-                             quint8(bytes[at + 2]) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+      const quint32 length =
+          le::u32(reinterpret_cast<const std::uint8_t *>(bytes.constData()) + at);
       if (i == 2 || i == 6)
         bytes[at + 4] = 'X';
       at += int(length);

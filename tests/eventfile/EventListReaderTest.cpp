@@ -51,12 +51,12 @@ void PrintTo(const Outcome &outcome, std::ostream *out) {
 }
 
 // How the bytes reach the reader: as bytes, or lying in a buffer of units (as a file is read).
-enum class Feed { Bytes, Units };
+enum class Feed { ByteBuffer, UnitBuffer };
 
 // Loads bytes into a fresh event grid, handing them over in pieces of the given size.
 Outcome load(const Bytes &bytes, std::int32_t startRow = 0, std::size_t piece = 0,
              char16_t separator = u',', char16_t multiLineSeparator = u'|',
-             Feed feed = Feed::Bytes) {
+             Feed feed = Feed::ByteBuffer) {
   TEventGrid grid(eventGridColumns());
   Outcome outcome;
   try {
@@ -66,7 +66,7 @@ Outcome load(const Bytes &bytes, std::int32_t startRow = 0, std::size_t piece = 
     std::vector<char16_t> units(piece / 2 + 1);
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
       const std::size_t size = std::min(piece, bytes.size() - at);
-      if (feed == Feed::Bytes) {
+      if (feed == Feed::ByteBuffer) {
         reader.feed(bytes.data() + at, size);
       } else {
         std::memcpy(units.data(), bytes.data() + at, size);
@@ -220,7 +220,7 @@ TEST(EventListReaderTest, UnitsInPlaceLoadTheSameRowsAsBytes) {
   for (const ReaderCase &c : readerCases()) {
     SCOPED_TRACE(c.name);
     for (const std::size_t piece : {0u, 2u, 3u, 4u, 7u, 64u})
-      EXPECT_EQ(load(c.bytes, c.startRow, piece, u',', u'|', Feed::Units), c.expected)
+      EXPECT_EQ(load(c.bytes, c.startRow, piece, u',', u'|', Feed::UnitBuffer), c.expected)
           << "pieces of " << piece;
   }
   const std::u16string text =
@@ -228,7 +228,7 @@ TEST(EventListReaderTest, UnitsInPlaceLoadTheSameRowsAsBytes) {
   const Outcome little = load(utf16le(text));
   ASSERT_EQ(little.rows.size(), 2u);
   for (const std::size_t piece : {0u, 2u, 5u})
-    EXPECT_EQ(load(test::utf16be(text), 0, piece, u',', u'|', Feed::Units), little);
+    EXPECT_EQ(load(test::utf16be(text), 0, piece, u',', u'|', Feed::UnitBuffer), little);
 }
 
 TEST(EventListReaderTest, BigEndianTwinLoadsTheSameRows) {

@@ -3,6 +3,7 @@
 
 #include "FakeEventLogService.h"
 #include "TestSupport.h"
+#include "platform/LittleEndian.h"
 #include "platform/SavedLogEventLogService.h"
 #include "platform/offline/evt/OfflineEventLogService.h"
 
@@ -23,11 +24,8 @@ void put16(Bytes &b, std::size_t at, std::uint16_t v) {
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 void put32(Bytes &b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < 4; ++i)
     b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t get32(const Bytes &b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 Bytes join(const std::vector<Bytes> &records) {
   Bytes out;
@@ -174,7 +172,7 @@ TEST_F(EventLogReaderTest, UserSidIsReadOnlyWhereTheRecordStatesOne) {
   GeneratedEvent withData = event(u"S");
   withData.data = systemSid; // SID-shaped bytes that are not the user
   Bytes noLength = encodeEventRecord(withData, 1);
-  put32(noLength, 44, get32(noLength, 52)); // UserSidOffset at the data, UserSidLength 0
+  put32(noLength, 44, le::u32(noLength.data() + 52)); // UserSidOffset at the data, UserSidLength 0
 
   GeneratedEvent withSid = event(u"S");
   withSid.sid = sidFromText("S-1-5-21-7-8-9-1000");
@@ -185,7 +183,7 @@ TEST_F(EventLogReaderTest, UserSidIsReadOnlyWhereTheRecordStatesOne) {
   put32(outside, 44, 0x7FFFFFF0);
 
   Bytes revision2 = encodeEventRecord(withSid, 4);
-  revision2[get32(revision2, 44)] = 2;
+  revision2[le::u32(revision2.data() + 44)] = 2;
 
   Bytes good = encodeEventRecord(withSid, 5);
   fake.records = {noLength, tooShort, outside, revision2, good};

@@ -5,6 +5,7 @@
 #include "platform/Environment.h"
 #include "platform/ErrorCodes.h"
 #include "platform/FileSystem.h"
+#include "platform/LittleEndian.h"
 #include "platform/MessageModules.h"
 #include "platform/Platform.h"
 #include "platform/Registry.h"
@@ -250,9 +251,7 @@ public:
     ++lookups;
     systemNames.push_back(systemName);
     const std::size_t n = sid[1];
-    const std::uint32_t last = sid[8 + 4 * (n - 1)] | (sid[9 + 4 * (n - 1)] << 8) |
-                               (sid[10 + 4 * (n - 1)] << 16) |
-                               (static_cast<std::uint32_t>(sid[11 + 4 * (n - 1)]) << 24);
+    const std::uint32_t last = le::u32(sid.data() + 8 + 4 * (n - 1));
     const auto found = accounts.find(last);
     if (found == accounts.end()) {
       error = kErrorNoneMapped;

@@ -23,7 +23,7 @@ struct StoredEvent {
 inline std::vector<std::uint8_t> encodeRecord(const StoredEvent &e, std::uint32_t number) {
   std::vector<std::uint8_t> r(56, 0);
   const auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
       r[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
   };
   const auto put16 = [&](std::size_t at, std::uint16_t v) {

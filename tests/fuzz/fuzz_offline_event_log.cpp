@@ -1,5 +1,6 @@
 // Fuzzes the offline event log service with whole log files: open, then read both ways; and the
 // classic log image located through a small window onto the file against the whole bytes.
+#include "platform/LittleEndian.h"
 #include "platform/offline/evt/EvtLogImage.h"
 #include "platform/offline/evt/OfflineEventLogService.h"
 #include "platform/offline/files/ByteWindow.h"
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::uint32_t le32(const std::uint8_t *p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // Reads to the end, growing the buffer on 122 as the reader does; every batch must be whole
 // records that fit the buffer.
@@ -36,8 +33,9 @@ void readAll(quillmark::OfflineEventLogService &service, quillmark::EventLogHand
     if (read == 0 || read > size)
       std::abort();
     for (std::uint32_t at = 0; at < read;) {
-      const std::uint32_t length = le32(&buffer[at]);
-      if (length < 0x3C || length > read - at || le32(&buffer[at + length - 4]) != length)
+      const std::uint32_t length = quillmark::le::u32(&buffer[at]);
+      if (length < 0x3C || length > read - at ||
+          quillmark::le::u32(&buffer[at + length - 4]) != length)
         std::abort();
       at += length;
     }
@@ -112,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   // A seek read to a record number taken from the input, then onwards.
   std::vector<std::uint8_t> buffer(4096);
   std::uint32_t read = 0, needed = 0;
-  const std::uint32_t number = size >= 4 ? le32(data + size - 4) % 64 : 1;
+  const std::uint32_t number = size >= 4 ? quillmark::le::u32(data + size - 4) % 64 : 1;
   service.read(backwards, eventlogSeekRead | eventlogForwardsRead, number, buffer.data(),
                static_cast<std::uint32_t>(buffer.size()), read, needed);
   service.close(forwards);

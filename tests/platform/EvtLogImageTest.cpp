@@ -3,6 +3,7 @@
 
 #include "EvtGenerator.h"
 #include "TestSupport.h"
+#include "platform/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,8 @@ using test::sampleEvents;
 using test::TempFolder;
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint32_t le32(const Bytes &b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
 void put32(Bytes &b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < 4; ++i)
     b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
@@ -60,8 +58,8 @@ TEST(EvtLogImageTest, EmptyLogHasNoRecords) {
 TEST(EvtLogImageTest, DirtyLogTakesPositionsFromEndRecord) {
   const GeneratedLog log = writeEvtLog(sampleEvents(9), {.fileSize = 0x2000, .dirty = true});
   // The header claims an empty log.
-  ASSERT_EQ(le32(log.bytes, 0x14), 0x30u);
-  ASSERT_EQ(le32(log.bytes, 0x1C), 0u);
+  ASSERT_EQ(le::u32(log.bytes.data() + 0x14), 0x30u);
+  ASSERT_EQ(le::u32(log.bytes.data() + 0x1C), 0u);
   EvtLogImage image;
   ASSERT_EQ(image.load(log.bytes), 0u);
   EXPECT_EQ(image.recordCount(), 9u);
@@ -92,7 +90,7 @@ TEST(EvtLogImageTest, EndRecordSplitAcrossTheEndOfFileIsFound) {
   const auto events = sampleEvents(60);
   for (std::uint32_t size = 1024; size < 8192; size += 4) {
     const GeneratedLog log = writeEvtLog(events, {.fileSize = size});
-    if (le32(log.bytes, 0x14) + EvtLogImage::eofRecordSize <= size)
+    if (le::u32(log.bytes.data() + 0x14) + EvtLogImage::eofRecordSize <= size)
       continue;
     for (bool dirty : {false, true}) {
       Bytes bytes = log.bytes;
@@ -140,7 +138,7 @@ TEST(EvtLogImageTest, BytesThatAreNotALogAreRefused) {
     Bytes &b = cases[5].bytes;
     put32(b, b.size() - 0x28 + 4, 0x11111112); // spoil the only end-of-file record
     for (std::size_t at = 0x30; at + 8 <= b.size() - 0x28; at += 4)
-      if (le32(b, at) == EvtLogImage::signature)
+      if (le::u32(b.data() + at) == EvtLogImage::signature)
         put32(b, at, 0); // and the signature of every record
   }
   for (Case &c : cases) {
@@ -156,9 +154,9 @@ TEST(EvtLogImageTest, DamagedRecordIsSkippedAndItsNeighboursKept) {
   // Offsets of the records in the unwrapped file.
   std::vector<std::uint32_t> at{0x30};
   for (std::size_t i = 0; i + 1 < events.size(); ++i)
-    at.push_back(at.back() + le32(log.bytes, at.back()));
+    at.push_back(at.back() + le::u32(log.bytes.data() + at.back()));
   const std::uint32_t damaged = 3;
-  const std::uint32_t length = le32(log.bytes, at[damaged]);
+  const std::uint32_t length = le::u32(log.bytes.data() + at[damaged]);
   struct Case {
     const char *what;
     std::size_t offset;
@@ -192,8 +190,8 @@ TEST(EvtLogImageTest, LastRecordRunningPastTheEndRecordIsDropped) {
   Bytes bytes = log.bytes;
   std::uint32_t at = 0x30;
   for (int i = 0; i < 3; ++i)
-    at += le32(bytes, at);
-  put32(bytes, at, le32(bytes, at) + 0x28); // would swallow the end-of-file record
+    at += le::u32(bytes.data() + at);
+  put32(bytes, at, le::u32(bytes.data() + at) + 0x28); // would swallow the end-of-file record
   EvtLogImage image;
   ASSERT_EQ(image.load(bytes), 0u);
   EXPECT_EQ(image.recordCount(), 3u);
@@ -233,8 +231,8 @@ TEST(EvtLogImageTest, UntrustworthyPositionsAreRecoveredByScanning) {
     std::uint32_t value;
     bool scanned;
   } cases[] = {
-      {"EndOffset one byte on", 0x14, le32(clean.bytes, 0x14) + 1, false},
-      {"EndOffset three bytes on", 0x14, le32(clean.bytes, 0x14) + 3, false},
+      {"EndOffset one byte on", 0x14, le::u32(clean.bytes.data() + 0x14) + 1, false},
+      {"EndOffset three bytes on", 0x14, le::u32(clean.bytes.data() + 0x14) + 3, false},
       {"EndOffset beyond the file", 0x14, 0xFFFFFFF1, false},
       {"end-of-file record's first marker", eof + 4, 0x11111112, true},
       {"end-of-file record's Length", eof, 0x29, true},
@@ -258,7 +256,7 @@ TEST(EvtLogImageTest, WrappedDirtyLogWithADamagedEndRecordKeepsEveryRecordInNumb
   Bytes bytes = log.bytes;
   std::size_t eof = 0;
   for (std::size_t at = 0x30; at + 0x28 <= bytes.size(); at += 4)
-    if (le32(bytes, at) == 0x28 && le32(bytes, at + 4) == 0x11111111)
+    if (le::u32(bytes.data() + at) == 0x28 && le::u32(bytes.data() + at + 4) == 0x11111111)
       eof = at;
   ASSERT_NE(eof, 0u);
   put32(bytes, eof + 8, 0); // spoil the end-of-file record
@@ -292,7 +290,7 @@ TEST(EvtLogImageTest, DamagedRecordsAreCountedAndTheRestKept) {
   const auto small = sampleEvents(20);
   Bytes bytes = writeEvtLog(small, {}).bytes;
   for (std::uint32_t at = 0x30, i = 0; i < 20; ++i) {
-    const std::uint32_t length = le32(bytes, at);
+    const std::uint32_t length = le::u32(bytes.data() + at);
     put32(bytes, at, length ^ 0x40000000);
     at += length;
   }
@@ -303,7 +301,7 @@ TEST(EvtLogImageTest, DamagedRecordsAreCountedAndTheRestKept) {
   // Every other record mangled: the rest are listed, each mangled one counted.
   Bytes alternate = writeEvtLog(small, {}).bytes;
   for (std::uint32_t at = 0x30, i = 0; i < 20; ++i) {
-    const std::uint32_t length = le32(alternate, at);
+    const std::uint32_t length = le::u32(alternate.data() + at);
     if (i % 2 == 1)
       put32(alternate, at, length ^ 0x40000000);
     at += length;

@@ -53,12 +53,12 @@ Classic recordOf(const EvtxLogImage &image, std::size_t index) {
   c.source = textAt(r, at);
   c.computer = textAt(r, at);
   const std::uint32_t sidLength = le::u32(r.data() + 40), sidOffset = le::u32(r.data() + 44);
-  c.sid.assign(r.begin() + sidOffset, r.begin() + sidOffset + sidLength);
+  c.sid.assign(r.data() + sidOffset, r.data() + sidOffset + sidLength);
   at = le::u32(r.data() + 36);
   for (std::uint16_t i = 0; i < le::u16(r.data() + 26); ++i)
     c.strings.push_back(textAt(r, at));
   const std::uint32_t dataLength = le::u32(r.data() + 48), dataOffset = le::u32(r.data() + 52);
-  c.data.assign(r.begin() + dataOffset, r.begin() + dataOffset + dataLength);
+  c.data.assign(r.data() + dataOffset, r.data() + dataOffset + dataLength);
   return c;
 }
 
@@ -246,7 +246,7 @@ TEST(EvtxLogImageTest, RecordsComeInRecordNumberOrderWhateverTheChunkOrder) {
   std::vector<std::uint8_t> file = manyChunks();
   ASSERT_GE(chunksOf(file), 3u);
   // The newest chunk first, as in a log that has wrapped.
-  const auto chunk = [&](std::size_t c) { return file.begin() + 0x1000 + c * 0x10000; };
+  const auto chunk = [&](std::size_t c) { return file.data() + 0x1000 + c * 0x10000; };
   const std::size_t last = chunksOf(file) - 1;
   std::swap_ranges(chunk(0), chunk(1), chunk(last));
   const auto image = loaded(file);

@@ -3,6 +3,7 @@
 #include "platform/offline/evt/OfflineEventLogService.h"
 
 #include "TestSupport.h"
+#include "platform/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,6 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t backwards = eventlogSequentialRead | eventlogBackwardsRead;
 constexpr std::uint32_t forwards = eventlogSequentialRead | eventlogForwardsRead;
 
-std::uint32_t le32(const std::uint8_t *p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // Record numbers of every record the service delivers, reading with the given buffer size.
 std::vector<std::uint32_t> readAll(OfflineEventLogService &service, EventLogHandle log,
                                    std::uint32_t flags, std::uint32_t bufferSize,
@@ -43,8 +40,8 @@ std::vector<std::uint32_t> readAll(OfflineEventLogService &service, EventLogHand
         *finalError = service.lastError();
       break;
     }
-    for (std::uint32_t at = 0; at < read; at += le32(&buffer[at]))
-      numbers.push_back(le32(&buffer[at + 8]));
+    for (std::uint32_t at = 0; at < read; at += le::u32(&buffer[at]))
+      numbers.push_back(le::u32(&buffer[at + 8]));
   }
   return numbers;
 }
@@ -378,8 +375,8 @@ TEST(OfflineEventLogServiceTest, RecordLargerThanTheBufferGives122WithTheBytesNe
   Bytes buffer(65536);
   std::uint32_t read = 0, needed = 0;
   ASSERT_TRUE(service.read(log, forwards, 0, buffer.data(), 65536, read, needed));
-  EXPECT_EQ(le32(&buffer[8]), 1u);
-  EXPECT_EQ(read, le32(&buffer[0])); // the big one did not fit behind it
+  EXPECT_EQ(le::u32(&buffer[8]), 1u);
+  EXPECT_EQ(read, le::u32(&buffer[0])); // the big one did not fit behind it
   read = 77;
   EXPECT_FALSE(service.read(log, forwards, 0, buffer.data(), 65536, read, needed));
   EXPECT_EQ(service.lastError(), 122u);
@@ -387,7 +384,7 @@ TEST(OfflineEventLogServiceTest, RecordLargerThanTheBufferGives122WithTheBytesNe
   EXPECT_EQ(read, 0u);
   buffer.resize(needed);
   ASSERT_TRUE(service.read(log, forwards, 0, buffer.data(), needed, read, needed));
-  EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + read), record1);
+  EXPECT_EQ(Bytes(buffer.data(), buffer.data() + read), record1);
 }
 
 TEST(OfflineEventLogServiceTest, EmptyLogEndsAtOnce) {
@@ -409,7 +406,7 @@ TEST(OfflineEventLogServiceTest, SequentialReadsContinueAfterTheLastRecordInEith
     const std::uint32_t size = flags & eventlogSeekRead ? 65536 : 120; // one record at a time
     if (!service.read(log, flags, offset, buffer.data(), size, read, needed))
       return 0;
-    return le32(&buffer[8]);
+    return le::u32(&buffer[8]);
   };
   EXPECT_EQ(one(forwards), 1u);
   EXPECT_EQ(one(forwards), 2u);
@@ -417,7 +414,7 @@ TEST(OfflineEventLogServiceTest, SequentialReadsContinueAfterTheLastRecordInEith
   EXPECT_EQ(one(backwards), 0u);
   EXPECT_EQ(service.lastError(), 38u);
   EXPECT_EQ(one(eventlogSeekRead | eventlogForwardsRead, 4), 4u);
-  EXPECT_EQ(le32(&buffer[0]) < read, true); // a seek read fills the buffer onwards
+  EXPECT_EQ(le::u32(&buffer[0]) < read, true); // a seek read fills the buffer onwards
   EXPECT_EQ(one(backwards), 5u);
   EXPECT_EQ(one(eventlogSeekRead | eventlogForwardsRead, 99), 0u);
   EXPECT_EQ(service.lastError(), 87u);

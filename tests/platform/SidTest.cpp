@@ -12,7 +12,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes sid(std::uint8_t revision, std::uint64_t authority, std::vector<std::uint32_t> subs,
           int countOverride = -1) {
-  Bytes b{revision, static_cast<std::uint8_t>(countOverride >= 0 ? countOverride : subs.size())};
+  Bytes b{revision, countOverride >= 0 ? static_cast<std::uint8_t>(countOverride)
+                                       : static_cast<std::uint8_t>(subs.size())};
   for (int i = 5; i >= 0; --i)
     b.push_back(static_cast<std::uint8_t>(authority >> (8 * i)));
   for (std::uint32_t s : subs)

@@ -3,6 +3,7 @@
 #include "DumpRun.h"
 
 #include "TestSupport.h"
+#include "platform/LittleEndian.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -239,8 +240,7 @@ TEST_F(DumpRunTest, DamagedRecordsAreListedAroundAndCountedInAWarning) {
   // Spoil the signatures of records 3 and 7.
   std::uint32_t at = 0x30;
   for (int i = 0; i < 11; ++i) {
-    const std::uint32_t length =
-        bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24;
+    const std::uint32_t length = le::u32(bytes.data() + at);
     if (i == 2 || i == 6)
       bytes[at + 4] = 'X';
     at += length;

@@ -15,7 +15,7 @@ constexpr std::uint32_t eofSize = 0x28;
 constexpr std::uint32_t signature = 0x654C664C;
 
 void put32(std::vector<std::uint8_t> &b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < 4; ++i)
     b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 void put16(std::vector<std::uint8_t> &b, std::size_t at, std::uint16_t v) {
@@ -44,7 +44,7 @@ public:
   }
   std::uint32_t u32(std::uint64_t at) const {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
+    for (unsigned i = 0; i < 4; ++i)
       v |= static_cast<std::uint32_t>(bytes[wrap(at + i)]) << (8 * i);
     return v;
   }

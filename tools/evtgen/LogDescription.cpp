@@ -64,7 +64,7 @@ std::u16string text(int line, const std::string &s) {
       }
     }
     std::uint32_t cp = c;
-    int extra = 0;
+    std::size_t extra = 0;
     if (c >= 0xF0) {
       cp = c & 0x07;
       extra = 3;
@@ -78,7 +78,7 @@ std::u16string text(int line, const std::string &s) {
       fail(line, "bad UTF-8");
     if (extra > 0 && i + extra >= s.size())
       fail(line, "bad UTF-8");
-    for (int k = 1; k <= extra; ++k)
+    for (std::size_t k = 1; k <= extra; ++k)
       cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     i += 1 + extra;
     appendUtf16(out, cp);

@@ -277,7 +277,7 @@ public:
       x.u32(definition);
       const auto body = templateBody(shape, definition + 24);
       x.u32(0);
-      for (int i = 0; i < 16; ++i)
+      for (std::size_t i = 0; i < 16; ++i)
         x.u8(static_cast<std::uint32_t>(templates_.size() * 16 + i));
       x.u32(static_cast<std::uint32_t>(body.size()));
       x.b.insert(x.b.end(), body.begin(), body.end());

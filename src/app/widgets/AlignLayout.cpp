@@ -19,10 +19,10 @@ AlignLayout::~AlignLayout() {
     delete item.item;
 }
 
-void AlignLayout::addControl(QWidget *control, Align align, QRect designRect, int anchors,
+void AlignLayout::addControl(QWidget *control, Align alignTo, QRect designRect, int anchors,
                              bool autoSize) {
   addChildWidget(control);
-  items_.append({new QWidgetItem(control), align, designRect, anchors, autoSize});
+  items_.append({new QWidgetItem(control), alignTo, designRect, anchors, autoSize});
   invalidate();
 }
 

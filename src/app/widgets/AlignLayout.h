@@ -23,7 +23,7 @@ public:
   // designed height (top, bottom) or width (left, right); among controls of one alignment the
   // one added first lies nearest to its side.
   // An auto-sized control (a label sized to its text) takes its size from its size hint.
-  void addControl(QWidget *control, Align align, QRect designRect, int anchors = akLeft | akTop,
+  void addControl(QWidget *control, Align alignTo, QRect designRect, int anchors = akLeft | akTop,
                   bool autoSize = false);
 
   QSize designSize() const { return designSize_; }

@@ -92,7 +92,7 @@ bool OfflineAccountLookup::lookupAccountSid(const std::u16string &,
     return false;
   }
   std::uint64_t authority = 0;
-  for (int i = 2; i < 8; ++i) {
+  for (std::size_t i = 2; i < 8; ++i) {
     authority = (authority << 8) | sid[i];
   }
   std::vector<std::uint32_t> subAuthorities;

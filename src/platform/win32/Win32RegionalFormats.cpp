@@ -44,11 +44,11 @@ LocaleNames userLocaleNames() {
                                       LOCALE_SABBREVDAYNAME4, LOCALE_SABBREVDAYNAME5,
                                       LOCALE_SABBREVDAYNAME6};
   LocaleNames names;
-  for (int i = 0; i < 12; ++i) {
+  for (std::size_t i = 0; i < 12; ++i) {
     names.monthNames[i] = localeText(months[i], u"");
     names.abbreviatedMonthNames[i] = localeText(shortMonths[i], u"");
   }
-  for (int i = 0; i < 7; ++i) {
+  for (std::size_t i = 0; i < 7; ++i) {
     names.dayNames[i] = localeText(days[i], u"");
     names.abbreviatedDayNames[i] = localeText(shortDays[i], u"");
   }

@@ -161,11 +161,11 @@ bool EvtxChunk::fragment(std::uint32_t pos, std::uint32_t end, EvtxEventMapper &
   const std::uint8_t *descriptor = bytes_.data() + pos + 4;
   std::uint64_t at = pos + 4ull + 4ull * *count;
   for (std::uint32_t i = 0; i < *count; ++i, descriptor += 4) {
-    const std::uint16_t size = le::u16(descriptor);
-    if (!le::fits(end, at, size))
+    const std::uint16_t valueSize = le::u16(descriptor);
+    if (!le::fits(end, at, valueSize))
       return false;
-    values.emplace_back(descriptor[2], bytes_.subspan(static_cast<std::size_t>(at), size));
-    at += size;
+    values.emplace_back(descriptor[2], bytes_.subspan(static_cast<std::size_t>(at), valueSize));
+    at += valueSize;
   }
   return replay(t.ops, values, mapper, nesting);
 }

@@ -39,9 +39,9 @@ std::uint32_t EvtxLogImage::load(std::vector<std::uint8_t> bytes) {
     const EvtxChunk::Check check = chunk.open(span);
     if (check != EvtxChunk::Check::Good) {
       // Space never written (all zero) is not damage.
+      const auto start = span.first(std::min<std::size_t>(8, span.size()));
       const bool unused =
-          std::all_of(span.begin(), span.begin() + std::min<std::size_t>(8, span.size()),
-                      [](std::uint8_t b) { return b == 0; });
+          std::all_of(start.begin(), start.end(), [](std::uint8_t b) { return b == 0; });
       if (!unused)
         ++skippedChunks_;
       continue;

@@ -185,7 +185,7 @@ void ReplacingFileWriter::commit() {
     raise(FileError::Operation::Write, fileName_, code);
   }
   if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
-    const int code = errno;
+    code = errno;
     discard();
     raise(FileError::Operation::Create, fileName_, code);
   }
