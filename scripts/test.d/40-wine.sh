@@ -11,9 +11,9 @@ per_program_seconds=${QM_WINE_TEST_SECONDS:-300}
 cd "$top"
 
 # Tools that run on this machine while building and testing the Windows programs: the sample's
-# log generator and the offline layer's zone tables (the cross presets find them in build/).
+# log generators and the offline layer's zone tables (the cross presets find them in build/).
 cmake --preset native -DQM_WERROR=ON >/dev/null
-cmake --build --preset native --target quillmark-evtgen qm_zone_table
+cmake --build --preset native --target quillmark-evtgen quillmark-evtxgen qm_zone_table
 zone_tool="$top/build/tests/platform/qm_zone_table"
 
 # Qt for Windows for the 64-bit window, unpacked once from ../shared/toolchains when there.

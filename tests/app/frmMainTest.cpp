@@ -1011,7 +1011,9 @@ private slots:
     QCOMPARE(form.grdEvents->model()->rowCount(), 0);
     QVERIFY(drop(file));
     QTRY_COMPARE(form.grdEvents->model()->rowCount(), 7);
-    QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 has been loaded.").arg(file));
+    // The status names the file as the system writes paths (backslashes on Windows).
+    QCOMPARE(form.lblStatus->text(),
+             QStringLiteral("The file %1 has been loaded.").arg(QDir::toNativeSeparators(file)));
   }
 
   void dialogsStartInTheFolderLastUsed() {
@@ -1027,7 +1029,7 @@ private slots:
     QCOMPARE(dialogs->fileDialogs.back().fileName, program + computer + QStringLiteral(".qmk"));
     // A folder once chosen is where both dialogs start, also in the next run.
     QDir(root.folder()).mkdir(QStringLiteral("lists"));
-    const QString folder = root.folder() + QStringLiteral("/lists/");
+    const QString folder = QDir::toNativeSeparators(root.folder() + QStringLiteral("/lists/"));
     dialogs->choose(folder + QStringLiteral("events.qmk"));
     form.btnSave->click();
     TfrmMain next(root.platform());

@@ -247,6 +247,8 @@ TEST_F(DumpRunTest, DamagedRecordsAreListedAroundAndCountedInAWarning) {
   }
   const std::string file = (root.path() / "damaged.evt").string();
   test::writeFile(file, bytes);
+  if (test::underWine())
+    GTEST_SKIP() << test::wineSavedLogStub;
   const Result r = dump({"--evt", file.c_str()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.lines.size(), 9u);
@@ -344,6 +346,8 @@ TEST(DumpRunEvtxTest, TheModernSampleIsDumpedThroughRootAndByFile) {
   const std::filesystem::path modern =
       std::filesystem::path(QM_SAMPLE_ROOT_FOR_TESTS).parent_path() / "modern";
   const std::filesystem::path classic = QM_SAMPLE_ROOT_FOR_TESTS;
+  if (!std::filesystem::exists(modern / "System32" / "winevt" / "Logs" / "System.evtx"))
+    GTEST_SKIP() << "modern sample not generated";
   const std::string modernRoot = modern.string(), classicRoot = classic.string();
   const Result ours = dump({"--root", modernRoot.c_str(), "--log", "System", "--utc"});
   const Result theirs = dump({"--root", classicRoot.c_str(), "--log", "System", "--utc"});
@@ -353,6 +357,8 @@ TEST(DumpRunEvtxTest, TheModernSampleIsDumpedThroughRootAndByFile) {
   // The newest event reads as in the classic sample it was converted from.
   for (const char *key : {"Source", "EventID", "Description", "Username"})
     EXPECT_EQ(field(ours.lines.front(), key), field(theirs.lines.front(), key)) << key;
+  if (test::underWine())
+    GTEST_SKIP() << test::wineSavedLogStub;
   const std::string file = (modern / "System32" / "winevt" / "Logs" / "Application.evtx").string();
   const Result byFile = dump({"--evt", file.c_str(), "--no-expand"});
   ASSERT_EQ(byFile.status, 0) << byFile.error;
