@@ -357,7 +357,8 @@ TEST(EvtLogImageTest, SmallWindowOntoTheFileLocatesAndCopiesWhatTheWholeBytesGiv
   put32(damaged, 0x30 + 4 * 0x80, 0xFFFFFFFF); // inside an early record
   Bytes noEndRecord = writeEvtLog(sampleEvents(300), {.fileSize = 16384, .dirty = true}).bytes;
   for (std::size_t at = 0x30; at + 8 <= noEndRecord.size(); at += 4)
-    if (le::u32(noEndRecord.data() + at) == 0x28 && le::u32(noEndRecord.data() + at + 4) == 0x11111111)
+    if (le::u32(noEndRecord.data() + at) == 0x28 &&
+        le::u32(noEndRecord.data() + at + 4) == 0x11111111)
       put32(noEndRecord, at + 4, 0);
   struct Case {
     const char *what;
