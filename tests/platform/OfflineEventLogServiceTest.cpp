@@ -151,7 +151,7 @@ Bytes deliveredBytes(OfflineEventLogService &service, EventLogHandle log, std::u
       finalError = service.lastError();
       break;
     }
-    all.insert(all.end(), buffer.begin(), buffer.begin() + read);
+    all.insert(all.end(), buffer.data(), buffer.data() + read);
   }
   return all;
 }
@@ -191,7 +191,7 @@ TEST(OfflineEventLogServiceTest, LogLargerThanTheWindowReadsAsFromMemory) {
     ASSERT_TRUE(service.read(seeking, eventlogSeekRead | eventlogBackwardsRead, number,
                              buffer.data(), 800000, read, needed))
         << number;
-    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + read),
+    EXPECT_EQ(Bytes(buffer.data(), buffer.data() + read),
               encodeEventRecord(events[number - 1], number));
   }
 }
