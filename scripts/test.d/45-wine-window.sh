@@ -88,7 +88,10 @@ mkdir -p "$folder"
 sample="$work/sample.txt"
 picture="$artifacts/quillmark-window-windows.png"
 rm -f "$picture"
-run_tool "sample folder" "$sample" "QUILLMARK_SYSTEM_ROOT=$(winpath "$root")" -- \
+# Named on the command line, through a folder name outside any one code page.
+named_root="$work/System 系统 äöü"
+ln -sfn "$root" "$named_root"
+run_tool "sample folder" "$sample" -u QUILLMARK_SYSTEM_ROOT -- --root "$(winpath "$named_root")" \
   --round-trip "$(winpath "$folder")\\events.qmk" "$(winpath "$picture")"
 expect "$sample" status "Retrieved 300 events." "sample folder"
 expect "$sample" rows 300 "sample folder"

@@ -1,17 +1,19 @@
-// quillmark-screenshot [--allow-empty] [--round-trip FILE.qmk] OUT.png: starts the window as the
-// program does, presses "Get Events", selects the first row, and saves a picture of the window
-// to OUT.png. With --round-trip it then saves the listed rows through "Save" to FILE.qmk and
-// loads them back through "Load", the file dialogs answered with FILE.qmk, and compares the rows
-// (with line breaks as the event list file stores them). What the window shows
-// is reported on stdout, one "name: value" line each (status, rows, version, details, the file
-// dialogs' settings, the faces the texts are drawn with, the round trip's result). Error messages
-// that would open a dialog are written to stderr instead, so the tool never waits for a user. The
-// exit status is 1 when an error message came, when no event was listed (unless --allow-empty),
-// when the round trip did not give the same rows back, or when the picture was not written.
+// quillmark-screenshot [--root DIR] [--allow-empty] [--round-trip FILE.qmk] OUT.png: starts the
+// window as the program does (--root as the program takes it), presses "Get Events", selects the
+// first row, and saves a picture of the window to OUT.png. With --round-trip it then saves the
+// listed rows through "Save" to FILE.qmk and loads them back through "Load", the file dialogs
+// answered with FILE.qmk, and compares the rows (with line breaks as the event list file stores
+// them). What the window shows is reported on stdout, one "name: value" line each (status, rows,
+// version, details, the file dialogs' settings, the faces the texts are drawn with, the round
+// trip's result). Error messages that would open a dialog are written to stderr instead, so the
+// tool never waits for a user. The exit status is 1 when an error message came, when no event was
+// listed (unless --allow-empty), when the round trip did not give the same rows back, or when the
+// picture was not written.
 #include "app/widgets/EventGridModel.h"
 #include "app/window/DialogProvider.h"
 #include "app/window/ErrorReporter.h"
 #include "app/window/FileDialog.h"
+#include "app/window/SystemFolder.h"
 #include "app/window/VisualStyle.h"
 #include "app/window/frmMain.h"
 
@@ -99,6 +101,12 @@ int main(int argc, char *argv[]) {
     const QString option = arguments.takeFirst();
     if (option == QLatin1String("--allow-empty")) {
       allowEmpty = true;
+    } else if (option == QLatin1String("--root") && !arguments.isEmpty()) {
+      if (const QString problem = quillmark::useSystemFolder(arguments.takeFirst(), "--root");
+          !problem.isEmpty()) {
+        std::fprintf(stderr, "quillmark-screenshot: %s\n", qUtf8Printable(problem));
+        return 1;
+      }
     } else if (option == QLatin1String("--round-trip") && !arguments.isEmpty()) {
       roundTrip = QDir::toNativeSeparators(QFileInfo(arguments.takeFirst()).absoluteFilePath());
     } else {
@@ -108,7 +116,8 @@ int main(int argc, char *argv[]) {
   }
   if (arguments.size() != 1) {
     std::fprintf(stderr,
-                 "usage: quillmark-screenshot [--allow-empty] [--round-trip FILE.qmk] OUT.png\n");
+                 "usage: quillmark-screenshot [--root DIR] [--allow-empty] [--round-trip FILE.qmk] "
+                 "OUT.png\n");
     return 1;
   }
   const QString out = QFileInfo(arguments[0]).absoluteFilePath();
@@ -117,6 +126,7 @@ int main(int argc, char *argv[]) {
 
   quillmark::applyVisualStyle(QStringLiteral("Quill Classic"));
   quillmark::TfrmMain frmMain;
+  frmMain.setSystemFolder(quillmark::systemFolder());
   frmMain.show();
 
   int status = 0;

@@ -4,20 +4,15 @@
 //   quillmark [--root DIR] [FILE.qmk]
 #include "app/AllocatorTuning.h"
 #include "app/window/ErrorReporter.h"
+#include "app/window/SystemFolder.h"
 #include "app/window/VisualStyle.h"
 #include "app/window/frmMain.h"
-#include "eventlog/ReadFailureText.h"
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 
 #include <cstdio>
-
-#if !defined(_WIN32)
-#include "platform/offline/SystemRoot.h"
-#endif
 
 namespace {
 
@@ -61,14 +56,17 @@ int main(int argc, char *argv[]) {
                      "an event list file listed at start."));
   parser.addHelpOption();
   parser.addVersionOption();
-#if !defined(_WIN32)
   const QCommandLineOption rootOption(
       QStringLiteral("root"),
+#if defined(_WIN32)
+      QStringLiteral("An offline Windows system folder to read instead of this computer's "
+                     "(default: QUILLMARK_SYSTEM_ROOT, else this computer)."),
+#else
       QStringLiteral("The offline Windows system folder to read (default: QUILLMARK_SYSTEM_ROOT, "
                      "else the bundled sample)."),
+#endif
       QStringLiteral("DIR"));
   parser.addOption(rootOption);
-#endif
   parser.addPositionalArgument(QStringLiteral("FILE.qmk"),
                                QStringLiteral("An event list file to list at start."),
                                QStringLiteral("[FILE.qmk]"));
@@ -81,19 +79,12 @@ int main(int argc, char *argv[]) {
   if (parser.positionalArguments().size() > 1)
     return refuse(argc, argv, QStringLiteral("only one event list file can be listed at start"));
 
-  QString systemFolder;
-#if !defined(_WIN32)
-  if (parser.isSet(rootOption)) {
-    const QString root = parser.value(rootOption);
-    if (!QFileInfo(root).isDir())
-      return refuse(
-          argc, argv,
-          QString::fromStdString(quillmark::systemRootProblem(root.toStdString(), "--root")));
-    // The option wins over the environment: the platform takes its root from there.
-    qputenv("QUILLMARK_SYSTEM_ROOT", QFile::encodeName(QFileInfo(root).absoluteFilePath()));
-  }
-  systemFolder = QString::fromStdString(quillmark::offlineSystemRoot().string());
-#endif
+  // The option wins over the environment.
+  if (parser.isSet(rootOption))
+    if (const QString problem = quillmark::useSystemFolder(parser.value(rootOption), "--root");
+        !problem.isEmpty())
+      return refuse(argc, argv, problem);
+  const QString systemFolder = quillmark::systemFolder();
 
   quillmark::QuillmarkApplication application(argc, argv);
   quillmark::applyVisualStyle(QStringLiteral("Quill Classic"));
