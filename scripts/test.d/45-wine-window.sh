@@ -34,6 +34,9 @@ mkdir -p "$WINEPREFIX"
 wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 timeout 300 wineboot -i >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
+# The dialogs start in the folder last used, which the prefix's registry keeps from an earlier
+# run of this stage: each run starts as a first run does.
+wine reg delete 'HKCU\Software\Quillmark\Quillmark' /f >/dev/null 2>&1 || true
 
 work="$b/window-run"
 artifacts="$top/build/artifacts"
