@@ -1,6 +1,7 @@
 // Parses readable .evtx log descriptions.
 #include "EvtxDescription.h"
 
+#include "platform/CivilTime.h"
 #include "platform/Utf.h"
 
 #include <charconv>
@@ -32,15 +33,6 @@ std::int64_t signedNumber(int line, const std::string &text) {
   if (!text.empty() && text[0] == '-')
     return -static_cast<std::int64_t>(number(line, text.substr(1)));
   return static_cast<std::int64_t>(number(line, text));
-}
-
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 struct Civil {

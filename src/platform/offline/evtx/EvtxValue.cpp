@@ -1,6 +1,7 @@
 // Texts, numbers and times of EVTX typed values.
 #include "platform/offline/evtx/EvtxValue.h"
 
+#include "platform/CivilTime.h"
 #include "platform/LittleEndian.h"
 
 #include <charconv>
@@ -45,45 +46,16 @@ void appendDigits(std::u16string &out, std::uint64_t v, int width) {
   out.append(digits, static_cast<std::size_t>(width));
 }
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void civilFromDays(std::int64_t z, std::int64_t &y, unsigned &m, unsigned &d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = static_cast<std::int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y += m <= 2;
-}
-
 // 2017-07-12T17:16:05.499259900Z from seconds since 1970 and nanoseconds.
 void appendIsoTime(std::u16string &out, std::int64_t seconds, std::uint32_t nanoseconds) {
-  std::int64_t days = seconds / 86400;
-  std::int64_t rest = seconds % 86400;
-  if (rest < 0) {
-    rest += 86400;
-    --days;
-  }
-  std::int64_t y = 0;
-  unsigned m = 0, d = 0;
-  civilFromDays(days, y, m, d);
-  appendDigits(out, static_cast<std::uint64_t>(y < 0 ? 0 : y), 4);
+  const std::int64_t days = floorDiv(seconds, 86400);
+  const std::int64_t rest = seconds - days * 86400;
+  const CivilDate date = civilFromDays(days);
+  appendDigits(out, static_cast<std::uint64_t>(date.year < 0 ? 0 : date.year), 4);
   out.push_back(u'-');
-  appendDigits(out, m, 2);
+  appendDigits(out, static_cast<std::uint64_t>(date.month), 2);
   out.push_back(u'-');
-  appendDigits(out, d, 2);
+  appendDigits(out, static_cast<std::uint64_t>(date.day), 2);
   out.push_back(u'T');
   appendDigits(out, static_cast<std::uint64_t>(rest / 3600), 2);
   out.push_back(u':');
