@@ -70,18 +70,17 @@ void TEventGrid::AddRow(int Count) {
   const auto rows = static_cast<std::size_t>(rowCount_ + Count);
   // Readers append one row at a time; a push_back is then little more than a store, where a
   // resize fills through a general path.
+  const auto extend = [&](auto &values) {
+    if (Count == 1)
+      values.push_back(0);
+    else
+      values.resize(rows, 0);
+  };
   for (ColumnStore &column : columns_) {
-    if (column.definition.Kind == ctInteger) {
-      if (Count == 1)
-        column.integers.push_back(0);
-      else
-        column.integers.resize(rows, 0);
-    } else {
-      if (Count == 1)
-        column.textIds.push_back(0);
-      else
-        column.textIds.resize(rows, 0);
-    }
+    if (column.definition.Kind == ctInteger)
+      extend(column.integers);
+    else
+      extend(column.textIds);
   }
   if (!timeKeys_.empty())
     timeKeys_.resize(rows, std::numeric_limits<double>::quiet_NaN());

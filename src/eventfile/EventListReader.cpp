@@ -94,6 +94,11 @@ void EventListReader::parse(const char16_t *units, std::size_t count) {
   // only when one is dropped or replaced, so most fields go to their cells where they lie.
   std::size_t runStart = 0;
   std::size_t afterMark = 0; // the unit after the last marked one, for the line's length
+  const auto countLineUnits = [this](std::size_t added) {
+    lineUnits_ += added;
+    if (lineUnits_ > maxLineUnits)
+      throw LineTooLong();
+  };
   std::size_t pos = 0;
   while (pos < count) {
     const std::size_t base = pos;
@@ -104,9 +109,7 @@ void EventListReader::parse(const char16_t *units, std::size_t count) {
     while (marks != 0) {
       const std::size_t p = base + static_cast<std::size_t>(std::countr_zero(marks));
       std::size_t next = p + 1;
-      lineUnits_ += p - afterMark + 1;
-      if (lineUnits_ > maxLineUnits)
-        throw LineTooLong();
+      countLineUnits(p - afterMark + 1);
       afterMark = p + 1;
       const char16_t u = units[p];
       if (u == separator_) {
@@ -132,9 +135,7 @@ void EventListReader::parse(const char16_t *units, std::size_t count) {
         // The CR itself is dropped wherever it stands. Before the line's LF it just ends the
         // run, and the LF is taken here.
         if (p + 1 < count && units[p + 1] == kLF && lfEndsLine_) {
-          lineUnits_ += 1;
-          if (lineUnits_ > maxLineUnits)
-            throw LineTooLong();
+          countLineUnits(1);
           afterMark = p + 2;
           next = p + 2;
           endField({units + runStart, p - runStart}, true);
@@ -152,9 +153,7 @@ void EventListReader::parse(const char16_t *units, std::size_t count) {
         pos = next;
     }
   }
-  lineUnits_ += count - afterMark + 1;
-  if (lineUnits_ > maxLineUnits)
-    throw LineTooLong();
+  countLineUnits(count - afterMark + 1);
   field_.append(units + runStart, count - runStart);
 }
 
