@@ -49,9 +49,9 @@ TEST(RecordOrderingTest, OrdersOldestFirstWithEqualTimesInAFixedOrder) {
 
 TEST(RecordOrderingTest, TimesWithinOneMillisecondCountAsEqual) {
   TLogRecord a = at(10, u"a"), b = at(10, u"b");
-  b.DateTime += 0.0004 / 86400.0; // 0.4 ms later: the same millisecond
+  b.DateTime += 0.0004 / 86400.0; // later by less than a millisecond: counts as the same time
   EXPECT_EQ(sortNames({a, b}), (std::vector<std::u16string>{u"b", u"a"}));
-  b.DateTime = a.DateTime + 0.002 / 86400.0; // 2 ms later: really later
+  b.DateTime = a.DateTime + 0.002 / 86400.0; // two milliseconds later: really later
   EXPECT_EQ(sortNames({a, b}), (std::vector<std::u16string>{u"a", u"b"}));
 }
 
