@@ -43,6 +43,8 @@ public:
   std::uint32_t RecordCount() const { return FEL->RecordCount(); }
   // Damaged records the latest read passed over (see TEventLog::SkippedRecords).
   std::uint64_t SkippedRecords() const { return FEL->SkippedRecords(); }
+  // Why the latest read stopped (see TEventLog::readOutcome).
+  const ReadOutcome &readOutcome() const { return FEL->readOutcome(); }
   TLogContainer GetCont(std::int32_t Index) const { return FEL->GetCont(Index); }
   TLogRecord GetRecord(std::int32_t Index) const { return FEL->GetRecord(Index); }
 
