@@ -115,7 +115,6 @@ private:
     return ACol >= 0 && ACol < columnCount() && ARow >= 0 && ARow < rowCount_;
   }
   void cellChanged(int ARow);
-  void publishAppended(int maxRows = -1);
 
   std::vector<ColumnStore> columns_;
   std::vector<double> timeKeys_; // empty until a row gets a key; NaN for rows without one
