@@ -58,7 +58,7 @@ public:
   std::uint32_t RecordCount() const { return static_cast<std::uint32_t>(FRecords.size()); }
   // Damaged records the latest read passed over: those the service skipped, and each batch
   // whose rest could not be decoded counted as one.
-  std::uint64_t SkippedRecords() const { return skipped_; }
+  std::uint64_t skippedRecords() const { return skipped_; }
   // Why the latest read stopped (completed, cancelled, or failed and why). After a read that a
   // raising handler unwound it says nothing: the exception tells.
   const ReadOutcome &readOutcome() const { return outcome_; }

@@ -284,7 +284,7 @@ private slots:
     for (int col = 0; col < 8; ++col) {
       QCOMPARE(grid->model()->headerData(col, Qt::Horizontal).toString(),
                QString::fromLatin1(columns[col].caption));
-      QCOMPARE(form.grdEvents->grid().Columns(col).Width, columns[col].width);
+      QCOMPARE(form.grdEvents->grid().column(col).Width, columns[col].width);
       if (!columns[col].hidden)
         QCOMPARE(grid->columnWidth(col), columns[col].width);
       QCOMPARE(grid->isColumnHidden(col), columns[col].hidden);

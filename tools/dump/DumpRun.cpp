@@ -121,7 +121,7 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     if (registry != nullptr && !registry->problem().empty())
       std::fprintf(err, "quillmark-dump: warning: cannot read the registry: %s\n",
                    registry->problem().c_str());
-    if (const std::uint64_t skipped = log.SkippedRecords(); skipped > 0)
+    if (const std::uint64_t skipped = log.skippedRecords(); skipped > 0)
       std::fprintf(err, "quillmark-dump: warning: skipped %llu damaged records\n",
                    static_cast<unsigned long long>(skipped));
   };

@@ -51,7 +51,7 @@ void EventRetrieval::start(std::function<void(const TLogRecord &)> list,
       // so the log is read once; calling RefreshData after it would only read it again.
       log_.SetSourceName(logName_);
       outcome_ = log_.readOutcome();
-      skipped_ = log_.SkippedRecords();
+      skipped_ = log_.skippedRecords();
     } catch (...) {
       readFailure_ = std::current_exception();
     }

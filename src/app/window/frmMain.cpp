@@ -398,10 +398,10 @@ void TfrmMain::retrieveEvents(bool filtered, const QString &startText, const QSt
     sinceRowsShown_.invalidate();
     progress_->start();
     retrieval_->start(
-        [&grid, filtered, filter](const TLogRecord &record) {
+        [rows = &grid, filtered, filter](const TLogRecord &record) {
           if (filtered && upperCased(record.Source).find(filter) == std::u16string::npos)
             return;
-          appendEventRow(grid, record);
+          appendEventRow(*rows, record);
         },
         [this] { showListedRows(); });
   } catch (...) {
