@@ -489,6 +489,22 @@ private slots:
     expectComponentEmpty(form);
   }
 
+  // The filter box is read when the command starts: typing into it during the read changes
+  // nothing of this listing.
+  void filterIsReadOnceWhenTheRetrievalStarts() {
+    TestWindow window(bulkEvents(20000));
+    auto &[root, dialogs, form] = window;
+    form.edtFilter->setText(QStringLiteral("bulk"));
+    form.btnGetEvents->click();
+    QVERIFY(form.isRetrieving());
+    form.edtFilter->setText(QStringLiteral("zzz"));
+    waitForRetrieval(form);
+    QCOMPARE(form.grdEvents->grid().RowCount(), 20000);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: 20000 events."));
+    QCOMPARE(form.edtFilter->text(), QStringLiteral("zzz"));
+    expectSettled(form);
+  }
+
   void detailsPane() {
     TestWindow window;
     auto &[root, dialogs, form] = window;
