@@ -51,6 +51,10 @@ public:
   // Damaged records of an open log that the service passes over and never delivers; a service
   // that cannot tell says 0.
   virtual std::uint64_t skippedRecords(EventLogHandle /*log*/) const { return 0; }
+
+  // Why the latest open failed in the service's own words (naming the file, say), beyond what
+  // lastError() says; empty when the service has none.
+  virtual std::string lastReason() const { return {}; }
 };
 
 } // namespace quillmark

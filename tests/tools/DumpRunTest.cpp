@@ -2,6 +2,7 @@
 // errors.
 #include "DumpRun.h"
 
+#include "FakeEventLogService.h"
 #include "TestSupport.h"
 #include "platform/LittleEndian.h"
 #include "platform/Platform.h"
@@ -37,7 +38,7 @@ std::string slurp(std::FILE *f) {
   return text;
 }
 
-Result dump(std::vector<const char *> args) {
+Result dump(std::vector<const char *> args, Platform &platform = defaultPlatform()) {
   Result result;
   DumpOptions options;
   if (!parseDumpOptions(static_cast<int>(args.size()), args.data(), options, result.error)) {
@@ -46,7 +47,7 @@ Result dump(std::vector<const char *> args) {
   }
   std::FILE *out = std::tmpfile();
   std::FILE *err = std::tmpfile();
-  result.status = runDump(options, defaultPlatform(), out, err);
+  result.status = runDump(options, platform, out, err);
   std::istringstream lines(slurp(out));
   for (std::string line; std::getline(lines, line);)
     result.lines.push_back(line);
@@ -253,6 +254,33 @@ TEST_F(DumpRunTest, DamagedRecordsAreListedAroundAndCountedInAWarning) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.lines.size(), 9u);
   EXPECT_EQ(r.error, "quillmark-dump: warning: skipped 2 damaged records\n");
+}
+
+// A log whose file changes during the read: the records printed before the failure stay, and
+// the reason follows on the error stream with status 1.
+TEST_F(DumpRunTest, AReadThatFailsMidwayKeepsItsRecordsAndFails) {
+  using Step = test::FakeEventLogService::Step;
+  test::FakeEventLogService service;
+  std::vector<std::uint8_t> batch;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    const std::vector<std::uint8_t> record = encodeEventRecord(test::sampleEvent(i), i + 1);
+    batch.insert(batch.end(), record.begin(), record.end());
+  }
+  service.script = {Step::deliver(batch), Step::fail(kErrorEventLogFileChanged)};
+  Platform platform{&service};
+  test::ScopedEnv noRoot("QUILLMARK_SYSTEM_ROOT", nullptr);
+  const Result r = dump({}, platform);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.lines.size(), 3u);
+  EXPECT_EQ(r.error, "quillmark-dump: cannot read log Application: log file changed during the "
+                     "read (error 1503)\n");
+
+  // The same read to its end is no failure.
+  service.script = {Step::deliver(batch)};
+  const Result whole = dump({}, platform);
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.lines.size(), 3u);
+  EXPECT_EQ(whole.error, "");
 }
 
 TEST_F(DumpRunTest, AnUnreadableRegistryIsReportedInAWarning) {

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace quillmark {
@@ -69,11 +70,6 @@ std::string rootProblem(const DumpOptions &options) {
   return systemRootProblem(root, from);
 }
 
-// The offline service behind a platform's event log, when it is one.
-OfflineEventLogService *offlineService(EventLogService *service) {
-  return dynamic_cast<OfflineEventLogService *>(service);
-}
-
 int fail(std::FILE *err, const std::string &message) {
   std::fprintf(err, "quillmark-dump: %s\n", message.c_str());
   return 1;
@@ -111,23 +107,6 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   if (platform.eventLog == nullptr)
     return fail(err, "no event log service");
 
-  // The component drops the reader's result, so the log is opened once here to report why it
-  // cannot be read.
-  const EventLogHandle probe = platform.eventLog->open(u"", options.logName);
-  if (probe == noEventLog) {
-    const std::uint32_t code = platform.eventLog->lastError();
-    std::string why;
-    if (rootSystem && options.evtFile.empty())
-      why = notClassicLog(rootSystem->eventLog().logFile(options.logName));
-    OfflineEventLogService *offline =
-        rootSystem ? &rootSystem->eventLog() : offlineService(basePlatform.eventLog);
-    if (why.empty() && offline != nullptr && !offline->lastReason().empty())
-      why = offline->lastReason() + " (" + logErrorReason(code) + ")";
-    return fail(err, "cannot open " + utf16ToUtf8(what) + ": " +
-                         (why.empty() ? logErrorReason(code) : why));
-  }
-  platform.eventLog->close(probe);
-
   DumpEventLog log(nullptr, platform);
   log.SetExpandMessages(options.expand);
   log.SetLookupSID(options.lookupSid);
@@ -142,9 +121,25 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     if (registry != nullptr && !registry->problem().empty())
       std::fprintf(err, "quillmark-dump: warning: cannot read the registry: %s\n",
                    registry->problem().c_str());
-    if (const std::uint64_t skipped = log.SkippedRecords(); skipped > 0)
+    if (const std::uint64_t skipped = log.skippedRecords(); skipped > 0)
       std::fprintf(err, "quillmark-dump: warning: skipped %llu damaged records\n",
                    static_cast<unsigned long long>(skipped));
+  };
+
+  // Why the read failed, in the words of an error message; empty when it did not. A log
+  // that cannot be opened is named as the options name it, and an offline system's .evtx file
+  // that cannot be read says so.
+  const auto readProblem = [&]() -> std::string {
+    const ReadOutcome &outcome = log.readOutcome();
+    // A read is cancelled only when the output failed, which the output reports itself.
+    if (!outcome.failed())
+      return {};
+    if (outcome.end == ReadOutcome::End::ReadFailed)
+      return "cannot read " + utf16ToUtf8(what) + ": " + outcome.reason;
+    std::string why;
+    if (rootSystem && options.evtFile.empty())
+      why = notClassicLog(rootSystem->eventLog().logFile(options.logName));
+    return "cannot open " + utf16ToUtf8(what) + ": " + (why.empty() ? outcome.reason : why);
   };
 
   // Each record goes to sink as it is decoded and is dropped at once, so memory stays flat
@@ -158,7 +153,9 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
         cancel = stop();
       });
     log.SetSourceName(options.logName);
-    reportReadProblems();
+    // A log that did not open read nothing: its reason is all there is to say.
+    if (log.readOutcome().end != ReadOutcome::End::OpenFailed)
+      reportReadProblems();
     if (!options.sort)
       return;
     log.Sort();
@@ -169,10 +166,14 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     }
   };
 
+  // An event list of a read that did not complete is not written: the error is raised before
+  // the file is.
   if (!options.qmkOut.empty())
     return writeEventList(
         [&](const std::function<void(const TLogRecord &)> &add) {
           read(add, [] { return false; });
+          if (const std::string problem = readProblem(); !problem.empty())
+            throw std::runtime_error(problem);
         },
         options.qmkOut, err);
 
@@ -180,7 +181,12 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   OutputBuffer text(fileSink(out, writeErrno));
   read([&text](const TLogRecord &record) { appendRecordJson(text, record); },
        [&text] { return text.failed(); });
-  return finishOutput(text, out, writeErrno, err);
+  // The records printed so far are kept, and the error follows them.
+  if (const int written = finishOutput(text, out, writeErrno, err); written != 0)
+    return written;
+  if (const std::string problem = readProblem(); !problem.empty())
+    return fail(err, problem);
+  return 0;
 }
 
 } // namespace quillmark

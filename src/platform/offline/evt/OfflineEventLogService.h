@@ -49,7 +49,7 @@ public:
   std::uint64_t skippedRecords(EventLogHandle log) const override;
   // Why the last open failed, naming the file and where its name came from; empty after a
   // success.
-  const std::string &lastReason() const { return lastReason_; }
+  std::string lastReason() const override { return lastReason_; }
 
   // Opens a log held in memory, as if it were a saved log file with these bytes.
   EventLogHandle openBytes(std::vector<std::uint8_t> bytes);
