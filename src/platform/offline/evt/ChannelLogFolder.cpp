@@ -77,10 +77,15 @@ std::vector<ChannelLogFile> ChannelLogFolder::list() const {
   const std::u16string prefix = where->lexically_relative(paths_.root()).generic_u16string() + u"/";
   std::error_code ec;
   for (fs::directory_iterator it(*where, ec), end; !ec && it != end; it.increment(ec)) {
+#ifdef _WIN32
+    const std::wstring wide = it->path().filename().wstring();
+    const std::u16string name(wide.begin(), wide.end());
+#else
     const std::string raw = it->path().filename().string();
     const std::u16string name = utf8ToUtf16(raw);
     if (utf16ToUtf8(name) != raw)
       continue;
+#endif
     const std::u16string channel = channelOfFile(name);
     if (channel.empty() || fileOfChannel(channel).empty())
       continue;
