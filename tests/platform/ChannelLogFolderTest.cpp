@@ -50,11 +50,17 @@ protected:
 
 TEST_F(ChannelLogFolderListingTest, ListsEveryEvtxFileByChannelNameInNameOrder) {
   const ChannelLogFolder folder{WindowsPathMapper(root.path())};
+  // The folder's names as the disk has them; Windows' own lookups ignore case, so there the
+  // names asked for come back.
+#ifdef _WIN32
+  const std::u16string at = u"System32/winevt/Logs/";
+#else
+  const std::u16string at = u"system32/WINEVT/logs/";
+#endif
   const std::vector<ChannelLogFile> expected = {
-      {u"application", u"system32/WINEVT/logs/application.EVTX"},
-      {u"Microsoft-Windows-Sysmon/Operational",
-       u"system32/WINEVT/logs/Microsoft-Windows-Sysmon%4Operational.evtx"},
-      {u"Setup", u"system32/WINEVT/logs/Setup.evtx"},
+      {u"application", at + u"application.EVTX"},
+      {u"Microsoft-Windows-Sysmon/Operational", at + u"Microsoft-Windows-Sysmon%4Operational.evtx"},
+      {u"Setup", at + u"Setup.evtx"},
   };
   EXPECT_EQ(folder.list(), expected);
 }
