@@ -50,6 +50,13 @@ TEST(SystemLogsTest, RegisteredLogsComeFirstThenTheChannelsNoneOfThemHas) {
   system.install(platform);
 
   using enum SystemLogKind;
+  // The file's name as the disk has it; Windows' own lookups ignore case, so there the name
+  // asked for comes back.
+#ifdef _WIN32
+  const std::u16string zetaFile = u"Zeta.evtx";
+#else
+  const std::u16string zetaFile = u"zeta.EVTX";
+#endif
   const std::vector<SystemLog> expected = {
       {u"Application", u"System32/winevt/Logs/Application.evtx", registered},
       {u"System", u"System32/winevt/Logs/Sys.evtx", registered},
@@ -57,7 +64,7 @@ TEST(SystemLogsTest, RegisteredLogsComeFirstThenTheChannelsNoneOfThemHas) {
       {u"Security", u"", registered},
       {u"alpha", u"", registered},
       {u"Gone", u"", registered},
-      {u"Zeta", u"System32/winevt/Logs/zeta.EVTX", registered},
+      {u"Zeta", u"System32/winevt/Logs/" + zetaFile, registered},
       {u"b-channel", u"System32/winevt/Logs/b-channel.evtx", channel},
       {u"Quill-Test/Operational", u"System32/winevt/Logs/Quill-Test%4Operational.evtx", channel},
   };

@@ -69,7 +69,8 @@ TEST_F(ChannelLogFolderListingTest, FindsAChannelsFileWithoutRegardToCase) {
   const ChannelLogFolder folder{WindowsPathMapper(root.path())};
   const auto sysmon = folder.find(u"microsoft-windows-sysmon/operational");
   ASSERT_TRUE(sysmon.has_value());
-  EXPECT_EQ(sysmon->filename(), "Microsoft-Windows-Sysmon%4Operational.evtx");
+  EXPECT_TRUE(std::filesystem::equivalent(
+      *sysmon, root.path() / "system32/WINEVT/logs/Microsoft-Windows-Sysmon%4Operational.evtx"));
   EXPECT_TRUE(folder.find(u"APPLICATION").has_value());
   for (const char16_t *absent : {u"Folder", u"notes", u"Broken", u"Missing", u"..", u""})
     EXPECT_FALSE(folder.find(absent).has_value()) << utf16ToUtf8(absent);
