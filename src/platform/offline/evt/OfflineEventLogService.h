@@ -61,9 +61,10 @@ public:
 
   const std::filesystem::path &systemRoot() const { return systemRoot_; }
 
-  // The file of a log under the root: the file of logName when the registry knows the log; else
-  // the channel folder's file of that channel; else, for one of the three standard logs, its
-  // default file; else the Application log's.
+  // The file of a log under the root: the file of logName when the registry knows the log (the
+  // channel folder's file of that name when its key has no "File" value); else the channel
+  // folder's file of that channel; else, for one of the three standard logs, its default file;
+  // else the Application log's.
   // Empty when the root does not hold it; a file reached through a symbolic link counts only
   // when the link resolves inside the root.
   std::filesystem::path logFile(const std::u16string &logName) const;
