@@ -35,6 +35,10 @@ TEST(DumpOptionsTest, EveryOptionIsTaken) {
   DumpOptions f;
   ASSERT_TRUE(parse({"--evt", "x.evt"}, f, error));
   EXPECT_EQ(f.evtFile, "x.evt");
+  EXPECT_FALSE(f.listLogs);
+  DumpOptions l;
+  ASSERT_TRUE(parse({"--list-logs", "--root", "/r"}, l, error)) << error;
+  EXPECT_TRUE(l.listLogs);
 }
 
 TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
@@ -53,6 +57,10 @@ TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
       {"--qmk", "out\xff\xfe.qmk"},
       {"--evt", "a\xc3(.evt"},
       {"--log", "App\xe2\x82"},
+      // --list-logs reads the system's logs, not a file.
+      {"--list-logs", "--evt", "x.evt"},
+      {"--list-logs", "--qmk", "out.qmk"},
+      {"--from-qmk", "in.qmk", "--list-logs"},
   };
   for (const auto &args : cases) {
     DumpOptions o;

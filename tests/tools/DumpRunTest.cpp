@@ -1,7 +1,9 @@
-// quillmark-dump end to end: logs of a system root and saved files as JSON lines, options and
-// errors.
+// quillmark-dump end to end: logs of a system root and saved files as JSON lines, the list of a
+// system's logs, options and errors.
 #include "DumpRun.h"
 
+#include "../platform/RealFixtures.h"
+#include "EvtxGenerator.h"
 #include "FakeEventLogService.h"
 #include "TestSupport.h"
 #include "platform/LittleEndian.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -391,6 +394,149 @@ TEST(DumpRunEvtxTest, TheModernSampleIsDumpedThroughRootAndByFile) {
   const Result byFile = dump({"--evt", file.c_str(), "--no-expand"});
   ASSERT_EQ(byFile.status, 0) << byFile.error;
   EXPECT_EQ(byFile.lines.size(), 300u);
+}
+
+// The TAB-separated fields of a line of --list-logs.
+std::vector<std::string> fields(const std::string &line) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+    parts.push_back(line.substr(start, tab - start));
+  parts.push_back(line.substr(start));
+  return parts;
+}
+
+std::vector<std::uint8_t> evtxLog(std::uint32_t count) {
+  std::vector<EvtxGeneratedEvent> events(1);
+  events[0].provider = u"Quill";
+  events[0].values = {{0x01, {'x', 0, 0, 0}}};
+  events[0].repeat = count;
+  return writeEvtxLog(events, {});
+}
+
+TEST(DumpRunLogListTest, ListsEachLogWithItsFileAndRecordCountOrWhyItCannotBeRead) {
+  TempFolder root("list-logs");
+  const std::string reg =
+      "Windows Registry Editor Version 5.00\r\n"
+      "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Gone]\r\n"
+      "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\Missing.evtx\"\r\n"
+      "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application]\r\n"
+      "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\Application.evtx\"\r\n";
+  root.write("System32/config/SYSTEM.reg", reg);
+  const auto logs = root.path() / "System32" / "winevt" / "Logs";
+  test::writeFile(logs / "Application.evtx", evtxLog(3));
+  test::writeFile(logs / "Quill-Test%4Operational.evtx", evtxLog(4));
+  root.write("System32/winevt/Logs/Damaged.evtx", std::string("ElfFile\0\0\0\0\0", 12));
+  const std::string path = root.path().string();
+
+  const Result list = dump({"--root", path.c_str(), "--list-logs"});
+  ASSERT_EQ(list.status, 0) << list.error;
+  ASSERT_EQ(list.lines.size(), 4u);
+  EXPECT_EQ(list.lines[0], "Application\tSystem32/winevt/Logs/Application.evtx\t3");
+  const std::vector<std::string> gone = fields(list.lines[1]);
+  ASSERT_EQ(gone.size(), 3u) << list.lines[1];
+  EXPECT_EQ(gone[0], "Gone");
+  EXPECT_EQ(gone[1], "-");
+  EXPECT_TRUE(gone[2].starts_with("unreadable: ")) << gone[2];
+  EXPECT_NE(gone[2].find("Missing.evtx"), std::string::npos) << gone[2];
+  const std::vector<std::string> damaged = fields(list.lines[2]);
+  ASSERT_EQ(damaged.size(), 3u) << list.lines[2];
+  EXPECT_EQ(damaged[0], "Damaged");
+  EXPECT_EQ(damaged[1], "System32/winevt/Logs/Damaged.evtx");
+  EXPECT_TRUE(damaged[2].starts_with("unreadable: ")) << damaged[2];
+  EXPECT_EQ(list.lines[3],
+            "Quill-Test/Operational\tSystem32/winevt/Logs/Quill-Test%4Operational.evtx\t4");
+
+  // --log takes a channel's name, in any letter case.
+  for (const char *name : {"Quill-Test/Operational", "quill-test/operational"}) {
+    const Result channel = dump({"--root", path.c_str(), "--log", name});
+    ASSERT_EQ(channel.status, 0) << channel.error;
+    EXPECT_EQ(channel.lines.size(), 4u) << name;
+  }
+  // A registered log whose file is missing says why when it is read.
+  const Result missing = dump({"--root", path.c_str(), "--log", "Gone"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.error.find("Missing.evtx"), std::string::npos) << missing.error;
+}
+
+// The modern sample lists its channel log beside the standard three, and every log's events
+// take their texts from the sources under that log's key.
+TEST(DumpRunLogListTest, TheModernSampleHasAChannelLog) {
+  const std::filesystem::path modern =
+      std::filesystem::path(QM_SAMPLE_ROOT_FOR_TESTS).parent_path() / "modern";
+  if (!std::filesystem::exists(modern / "System32" / "winevt" / "Logs" / "System.evtx"))
+    GTEST_SKIP() << "modern sample not generated";
+  const std::string root = modern.string();
+  const Result list = dump({"--root", root.c_str(), "--list-logs"});
+  ASSERT_EQ(list.status, 0) << list.error;
+  const std::vector<std::string> expected = {
+      "Application\tSystem32/winevt/Logs/Application.evtx\t300",
+      "System\tSystem32/winevt/Logs/System.evtx\t250",
+      "Security\tSystem32/winevt/Logs/Security.evtx\t22",
+      "Quillmark-Sample-Monitor/Operational\t"
+      "System32/winevt/Logs/Quillmark-Sample-Monitor%4Operational.evtx\t42"};
+  EXPECT_EQ(list.lines, expected);
+  const Result channel =
+      dump({"--root", root.c_str(), "--log", "Quillmark-Sample-Monitor/Operational"});
+  ASSERT_EQ(channel.status, 0) << channel.error;
+  EXPECT_EQ(channel.lines.size(), 42u);
+  EXPECT_EQ(field(channel.lines.front(), "Source"), "Quillmark-Sample-Monitor");
+
+  const Result system = dump({"--root", root.c_str(), "--log", "System"});
+  const Result raw = dump({"--root", root.c_str(), "--log", "System", "--no-expand"});
+  ASSERT_EQ(system.lines.size(), raw.lines.size());
+  std::size_t expanded = 0;
+  for (std::size_t i = 0; i < system.lines.size(); ++i)
+    if (field(system.lines[i], "Description") != field(raw.lines[i], "Description"))
+      ++expanded;
+  EXPECT_GT(expanded, system.lines.size() / 2);
+}
+
+// A Windows 7 system folder: its real SYSTEM hive and real .evtx files in its channel folder.
+TEST(DumpRunRealTest, AWindows7FolderListsEveryRegisteredLogAndChannelFile) {
+  TempFolder root("win7-logs");
+  const auto logs = root.path() / "System32" / "winevt" / "Logs";
+  std::vector<std::string> files;
+  const std::filesystem::path evtx = test::realFixtures() / "evtx";
+  std::error_code ec;
+  if (test::realFixtures().empty() || !std::filesystem::is_directory(evtx, ec))
+    GTEST_SKIP() << "no real .evtx fixtures";
+  for (const auto &entry : std::filesystem::directory_iterator(evtx)) {
+    std::filesystem::create_directories(logs);
+    std::filesystem::copy_file(entry.path(), logs / entry.path().filename());
+    files.push_back(entry.path().filename().string());
+  }
+  if (!quillmark::testing::unpackRealHive(root.path() / "System32" / "config" / "SYSTEM"))
+    GTEST_SKIP() << "no real Windows 7 hive";
+  const std::string path = root.path().string();
+  const Result list = dump({"--root", path.c_str(), "--list-logs"});
+  ASSERT_EQ(list.status, 0) << list.error;
+  std::map<std::string, std::vector<std::string>> byName;
+  for (const std::string &line : list.lines)
+    byName[fields(line)[0]] = fields(line);
+  // The logs the hive registers under its EventLog key.
+  for (const char *registered :
+       {"Application", "HardwareEvents", "Internet Explorer", "Key Management Service",
+        "Media Center", "OAlerts", "Security", "System", "Windows PowerShell"})
+    EXPECT_EQ(byName.count(registered), 1u) << registered;
+  // Every file of the channel folder is read by one log: the registered log that names it, or
+  // the channel it stands for.
+  for (const std::string &file : files) {
+    const std::string relative = "System32/winevt/Logs/" + file;
+    EXPECT_EQ(std::count_if(list.lines.begin(), list.lines.end(),
+                            [&](const std::string &line) { return fields(line)[1] == relative; }),
+              1)
+        << file;
+  }
+  ASSERT_EQ(byName["System"].size(), 3u);
+  EXPECT_EQ(byName["System"][2], "1881");
+  EXPECT_EQ(byName["Security"][2], "2261");
+  // Application's file is not there: listed, with the reason.
+  EXPECT_TRUE(byName["Application"][2].starts_with("unreadable: ")) << byName["Application"][2];
+
+  const Result system = dump({"--root", path.c_str(), "--log", "System", "--utc"});
+  ASSERT_EQ(system.status, 0) << system.error;
+  EXPECT_EQ(system.lines.size(), 1881u);
 }
 
 TEST(DumpRunRealTest, RealLogsGiveTheirRecordCounts) {

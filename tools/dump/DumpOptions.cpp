@@ -31,6 +31,7 @@ const Option options[] = {
     {"--sort", false, false, [](DumpOptions &o, const char *) { o.sort = true; }},
     {"--no-expand", false, false, [](DumpOptions &o, const char *) { o.expand = false; }},
     {"--lookup-sid", false, false, [](DumpOptions &o, const char *) { o.lookupSid = true; }},
+    {"--list-logs", false, false, [](DumpOptions &o, const char *) { o.listLogs = true; }},
     {"--help", false, false, [](DumpOptions &o, const char *) { o.help = true; }},
 };
 
@@ -46,7 +47,11 @@ const char *dumpUsage() {
          "                  filled as the window fills its rows, instead of printing them\n"
          "  --from-qmk IN   print each row of an event list file as a JSON array of its\n"
          "                  8 cell texts (reads no log)\n"
-         "  --log NAME      log to read (default Application)\n"
+         "  --log NAME      log to read (default Application): a registered log or a\n"
+         "                  channel such as Microsoft-Windows-Sysmon/Operational\n"
+         "  --list-logs     print the system's logs, one a line: name, file (relative to the\n"
+         "                  system folder, \"-\" when none is found) and record count (or\n"
+         "                  \"unreadable: \" and the reason), separated by TABs\n"
          "  --utc           time stamps in UTC instead of local time\n"
          "  --oldest-first  read the oldest record first (default: newest first)\n"
          "  --sort          order the records by time after the read\n"
@@ -94,6 +99,11 @@ bool parseDumpOptions(int argc, const char *const *argv, DumpOptions &result, st
   if (!result.qmkIn.empty() &&
       (!result.root.empty() || !result.evtFile.empty() || !result.qmkOut.empty())) {
     error = "--from-qmk excludes --root, --evt and --qmk";
+    return false;
+  }
+  if (result.listLogs &&
+      (!result.evtFile.empty() || !result.qmkOut.empty() || !result.qmkIn.empty())) {
+    error = "--list-logs excludes --evt, --qmk and --from-qmk";
     return false;
   }
   return true;

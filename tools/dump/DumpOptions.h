@@ -17,6 +17,7 @@ struct DumpOptions {
   bool expand = true;
   bool lookupSid = false;
   bool help = false;
+  bool listLogs = false; // --list-logs: print the system's logs instead of reading one
 };
 
 // Fills options from the arguments (argv[0] excluded). False with a one-line reason in error

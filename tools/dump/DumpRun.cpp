@@ -2,6 +2,7 @@
 #include "DumpRun.h"
 
 #include "JsonWriter.h"
+#include "LogList.h"
 #include "OutputBuffer.h"
 #include "QmkDump.h"
 #include "eventlog/EventLogComponent.h"
@@ -106,6 +107,10 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   }
   if (platform.eventLog == nullptr)
     return fail(err, "no event log service");
+  if (options.listLogs)
+    return printLogList(
+        platform, rootSystem ? &rootSystem->eventLog() : offlineService(basePlatform.eventLog), out,
+        err);
 
   DumpEventLog log(nullptr, platform);
   log.SetExpandMessages(options.expand);
