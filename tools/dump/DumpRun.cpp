@@ -1,11 +1,15 @@
 // quillmark-dump's work: read a log through the event log component and print it as JSON lines.
 #include "DumpRun.h"
 
+#include "CsvDump.h"
 #include "JsonWriter.h"
 #include "OutputBuffer.h"
 #include "QmkDump.h"
+#include "eventlog/EventFields.h"
 #include "eventlog/EventLogComponent.h"
+#include "eventlog/EventTime.h"
 #include "eventlog/ReadFailureText.h"
+#include "filter/FilterParser.h"
 #include "platform/EventLogService.h"
 #include "platform/Platform.h"
 #include "platform/SavedLogEventLogService.h"
@@ -20,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quillmark {
@@ -131,7 +136,12 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   DumpEventLog log(nullptr, platform);
   log.SetExpandMessages(options.expand);
   log.SetLookupSID(options.lookupSid);
-  log.SetConvertTimeToLocal(!options.utc);
+  // CSV gives each local time its offset, so the read is then in UTC and the times are made
+  // local as the CSV is written.
+  std::optional<ZoneYears> csvZone;
+  if (!options.csvOut.empty() && !options.utc && platform.timeZone != nullptr)
+    csvZone.emplace(*platform.timeZone);
+  log.SetConvertTimeToLocal(!options.utc && !csvZone);
   log.SetReverseOrder(!options.oldestFirst);
 
   // Problems met while reading go to the error stream once the read has ended: an unreadable
@@ -169,16 +179,24 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     }
   };
 
+  const FilterQuery query = parseFilter(options.filter);
+  const auto filtered = [&query](const RecordSink &sink) -> RecordSink {
+    return [&query, sink](const TLogRecord &record) {
+      if (query.matches(eventFields(record)))
+        sink(record);
+    };
+  };
+
+  if (!options.csvOut.empty())
+    return writeCsvFile([&](const RecordSink &add) { read(add, [] { return false; }); }, query,
+                        options.utc, csvZone ? &*csvZone : nullptr, options.csvOut, err);
   if (!options.qmkOut.empty())
-    return writeEventList(
-        [&](const std::function<void(const TLogRecord &)> &add) {
-          read(add, [] { return false; });
-        },
-        options.qmkOut, err);
+    return writeEventList([&](const RecordSink &add) { read(filtered(add), [] { return false; }); },
+                          options.qmkOut, err);
 
   int writeErrno = 0;
   OutputBuffer text(fileSink(out, writeErrno));
-  read([&text](const TLogRecord &record) { appendRecordJson(text, record); },
+  read(filtered([&text](const TLogRecord &record) { appendRecordJson(text, record); }),
        [&text] { return text.failed(); });
   return finishOutput(text, out, writeErrno, err);
 }
