@@ -36,15 +36,16 @@ std::u16string ascii16(std::string_view text) {
 struct Piece {
   std::u16string_view name; // empty for a plain word
   std::u16string value;     // unquoted
-  std::u16string_view whole;
 };
 
-// Splits the text into pieces; false with the reason in error when a quote is not closed or a
-// quoted value runs into more text.
+// Splits the text at blanks into pieces, a quoted value or word taken whole.
 class Splitter {
 public:
   explicit Splitter(std::u16string_view text) : text_(text) {}
 
+  // The next piece; false at the end of the text. A quote that is not closed, or a closing
+  // quote with more text after it, sets failed() and the reason in error; piece.name is then
+  // already set, so the caller knows whether a term was meant.
   bool next(Piece &piece, std::u16string &error) {
     while (at_ < text_.size() && isBlank(text_[at_]))
       ++at_;
@@ -61,15 +62,15 @@ public:
     }
     if (at_ < text_.size() && text_[at_] == u'"') {
       if (!readQuoted(piece.value)) {
-        error = u"\"" + std::u16string(text_.substr(start)) + u"\": the quote is not closed";
+        error = u"the quote opened in " + std::u16string(text_.substr(start)) + u" is not closed";
         failed_ = true;
         return true;
       }
       if (at_ < text_.size() && !isBlank(text_[at_])) {
         while (at_ < text_.size() && !isBlank(text_[at_]))
           ++at_;
-        error = u"\"" + std::u16string(text_.substr(start, at_ - start)) +
-                u"\": a blank must follow the closing quote";
+        error = u"a blank must follow the closing quote in " +
+                std::u16string(text_.substr(start, at_ - start));
         failed_ = true;
         return true;
       }
@@ -79,7 +80,6 @@ public:
         ++at_;
       piece.value = text_.substr(valueStart, at_ - valueStart);
     }
-    piece.whole = text_.substr(start, at_ - start);
     return true;
   }
 

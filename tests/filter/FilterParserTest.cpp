@@ -170,9 +170,9 @@ const BadCase kBadCases[] = {
     {u"before:\"01/12/2026 8:00\"", "\"01/12/2026 8:00\" is not a date"},
     {u"after:2026-12-01Z", "a time zone cannot be given"},
     {u"before:2026-12-01T08:00+01:00", "a time zone cannot be given"},
-    {u"text:\"open", "the quote is not closed"},
-    {u"type:error \"open", "the quote is not closed"},
-    {u"text:\"a\"b", "a blank must follow the closing quote"},
+    {u"text:\"open", "the quote opened in text:\"open is not closed"},
+    {u"type:error \"open", "the quote opened in \"open is not closed"},
+    {u"text:\"a\"b c", "a blank must follow the closing quote in text:\"a\"b"},
     // One bad term spoils the whole text, whatever else it holds.
     {u"type:error id:x", "\"x\" is not an event number"},
 };
