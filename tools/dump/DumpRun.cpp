@@ -180,7 +180,10 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   };
 
   const FilterQuery query = parseFilter(options.filter);
+  // Without a filter the sink is used as it is, so an unfiltered run pays nothing for it.
   const auto filtered = [&query](const RecordSink &sink) -> RecordSink {
+    if (query.empty())
+      return sink;
     return [&query, sink](const TLogRecord &record) {
       if (query.matches(eventFields(record)))
         sink(record);
