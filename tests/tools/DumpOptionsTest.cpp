@@ -61,6 +61,13 @@ TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
       {"--list-logs", "--evt", "x.evt"},
       {"--list-logs", "--qmk", "out.qmk"},
       {"--from-qmk", "in.qmk", "--list-logs"},
+      {"--csv"},
+      {"--csv", ""},
+      {"--filter"},
+      {"--filter", "type:fatal"},
+      {"--csv", "a.csv", "--qmk", "b.qmk"},
+      {"--from-qmk", "a.qmk", "--csv", "b.csv"},
+      {"--from-qmk", "a.qmk", "--filter", "id:1"},
   };
   for (const auto &args : cases) {
     DumpOptions o;
@@ -69,6 +76,21 @@ TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(DumpOptionsTest, FilterAndCsvAreTakenAndABadFilterSaysWhy) {
+  DumpOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({"--filter", "type:error text:\"disk full\" Syst\xC3\xA8me", "--csv", "o.csv"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.filter, u"type:error text:\"disk full\" Syst\u00E8me");
+  EXPECT_EQ(o.csvOut, "o.csv");
+  DumpOptions blank;
+  ASSERT_TRUE(parse({"--filter", ""}, blank, error)) << error; // no filter at all
+  DumpOptions bad;
+  ASSERT_FALSE(parse({"--filter", "id:5-1"}, bad, error));
+  EXPECT_EQ(error, "--filter: the range \"5-1\" ends before it starts");
 }
 
 } // namespace

@@ -150,6 +150,103 @@ TEST_F(DumpRunTest, LocalTimeUnlessUtcIsAsked) {
   EXPECT_NEAR(difference, 1.0 / 24.0, 1e-9); // January: one hour east
 }
 
+TEST_F(DumpRunTest, FilterPrintsOnlyTheRecordsItLetsThrough) {
+  const Result all = dump({"--root", rootArg.c_str(), "--utc"});
+  ASSERT_EQ(all.lines.size(), 20u);
+  // Each filter with the event numbers it lets through: sources cycle A to E, one record every
+  // 61 seconds from 2010-01-01 00:00 UTC, numbers from 1000.
+  const struct {
+    const char *filter;
+    std::vector<int> ids;
+  } cases[] = {
+      {"SourceB", {1016, 1011, 1006, 1001}},
+      {"id:1003-1005 source:sourced", {1003}},
+      {"after:2010-01-01T00:18:18 before:2010-01-01T00:19:20", {1019, 1018}},
+      {"type:error", {}},
+      {"type:information id:1000,1019", {1019, 1000}},
+  };
+  for (const auto &each : cases) {
+    const Result r = dump({"--root", rootArg.c_str(), "--utc", "--filter", each.filter});
+    ASSERT_EQ(r.status, 0) << r.error;
+    std::vector<int> ids;
+    for (const std::string &line : r.lines) {
+      ids.push_back(std::stoi(field(line, "EventID")));
+      // Printed exactly as without the filter.
+      EXPECT_NE(std::find(all.lines.begin(), all.lines.end(), line), all.lines.end()) << line;
+    }
+    EXPECT_EQ(ids, each.ids) << each.filter;
+  }
+  const Result bad = dump({"--root", rootArg.c_str(), "--filter", "type:error id:x"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.error.find("\"x\" is not an event number"), std::string::npos) << bad.error;
+}
+
+// A CSV file's rows, quoted fields taken whole.
+std::vector<std::vector<std::string>> csvRows(const std::string &text) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+        rows.back().back() += text[++i];
+      else if (c == '"')
+        quoted = false;
+      else
+        rows.back().back() += c;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().emplace_back();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      rows.emplace_back(1);
+    } else {
+      rows.back().back() += c;
+    }
+  }
+  if (rows.back() == std::vector<std::string>(1))
+    rows.pop_back();
+  return rows;
+}
+
+TEST_F(DumpRunTest, CsvHasOneRowPerRecordWithLocalOffsetsOrUtc) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows process keeps the system's zone whatever TZ says";
+#endif
+  test::ScopedEnv tz("TZ", "Europe/Berlin");
+  const std::string csv = (root.path() / "events.csv").string();
+  const auto rowsOf = [&](std::vector<const char *> args) {
+    args.insert(args.begin(), {"--root", rootArg.c_str(), "--csv", csv.c_str()});
+    const Result r = dump(args);
+    EXPECT_EQ(r.status, 0) << r.error;
+    EXPECT_TRUE(r.lines.empty());
+    std::FILE *file = std::fopen(csv.c_str(), "rb");
+    return file == nullptr ? std::vector<std::vector<std::string>>() : csvRows(slurp(file));
+  };
+  const auto local = rowsOf({});
+  ASSERT_EQ(local.size(), 21u);
+  EXPECT_EQ(local[0], (std::vector<std::string>{"\xEF\xBB\xBFType", "Date", "Source", "Category",
+                                                "Event", "User", "Computer", "Description"}));
+  EXPECT_EQ(local[20], (std::vector<std::string>{"Information", "2010-01-01T01:00:00+01:00",
+                                                 "SourceA", "0", "1000", "", "HOST", "event 0"}));
+  EXPECT_EQ(local[17][7], "tab\there\rquote\"d");
+  const auto utc = rowsOf({"--utc"});
+  ASSERT_EQ(utc.size(), 21u);
+  EXPECT_EQ(utc[20][1], "2010-01-01T00:00:00Z");
+  // The filter takes local times as the records are printed, also when the CSV's read is in UTC.
+  const Result printed = dump({"--root", rootArg.c_str(), "--filter", "after:2010-01-01T01:10"});
+  EXPECT_EQ(printed.lines.size(), 10u);
+  const auto filtered = rowsOf({"--filter", "after:2010-01-01T01:10"});
+  ASSERT_EQ(filtered.size(), 11u);
+  EXPECT_EQ(filtered[10][1], "2010-01-01T01:10:10+01:00");
+  // A file that cannot be written leaves one line and status 1.
+  const std::string nowhere = (root.path() / "no" / "such" / "out.csv").string();
+  const Result failed = dump({"--root", rootArg.c_str(), "--csv", nowhere.c_str()});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(std::count(failed.error.begin(), failed.error.end(), '\n'), 1) << failed.error;
+}
+
 TEST_F(DumpRunTest, UnknownLogNamesReadTheApplicationLog) {
   const Result r = dump({"--root", rootArg.c_str(), "--log", "Applications"});
   EXPECT_EQ(r.lines.size(), 20u);

@@ -1,12 +1,16 @@
 // quillmark-dump's work: read a log through the event log component and print it as JSON lines.
 #include "DumpRun.h"
 
+#include "CsvDump.h"
 #include "JsonWriter.h"
 #include "LogList.h"
 #include "OutputBuffer.h"
 #include "QmkDump.h"
+#include "eventlog/EventFields.h"
 #include "eventlog/EventLogComponent.h"
+#include "eventlog/EventTime.h"
 #include "eventlog/ReadFailureText.h"
+#include "filter/FilterParser.h"
 #include "platform/EventLogService.h"
 #include "platform/Platform.h"
 #include "platform/SavedLogEventLogService.h"
@@ -22,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <optional>
 #include <string>
 
 namespace quillmark {
@@ -115,7 +120,12 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   DumpEventLog log(nullptr, platform);
   log.SetExpandMessages(options.expand);
   log.SetLookupSID(options.lookupSid);
-  log.SetConvertTimeToLocal(!options.utc);
+  // CSV gives each local time its offset, so the read is then in UTC and the times are made
+  // local as the CSV is written.
+  std::optional<ZoneYears> csvZone;
+  if (!options.csvOut.empty() && !options.utc && platform.timeZone != nullptr)
+    csvZone.emplace(*platform.timeZone);
+  log.SetConvertTimeToLocal(!options.utc && !csvZone);
   log.SetReverseOrder(!options.oldestFirst);
 
   // Problems met while reading go to the error stream once the read has ended: an unreadable
@@ -171,20 +181,34 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     }
   };
 
-  // An event list of a read that did not complete is not written: the error is raised before
-  // the file is.
+  const FilterQuery query = parseFilter(options.filter);
+  // Without a filter the sink is used as it is, so an unfiltered run pays nothing for it.
+  const auto filtered = [&query](const RecordSink &sink) -> RecordSink {
+    if (query.empty())
+      return sink;
+    return [&query, sink](const TLogRecord &record) {
+      if (query.matches(eventFields(record)))
+        sink(record);
+    };
+  };
+  // A file of a read that did not complete is not written: the error is raised before the file
+  // is.
+  const auto readWhole = [&](const RecordSink &add) {
+    read(add, [] { return false; });
+    if (const std::string problem = readProblem(); !problem.empty())
+      throw std::runtime_error(problem);
+  };
+
+  if (!options.csvOut.empty())
+    return writeCsvFile(readWhole, query, options.utc, csvZone ? &*csvZone : nullptr,
+                        options.csvOut, err);
   if (!options.qmkOut.empty())
-    return writeEventList(
-        [&](const std::function<void(const TLogRecord &)> &add) {
-          read(add, [] { return false; });
-          if (const std::string problem = readProblem(); !problem.empty())
-            throw std::runtime_error(problem);
-        },
-        options.qmkOut, err);
+    return writeEventList([&](const RecordSink &add) { readWhole(filtered(add)); },
+                          options.qmkOut, err);
 
   int writeErrno = 0;
   OutputBuffer text(fileSink(out, writeErrno));
-  read([&text](const TLogRecord &record) { appendRecordJson(text, record); },
+  read(filtered([&text](const TLogRecord &record) { appendRecordJson(text, record); }),
        [&text] { return text.failed(); });
   // The records printed so far are kept, and the error follows them.
   if (const int written = finishOutput(text, out, writeErrno, err); written != 0)
