@@ -113,9 +113,7 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   if (platform.eventLog == nullptr)
     return fail(err, "no event log service");
   if (options.listLogs)
-    return printLogList(
-        platform, rootSystem ? &rootSystem->eventLog() : offlineService(basePlatform.eventLog), out,
-        err);
+    return printLogList(platform, out, err);
 
   DumpEventLog log(nullptr, platform);
   log.SetExpandMessages(options.expand);

@@ -8,7 +8,6 @@
 #include "platform/LittleEndian.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
-#include "platform/offline/evt/OfflineEventLogService.h"
 
 #include <vector>
 
@@ -25,19 +24,18 @@ std::string fieldText(const std::u16string &text) {
   return field;
 }
 
-std::string reasonOf(std::uint32_t code, const OfflineEventLogService *offline) {
-  if (offline != nullptr && !offline->lastReason().empty())
-    return offline->lastReason() + " (" + logErrorReason(code) + ")";
+std::string reasonOf(std::uint32_t code, const EventLogService &service) {
+  if (!service.lastReason().empty())
+    return service.lastReason() + " (" + logErrorReason(code) + ")";
   return logErrorReason(code);
 }
 
 // The number of records of the log, read through the service as the reader reads it, or why it
 // cannot be read.
-std::string countRecords(EventLogService &service, const std::u16string &name,
-                         const OfflineEventLogService *offline) {
+std::string countRecords(EventLogService &service, const std::u16string &name) {
   const EventLogHandle log = service.open(u"", name);
   if (log == noEventLog)
-    return "unreadable: " + reasonOf(service.lastError(), offline);
+    return "unreadable: " + reasonOf(service.lastError(), service);
   std::vector<std::uint8_t> buffer(64 * 1024);
   std::uint64_t count = 0;
   std::string failure;
@@ -70,7 +68,7 @@ std::string countRecords(EventLogService &service, const std::u16string &name,
 
 } // namespace
 
-int printLogList(Platform &platform, OfflineEventLogService *offline, std::FILE *out,
+int printLogList(Platform &platform, std::FILE *out,
                  std::FILE *err) {
   int writeErrno = 0;
   OutputBuffer text(fileSink(out, writeErrno), 64 * 1024);
@@ -79,7 +77,7 @@ int printLogList(Platform &platform, OfflineEventLogService *offline, std::FILE 
     text.append("\t");
     text.append(log.file.empty() ? std::string("-") : fieldText(log.file));
     text.append("\t");
-    text.append(platform.eventLog != nullptr ? countRecords(*platform.eventLog, log.name, offline)
+    text.append(platform.eventLog != nullptr ? countRecords(*platform.eventLog, log.name)
                                              : std::string("unreadable: no event log service"));
     text.append("\n");
   }
