@@ -1,7 +1,7 @@
 // Turns the bytes of an event list file into rows of an event grid, in one streaming pass.
 #pragma once
 
-#include "eventfile/EventGrid.h"
+#include "grid/EventGrid.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #ifdef _WIN32
 #include "platform/win32/Win32TimeZoneService.h"
 #else
-#include "platform/offline/time/OfflineTimeZoneService.h"
+#include "platform/posix/OfflineTimeZoneService.h"
 #endif
 
 #include <QTemporaryDir>

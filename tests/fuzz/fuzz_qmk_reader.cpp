@@ -2,7 +2,7 @@
 // Loading must give the same grid whatever the pieces, and a loaded grid must survive a save and a
 // second load unchanged.
 #include "eventfile/ConversionError.h"
-#include "eventfile/EventGridColumns.h"
+#include "grid/EventGridColumns.h"
 #include "eventfile/EventListReader.h"
 #include "eventfile/EventListWriter.h"
 

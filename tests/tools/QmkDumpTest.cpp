@@ -4,8 +4,8 @@
 #include "DumpRun.h"
 #include "StrftimeFormats.h"
 #include "TestSupport.h"
-#include "eventfile/EventGrid.h"
-#include "eventfile/EventGridColumns.h"
+#include "grid/EventGrid.h"
+#include "grid/EventGridColumns.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>

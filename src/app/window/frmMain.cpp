@@ -9,8 +9,8 @@
 #include "app/window/ErrorReporter.h"
 #include "app/window/ScreenCursor.h"
 #include "app/window/SystemComputerName.h"
-#include "eventfile/EventGridColumns.h"
-#include "eventfile/EventRowFiller.h"
+#include "grid/EventGridColumns.h"
+#include "grid/EventRowFiller.h"
 #include "eventlog/ReadFailureText.h"
 #include "platform/ScopeExit.h"
 

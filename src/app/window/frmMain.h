@@ -7,11 +7,11 @@
 #include "app/widgets/ButtonedEdit.h"
 #include "app/widgets/CaptionedProgressBar.h"
 #include "app/widgets/CollapsibleSplitter.h"
-#include "app/widgets/EventGridView.h"
+#include "app/grid/EventGridView.h"
 #include "app/widgets/Memo.h"
 #include "app/widgets/Panel.h"
 #include "app/window/FileDialog.h"
-#include "app/window/Pictures.h"
+#include "app/Pictures.h"
 #include "eventlog/EventLogComponent.h"
 #include "platform/Platform.h"
 
