@@ -70,7 +70,7 @@ QList<QStringList> gridRows(const quillmark::TfrmMain &form) {
   for (int row = 0; row < model->rowCount(); ++row) {
     QStringList cells;
     for (int col = 0; col < model->columnCount(); ++col)
-      cells << model->index(row, col).data(quillmark::EventGridModel::CellTextRole).toString();
+      cells << model->index(row, col).data(quillmark::EventGridModel::kCellTextRole).toString();
     rows << cells;
   }
   return rows;

@@ -18,8 +18,8 @@ namespace {
 
 using namespace quillmark;
 
-constexpr std::int64_t firstStamp = 631152000;     // 1990-01-01 00:00 UTC
-constexpr std::int64_t pastLastStamp = 2145916800; // 2038-01-01 00:00 UTC
+constexpr std::int64_t kFirstStamp = 631152000;     // 1990-01-01 00:00 UTC
+constexpr std::int64_t kPastLastStamp = 2145916800; // 2038-01-01 00:00 UTC
 
 void printMoment(std::FILE *out, const ZoneMoment &m) {
   std::fprintf(out, " %u-%u-%u/%u@%u:%u:%u", m.year, m.month, m.day, m.dayOfWeek, m.hour, m.minute,
@@ -54,9 +54,9 @@ int main(int argc, char **argv) {
     return std::llround((local - utc) * 1440.0);
   };
   std::set<std::int64_t> stamps;
-  for (std::int64_t s = firstStamp; s < pastLastStamp; s += 11 * 3600)
+  for (std::int64_t s = kFirstStamp; s < kPastLastStamp; s += 11 * 3600)
     stamps.insert(s);
-  for (std::int64_t s = firstStamp; s + 3600 < pastLastStamp; s += 3600) {
+  for (std::int64_t s = kFirstStamp; s + 3600 < kPastLastStamp; s += 3600) {
     if (offsetAt(s) == offsetAt(s + 3600))
       continue;
     for (std::int64_t t = s - 600; t <= s + 3600 + 600; t += 60)

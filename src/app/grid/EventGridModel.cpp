@@ -49,7 +49,7 @@ QVariant EventGridModel::data(const QModelIndex &index, int role) const {
         return pixmap;
     }
     return {};
-  case CellTextRole:
+  case kCellTextRole:
     return QString::fromStdU16String(grid_.GetCells(col, row));
   case Qt::TextAlignmentRole:
     return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));

@@ -17,7 +17,7 @@ class EventGridModel : public QAbstractTableModel, private EventGridObserver {
   Q_OBJECT
 public:
   // Every cell's text as the grid gives it (AsString), the picture column's number included.
-  static constexpr int CellTextRole = Qt::UserRole;
+  static constexpr int kCellTextRole = Qt::UserRole;
 
   // pictures: the pictures shown for the values of integer columns.
   EventGridModel(TEventGrid &grid, const ImageList &pictures, QObject *parent = nullptr);

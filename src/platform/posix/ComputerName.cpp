@@ -22,6 +22,8 @@ std::u16string computerNameFromHostName(std::string_view hostName) {
   return name;
 }
 
+// The parameters keep the names of the platform contract (HostIdentity.h).
+// NOLINTNEXTLINE(readability-identifier-naming)
 std::uint32_t getComputerName(char16_t *Buffer, std::uint32_t &Size) {
   char host[HOST_NAME_MAX + 1] = {};
   if (gethostname(host, sizeof host - 1) != 0)

@@ -186,17 +186,17 @@ std::optional<TableEntry> readSegment(const ElfFile &file, const ElfLayout &layo
 
 } // namespace
 
-std::optional<FixedFileVersion> findElfVersionNote(std::uint64_t FileSize,
+std::optional<FixedFileVersion> findElfVersionNote(std::uint64_t fileSize,
                                                    const ReadBytesAt &read) {
-  const ElfFile file(FileSize, read);
+  const ElfFile file(fileSize, read);
   const std::optional<ElfLayout> layout = readLayout(file);
   if (!layout)
     return std::nullopt;
 
   const std::uint64_t minSection = layout->is64 ? 64 : 40;
   // Tables that start past the end of the file are malformed; checking it here keeps every
-  // entry's offset below FileSize plus 2^32, far from overflow.
-  if (layout->sectionTableOffset > FileSize || layout->segmentTableOffset > FileSize)
+  // entry's offset below fileSize plus 2^32, far from overflow.
+  if (layout->sectionTableOffset > fileSize || layout->segmentTableOffset > fileSize)
     return std::nullopt;
   const bool hasSections =
       layout->sectionTableOffset != 0 && layout->sectionCount != 0 &&

@@ -17,12 +17,12 @@ inline constexpr char kVersionNoteName[] = "Quillmark";
 inline constexpr std::uint32_t kVersionNoteType = 1;
 inline constexpr std::uint32_t kVersionNoteSize = 8;
 
-// Reads Size bytes at Offset of the file into Out; false when they are not all there.
-using ReadBytesAt = std::function<bool(std::uint64_t Offset, std::size_t Size, std::uint8_t *Out)>;
+// Reads size bytes at offset of the file into out; false when they are not all there.
+using ReadBytesAt = std::function<bool(std::uint64_t offset, std::size_t size, std::uint8_t *out)>;
 
-// Finds the version note in an ELF file of FileSize bytes: in its note sections, or, when the
+// Finds the version note in an ELF file of fileSize bytes: in its note sections, or, when the
 // file has no section table, in its note segments. Every offset and size the file states is
-// checked against FileSize before it is used; anything malformed gives no version.
-std::optional<FixedFileVersion> findElfVersionNote(std::uint64_t FileSize, const ReadBytesAt &read);
+// checked against fileSize before it is used; anything malformed gives no version.
+std::optional<FixedFileVersion> findElfVersionNote(std::uint64_t fileSize, const ReadBytesAt &read);
 
 } // namespace quillmark::platform

@@ -42,6 +42,8 @@ std::string toFileSystemName(const std::u16string &name) {
 
 } // namespace
 
+// The parameters keep the names of the platform contract (HostIdentity.h).
+// NOLINTNEXTLINE(readability-identifier-naming)
 std::uint32_t readFixedFileVersion(const std::u16string &FileName, FixedFileVersion &Version) {
   std::ifstream file(toFileSystemName(FileName), std::ios::binary | std::ios::ate);
   if (!file)

@@ -49,7 +49,7 @@ struct Fixture {
 QStringList columnTexts(const QAbstractItemModel &model, int col) {
   QStringList texts;
   for (int row = 0; row < model.rowCount(); ++row)
-    texts << model.index(row, col).data(EventGridModel::CellTextRole).toString();
+    texts << model.index(row, col).data(EventGridModel::kCellTextRole).toString();
   return texts;
 }
 
@@ -126,7 +126,7 @@ private slots:
       appendEventRow(f.grid, record(type, u"S", day(1), 7));
     for (int row = 0; row < 5; ++row) {
       const QModelIndex status = f.model.index(row, colStatus);
-      QCOMPARE(status.data(EventGridModel::CellTextRole).toString(), QString::number(row));
+      QCOMPARE(status.data(EventGridModel::kCellTextRole).toString(), QString::number(row));
       QVERIFY(!status.data(Qt::DisplayRole).isValid());
       const QVariant picture = status.data(Qt::DecorationRole);
       QCOMPARE(picture.isValid(), row <= 2);

@@ -167,7 +167,7 @@ QStringList rowTexts(const TfrmMain &form, int row) {
   QStringList cells;
   const QAbstractItemModel *model = form.grdEvents->model();
   for (int col = 0; col < model->columnCount(); ++col)
-    cells << model->index(row, col).data(EventGridModel::CellTextRole).toString();
+    cells << model->index(row, col).data(EventGridModel::kCellTextRole).toString();
   return cells;
 }
 
