@@ -2,8 +2,8 @@
 #include "grid/Cell.h"
 
 #include "eventfile/DateTimeText.h"
-#include "grid/EventGrid.h"
 #include "eventfile/IntegerText.h"
+#include "grid/EventGrid.h"
 #include "platform/RegionalFormats.h"
 
 namespace quillmark {

@@ -1,11 +1,11 @@
 // The event grid model: columns, rows of cells, the update bracket, and its event list files.
 #pragma once
 
+#include "eventlog/LogRecord.h"
 #include "grid/Cell.h"
 #include "grid/Column.h"
 #include "grid/EventGridObserver.h"
 #include "grid/StringPool.h"
-#include "eventlog/LogRecord.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // Fills event grid rows from event records, as the retrieval command does.
 #pragma once
 
-#include "grid/EventGrid.h"
 #include "eventlog/LogRecord.h"
+#include "grid/EventGrid.h"
 
 namespace quillmark {
 

@@ -103,7 +103,8 @@ GeneratedLog writeEvtLog(const std::vector<GeneratedEvent> &events, const LogLay
         encodeEventRecord(events[i], layout.firstRecordNumber + static_cast<std::uint32_t>(i)));
     total += records.back().size();
   }
-  const std::uint64_t size = layout.fileSize != 0 ? layout.fileSize : kHeaderSize + total + kEofSize;
+  const std::uint64_t size =
+      layout.fileSize != 0 ? layout.fileSize : kHeaderSize + total + kEofSize;
   if (size > 0xFFFFFFF0u || size < kHeaderSize + kEofSize)
     throw std::invalid_argument("log file size out of range");
   Ring ring(static_cast<std::uint32_t>(size));

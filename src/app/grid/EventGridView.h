@@ -3,8 +3,8 @@
 // a header click sorts the rows by that column.
 #pragma once
 
-#include "app/grid/EventGridModel.h"
 #include "app/Pictures.h"
+#include "app/grid/EventGridModel.h"
 #include "grid/EventGrid.h"
 
 #include <QTableView>

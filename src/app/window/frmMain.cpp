@@ -9,9 +9,9 @@
 #include "app/window/ErrorReporter.h"
 #include "app/window/ScreenCursor.h"
 #include "app/window/SystemComputerName.h"
+#include "eventlog/ReadFailureText.h"
 #include "grid/EventGridColumns.h"
 #include "grid/EventRowFiller.h"
-#include "eventlog/ReadFailureText.h"
 #include "platform/ScopeExit.h"
 
 #include <QAbstractEventDispatcher>

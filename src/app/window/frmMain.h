@@ -2,16 +2,16 @@
 // and the commands behind its buttons.
 #pragma once
 
+#include "app/Pictures.h"
+#include "app/grid/EventGridView.h"
 #include "app/retrieval/BackgroundWorker.h"
 #include "app/retrieval/WatchedEventLogService.h"
 #include "app/widgets/ButtonedEdit.h"
 #include "app/widgets/CaptionedProgressBar.h"
 #include "app/widgets/CollapsibleSplitter.h"
-#include "app/grid/EventGridView.h"
 #include "app/widgets/Memo.h"
 #include "app/widgets/Panel.h"
 #include "app/window/FileDialog.h"
-#include "app/Pictures.h"
 #include "eventlog/EventLogComponent.h"
 #include "platform/Platform.h"
 
