@@ -34,8 +34,8 @@ public:
   bool executeFileDialog(QWidget *, quillmark::FileDialog &dialog) override {
     const bool save = dialog.kind() == quillmark::FileDialog::Kind::Save;
     const char *kind = save ? "save dialog" : "open dialog";
-    std::printf("%s filter: %s\n", kind, qUtf8Printable(dialog.Filter));
-    std::printf("%s default extension: %s\n", kind, qUtf8Printable(dialog.DefaultExt));
+    std::printf("%s filter: %s\n", kind, qUtf8Printable(dialog.filter));
+    std::printf("%s default extension: %s\n", kind, qUtf8Printable(dialog.defaultExt));
     std::printf("%s folder: %s\n", kind, qUtf8Printable(dialog.InitialDir));
     if (save)
       std::printf("%s file: %s\n", kind, qUtf8Printable(dialog.FileName));

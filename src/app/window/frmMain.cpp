@@ -201,13 +201,13 @@ TfrmMain::TfrmMain(Platform &APlatform, QWidget *parent)
   // shows the SID text.
   EventLog->SetExpandMessages(false);
   EventLog->SetLookupSID(false);
-  dlgOpen.DefaultExt = QStringLiteral(".qmk");
-  dlgOpen.Filter = kEventListFilter;
-  dlgSave.DefaultExt = QStringLiteral(".qmk");
-  dlgSave.Filter = kEventListFilter;
-  dlgSave.FilterIndex = 0;
+  dlgOpen.defaultExt = QStringLiteral(".qmk");
+  dlgOpen.filter = kEventListFilter;
+  dlgSave.defaultExt = QStringLiteral(".qmk");
+  dlgSave.filter = kEventListFilter;
+  dlgSave.filterIndex = 0;
   // Replacing an existing event list is asked about first.
-  dlgSave.OverwritePrompt = true;
+  dlgSave.overwritePrompt = true;
 
   buildControls();
   buildKeyboard();

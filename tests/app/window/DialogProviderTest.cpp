@@ -31,10 +31,10 @@ private slots:
   void saveDialogAsksBeforeReplacing() {
     QTemporaryDir dir;
     FileDialog save(FileDialog::Kind::Save);
-    save.DefaultExt = ".qmk";
-    save.Filter = "Quillmark File (*.qmk)|*.qmk";
-    save.FilterIndex = 0;
-    save.OverwritePrompt = true;
+    save.defaultExt = ".qmk";
+    save.filter = "Quillmark File (*.qmk)|*.qmk";
+    save.filterIndex = 0;
+    save.overwritePrompt = true;
     save.InitialDir = dir.path();
     save.FileName = dir.filePath("HOST01.qmk");
     QFileDialog dialog;
@@ -49,8 +49,8 @@ private slots:
 
   void openDialogTakesATypedName() {
     FileDialog open(FileDialog::Kind::Open);
-    open.DefaultExt = "qmk";
-    open.Filter = "Quillmark File (*.qmk)|*.qmk";
+    open.defaultExt = "qmk";
+    open.filter = "Quillmark File (*.qmk)|*.qmk";
     QFileDialog dialog;
     QtDialogProvider::configure(dialog, open);
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);

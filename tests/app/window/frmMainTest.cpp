@@ -255,10 +255,10 @@ private slots:
     QCOMPARE(form.mmoDetails->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(form.EventLog->ExpandMessages(), false);
     QCOMPARE(form.EventLog->LookupSID(), false);
-    QCOMPARE(form.dlgSave.Filter, QStringLiteral("Quillmark File (*.qmk)|*.qmk"));
-    QCOMPARE(form.dlgOpen.Filter, QStringLiteral("Quillmark File (*.qmk)|*.qmk"));
-    QCOMPARE(form.dlgSave.DefaultExt, QStringLiteral(".qmk"));
-    QCOMPARE(form.dlgOpen.DefaultExt, QStringLiteral(".qmk"));
+    QCOMPARE(form.dlgSave.filter, QStringLiteral("Quillmark File (*.qmk)|*.qmk"));
+    QCOMPARE(form.dlgOpen.filter, QStringLiteral("Quillmark File (*.qmk)|*.qmk"));
+    QCOMPARE(form.dlgSave.defaultExt, QStringLiteral(".qmk"));
+    QCOMPARE(form.dlgOpen.defaultExt, QStringLiteral(".qmk"));
     QVERIFY(form.pbRetrieval->isHidden());
     QVERIFY(form.btnCancel->isHidden());
   }
