@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTimer>
 
 #if defined(__GLIBC__)
@@ -145,6 +146,15 @@ double median(std::vector<double> values) {
   return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Presses Get Events and serves the window until the command has ended.
+void getEvents(TfrmMain &form) {
+  QEventLoop untilEnded;
+  QObject::connect(&form, &TfrmMain::retrievalFinished, &untilEnded, &QEventLoop::quit);
+  form.btnGetEvents->click();
+  if (form.isRetrieving())
+    untilEnded.exec();
+}
+
 double seconds(const QElapsedTimer &clock) {
   return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
@@ -179,7 +189,7 @@ int main(int argc, char *argv[]) {
     QCoreApplication::processEvents();
     resetPeakMemory();
     freshBefore = residentBytes();
-    form.btnGetEvents->click();
+    getEvents(form);
     freshPeak = peakBytes();
     std::printf("Get Events in a fresh window: peak memory %.0f MiB, %.2f x the log "
                 "(%.0f MiB before the click), %d rows\n",
@@ -300,7 +310,7 @@ int main(int argc, char *argv[]) {
         ticker.start();
         const double cpuBefore = threadCpuSeconds();
         const double processBefore = processCpuSeconds();
-        form.btnGetEvents->click();
+        getEvents(form);
         const double windowCpu = threadCpuSeconds() - cpuBefore;
         const double allCpu = processCpuSeconds() - processBefore;
         form.grdEvents->viewport()->repaint();

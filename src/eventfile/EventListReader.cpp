@@ -22,7 +22,7 @@ EventListReader::EventListReader(TEventGrid &grid, char16_t separator, char16_t 
     : grid_(grid), separator_(separator), multiLineSeparator_(multiLineSeparator),
       startRow_(startRow), lfEndsLine_(separator != kLF && multiLineSeparator != kLF) {
   for (int column = 0; column < grid.columnCount(); ++column)
-    integerColumns_.push_back(grid.Columns(column).Kind == ctInteger ? 1 : 0);
+    integerColumns_.push_back(grid.column(column).Kind == ctInteger ? 1 : 0);
 }
 
 void EventListReader::feed(const std::uint8_t *data, std::size_t size) {

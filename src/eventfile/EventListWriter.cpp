@@ -124,7 +124,7 @@ void EventListWriter::write(const TEventGrid &grid, const Sink &sink) {
   const int columns = grid.columnCount();
   std::vector<bool> integerColumn(static_cast<std::size_t>(columns));
   for (int c = 0; c < columns; ++c)
-    integerColumn[static_cast<std::size_t>(c)] = grid.Columns(c).Kind == ctInteger;
+    integerColumn[static_cast<std::size_t>(c)] = grid.column(c).Kind == ctInteger;
 
   const int rows = grid.RowCount();
   for (int r = 0; r < rows; ++r) {

@@ -1,11 +1,7 @@
-// The base of the data components: live/available state, local-time switch, snapshot header.
+// The base of the data components: live/available state and the local-time switch.
 #pragma once
 
-#include "eventlog/LogRecord.h"
-
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace quillmark {
 
@@ -28,19 +24,11 @@ private:
 using TScanObjects = std::uint32_t;
 inline constexpr TScanObjects AllScanObjects = 0x0FFFFFFF;
 
-// Facts about the host kept for snapshots. Nothing reads them; the component keeps only the
-// time of the latest refresh and gathers no host facts, so a refresh never waits on name
-// resolution.
-struct SnapshotHeader {
-  DayCount Created = 0.0;
-  DayCount Refreshed = 0.0;
-};
-
 class TDoZoR_Component : public Component {
 public:
   explicit TDoZoR_Component(Component *AOwner);
 
-  // Base refresh: LiveData becomes True and the snapshot header is updated.
+  // Base refresh: LiveData becomes True.
   virtual void RefreshData(TScanObjects AScanObjects);
   virtual void Clear() = 0;
 
@@ -48,7 +36,6 @@ public:
   bool DataAvailable() const { return FDA; }
   bool ConvertTimeToLocal() const { return FCTTL; }
   void SetConvertTimeToLocal(bool Value) { FCTTL = Value; }
-  const SnapshotHeader &Header() const { return header_; }
 
 protected:
   bool FLiveData = true;
@@ -56,7 +43,6 @@ protected:
   bool FDA = false;
   // Convert time to local: handed to the reader whenever the source name is set.
   bool FCTTL = true;
-  SnapshotHeader header_;
 };
 
 } // namespace quillmark

@@ -15,14 +15,14 @@ TDoZoR_EventLog::~TDoZoR_EventLog() = default;
 void TDoZoR_EventLog::SetSourceName(const std::u16string &Value) {
   FEL->SetSourceName(Value);
   FEL->SetConvertTimeToLocal(FCTTL);
-  // Live components refresh at once (and this one is always live).
-  if (FLiveData)
-    RefreshData(AllScanObjects);
+  // The component is always live, so it refreshes at once.
+  RefreshData(AllScanObjects);
 }
 
 void TDoZoR_EventLog::RefreshData(TScanObjects AScanObjects) {
   TDoZoR_Component::RefreshData(AScanObjects);
-  // The reader's result is dropped: a log that cannot be opened leaves no records.
+  // The reader's result code is not passed on: why the read stopped is kept in the reader, for
+  // readOutcome().
   FEL->RefreshData(false);
   FDA = true;
 }

@@ -41,8 +41,10 @@ public:
 
   std::uint32_t ContainerCount() const { return FEL->ContainerCount(); }
   std::uint32_t RecordCount() const { return FEL->RecordCount(); }
-  // Damaged records the latest read passed over (see TEventLog::SkippedRecords).
-  std::uint64_t SkippedRecords() const { return FEL->SkippedRecords(); }
+  // Damaged records the latest read passed over (see TEventLog::skippedRecords).
+  std::uint64_t skippedRecords() const { return FEL->skippedRecords(); }
+  // Why the latest read stopped (see TEventLog::readOutcome).
+  const ReadOutcome &readOutcome() const { return FEL->readOutcome(); }
   TLogContainer GetCont(std::int32_t Index) const { return FEL->GetCont(Index); }
   TLogRecord GetRecord(std::int32_t Index) const { return FEL->GetRecord(Index); }
 

@@ -5,6 +5,7 @@
 #include "eventlog/EventRecordLayout.h"
 #include "eventlog/EventTime.h"
 #include "eventlog/MessageExpansion.h"
+#include "eventlog/ReadFailureText.h"
 #include "eventlog/SidText.h"
 #include "eventlog/TextCase.h"
 #include "platform/EventLogService.h"
@@ -163,8 +164,11 @@ TLogRecord TEventLog::GetRecord(std::int32_t Index) const {
 
 std::uint32_t TEventLog::ReadLog(const std::u16string &machine, const std::u16string &logName,
                                  const std::u16string &sourceFilter) {
-  if (platform_.eventLog == nullptr)
+  outcome_ = {};
+  if (platform_.eventLog == nullptr) {
+    outcome_ = {ReadOutcome::End::OpenFailed, kErrorInvalidHandle, "no event log service"};
     return kErrorInvalidHandle;
+  }
   EventLogService &service = *platform_.eventLog;
 
   // A run starts with an empty account cache and an empty record list.
@@ -176,8 +180,10 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &machine, const std::u16st
   // Without a handle the run ends with the service's reason; the record list stays empty.
   const EventLogHandle log = service.open(machine, logName);
   if (log == noEventLog) {
+    const std::uint32_t code = service.lastError();
+    outcome_ = {ReadOutcome::End::OpenFailed, code, logErrorReason(code, service.lastReason())};
     expander_.finishRead();
-    return service.lastError();
+    return code;
   }
 
   // Empty the account cache and the expansion cache and close the log however the run ends,
@@ -201,6 +207,9 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &machine, const std::u16st
   ZoneYears zone(platform_.timeZone != nullptr ? *platform_.timeZone : utc);
   // Reads in a row that delivered nothing because of 1500 or 122.
   int failedReads = 0;
+  // The error of a failed read that no read delivering records has followed yet: a damaged spot
+  // passed over or a buffer grown mends it, a read that ends the run does not.
+  std::uint32_t unmended = kErrorSuccess;
 
   do {
     // The next batch of whole records in the chosen direction.
@@ -209,6 +218,8 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &machine, const std::u16st
     if (!service.read(log, flags, 0, buffer.data(), bufferSize, bytesRead, bytesNeeded)) {
       const std::uint32_t reason = service.lastError();
       bytesRead = 0;
+      if (reason != kErrorHandleEof)
+        unmended = reason;
       if (reason == kErrorInsufficientBuffer && bytesNeeded > bufferSize &&
           bytesNeeded <= maxBufferSize) {
         // Grow to the size asked for and repeat the call once; its outcome is not examined.
@@ -228,8 +239,10 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &machine, const std::u16st
     }
     // Never trust a count beyond the buffer.
     bytesRead = std::min(bytesRead, bufferSize);
-    if (bytesRead > 0)
+    if (bytesRead > 0) {
       failedReads = 0;
+      unmended = kErrorSuccess;
+    }
 
     // Decode the batch record by record. A Length below the fixed part or beyond the bytes
     // remaining leaves no way to find the next record: the rest of the batch is dropped.
@@ -253,6 +266,12 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &machine, const std::u16st
     }
   } while (!Cancel && !stop);
 
+  if (Cancel)
+    outcome_.end = ReadOutcome::End::Cancelled;
+  else if (unmended != kErrorSuccess)
+    outcome_ = {ReadOutcome::End::ReadFailed, unmended, logErrorReason(unmended)};
+  // The read's own result stays 0 once the log opened, whatever stopped it: callers that need
+  // the reason ask readOutcome().
   return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "eventlog/LogRecord.h"
 #include "eventlog/MessageExpander.h"
+#include "eventlog/ReadOutcome.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
@@ -57,7 +58,10 @@ public:
   std::uint32_t RecordCount() const { return static_cast<std::uint32_t>(FRecords.size()); }
   // Damaged records the latest read passed over: those the service skipped, and each batch
   // whose rest could not be decoded counted as one.
-  std::uint64_t SkippedRecords() const { return skipped_; }
+  std::uint64_t skippedRecords() const { return skipped_; }
+  // Why the latest read stopped (completed, cancelled, or failed and why). After a read that a
+  // raising handler unwound it says nothing: the exception tells.
+  const ReadOutcome &readOutcome() const { return outcome_; }
 
   const std::u16string &Machine() const { return FMachine; }
   void SetMachine(const std::u16string &Value);
@@ -106,6 +110,7 @@ private:
   TLogContainers FLC;
   TLogRecords FRecords;
   std::uint64_t skipped_ = 0;
+  ReadOutcome outcome_;
   std::u16string FMachine;
   std::u16string FSourceName;
   bool FExpand = false;

@@ -23,6 +23,12 @@ std::string logErrorReason(std::uint32_t code) {
   }
 }
 
+std::string logErrorReason(std::uint32_t code, const std::string &serviceReason) {
+  if (serviceReason.empty())
+    return logErrorReason(code);
+  return serviceReason + " (" + logErrorReason(code) + ")";
+}
+
 std::string systemRootProblem(const std::string &root, const std::string &from) {
   std::error_code ec;
   const auto status = std::filesystem::status(root, ec);

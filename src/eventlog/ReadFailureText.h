@@ -10,6 +10,11 @@ namespace quillmark {
 // (error 1500)".
 std::string logErrorReason(std::uint32_t code);
 
+// The same, led by the service's own reason when it gave one: "<serviceReason> (<words of
+// code>)", e.g. "no default file System32/config/AppEvent.Evt inside the system root /x (...)
+// (file not found (error 2))".
+std::string logErrorReason(std::uint32_t code, const std::string &serviceReason);
+
 // What is wrong with an offline system folder, e.g. "system root /x (from --root): no such
 // folder"; empty when it is a folder. from names where the folder came from and may be empty.
 std::string systemRootProblem(const std::string &root, const std::string &from);

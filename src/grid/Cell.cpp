@@ -17,7 +17,7 @@ void TCell::AsString(std::u16string_view Value) {
 }
 
 std::int32_t TCell::AsInteger() const {
-  if (col_ >= 0 && col_ < grid_->columnCount() && grid_->Columns(col_).Kind == ctInteger)
+  if (col_ >= 0 && col_ < grid_->columnCount() && grid_->column(col_).Kind == ctInteger)
     return grid_->cellInteger(col_, row_);
   return integerFromCellText(grid_->cellText(col_, row_));
 }

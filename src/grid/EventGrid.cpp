@@ -86,7 +86,7 @@ void TEventGrid::AddRow(int Count) {
     timeKeys_.resize(rows, std::numeric_limits<double>::quiet_NaN());
   rowCount_ += Count;
   if (updateCount_ == 0)
-    publishAppended();
+    publishAppendedRows();
 }
 
 void TEventGrid::ClearRows() {
@@ -198,10 +198,6 @@ void TEventGrid::cellChanged(int ARow) {
 }
 
 void TEventGrid::publishAppendedRows(int maxRows) {
-  publishAppended(maxRows);
-}
-
-void TEventGrid::publishAppended(int maxRows) {
   if (rowCount_ <= publishedRows_ || maxRows == 0)
     return;
   const int first = publishedRows_;
@@ -231,7 +227,7 @@ void TEventGrid::EndUpdate(bool Repaint) {
     for (EventGridObserver *observer : observers)
       observer->cellsChanged(first, last);
   }
-  publishAppended();
+  publishAppendedRows();
   const auto observers = observers_;
   for (EventGridObserver *observer : observers)
     observer->updateEnded(Repaint);
@@ -270,7 +266,7 @@ void permute(std::vector<T> &values, const std::vector<std::uint32_t> &order) {
 void TEventGrid::sortRows(int ACol, bool ascending) {
   if (ACol < 0 || ACol >= columnCount())
     return;
-  publishAppended();
+  publishAppendedRows();
   const ColumnStore &column = columns_[static_cast<std::size_t>(ACol)];
   const auto rows = static_cast<std::size_t>(rowCount_);
   std::vector<std::uint32_t> order(rows);

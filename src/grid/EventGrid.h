@@ -32,7 +32,7 @@ public:
 
   // Columns, in definition order.
   int columnCount() const { return static_cast<int>(columns_.size()); }
-  const Column &Columns(int ACol) const { return columnStore(ACol).definition; }
+  const Column &column(int col) const { return columnStore(col).definition; }
   // Appends a column; existing rows get its initial value (0 or the empty text).
   void addColumn(const Column &column);
   void setColumnCaption(int ACol, std::u16string caption);
@@ -115,7 +115,6 @@ private:
     return ACol >= 0 && ACol < columnCount() && ARow >= 0 && ARow < rowCount_;
   }
   void cellChanged(int ARow);
-  void publishAppended(int maxRows = -1);
 
   std::vector<ColumnStore> columns_;
   std::vector<double> timeKeys_; // empty until a row gets a key; NaN for rows without one

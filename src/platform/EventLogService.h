@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillmark {
 
@@ -17,6 +18,16 @@ inline constexpr std::uint32_t eventlogSequentialRead = 0x1;
 inline constexpr std::uint32_t eventlogSeekRead = 0x2;
 inline constexpr std::uint32_t eventlogForwardsRead = 0x4;
 inline constexpr std::uint32_t eventlogBackwardsRead = 0x8;
+
+// A log the service opens by a channel name rather than by a registered log's name: a file of
+// the system's channel folder, named as the system names the channel.
+struct ChannelLogFile {
+  std::u16string channel;
+  // Relative to the system folder, components separated by '/'.
+  std::u16string file;
+
+  bool operator==(const ChannelLogFile &) const = default;
+};
 
 // Opens, reads and closes classic event logs. Every call sets lastError(): 0 after success,
 // otherwise the reason of the failure.
@@ -48,9 +59,22 @@ public:
   // The error of the call just made on this service.
   virtual std::uint32_t lastError() const = 0;
 
+  // The channel logs that open() reads by their channel names, ordered by name. The classic
+  // interface opens only the logs the registry lists, so a service that reads no channel folder
+  // lists none.
+  virtual std::vector<ChannelLogFile> channelLogs() { return {}; }
+
+  // The file open(u"", logName) reads, relative to the system folder with '/' between its
+  // components; empty when there is none or the service cannot tell.
+  virtual std::u16string logFileOf(const std::u16string & /*logName*/) { return {}; }
+
   // Damaged records of an open log that the service passes over and never delivers; a service
   // that cannot tell says 0.
   virtual std::uint64_t skippedRecords(EventLogHandle /*log*/) const { return 0; }
+
+  // Why the latest open failed in the service's own words (naming the file, say), beyond what
+  // lastError() says; empty when the service has none.
+  virtual std::string lastReason() const { return {}; }
 };
 
 } // namespace quillmark

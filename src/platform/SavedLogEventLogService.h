@@ -27,6 +27,7 @@ public:
   std::uint64_t skippedRecords(EventLogHandle log) const override {
     return inner_.skippedRecords(log);
   }
+  std::string lastReason() const override { return inner_.lastReason(); }
 
 private:
   EventLogService &inner_;

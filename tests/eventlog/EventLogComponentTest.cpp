@@ -66,6 +66,33 @@ TEST_F(EventLogComponentTest, WritingSourceNameReadsAtOnceAndRefreshReadsAgain) 
   EXPECT_GT(log.GetRecord(0).DateTime, log.GetRecord(3).DateTime);
 }
 
+// The reader's account of its latest read reaches the component's caller: the records read
+// before a failure stay beside it.
+TEST_F(EventLogComponentTest, ReadOutcomeIsThatOfTheLatestRead) {
+  fake.script = {test::FakeEventLogService::Step::deliver(fake.records[0]),
+                 test::FakeEventLogService::Step::fail(1503)};
+  log.SetSourceName(u"Application");
+  EXPECT_EQ(log.RecordCount(), 1u);
+  EXPECT_EQ(log.readOutcome().end, ReadOutcome::End::ReadFailed);
+  EXPECT_EQ(log.readOutcome().error, 1503u);
+  EXPECT_EQ(log.readOutcome().reason, "log file changed during the read (error 1503)");
+
+  fake.openError = 1722;
+  log.RefreshData(AllScanObjects);
+  EXPECT_EQ(log.readOutcome().end, ReadOutcome::End::OpenFailed);
+  EXPECT_EQ(log.readOutcome().error, 1722u);
+
+  fake.openError = 0;
+  log.SetOnReadEventLog([](TEventLog *, const TLogRecord &, bool &Cancel) { Cancel = true; });
+  log.RefreshData(AllScanObjects);
+  EXPECT_TRUE(log.readOutcome().cancelled());
+
+  log.SetOnReadEventLog(nullptr);
+  log.RefreshData(AllScanObjects);
+  EXPECT_TRUE(log.readOutcome().completed());
+  EXPECT_EQ(log.RecordCount(), 4u);
+}
+
 TEST_F(EventLogComponentTest, RefreshWithoutSourceNameReadsNothing) {
   log.RefreshData(AllScanObjects);
   EXPECT_EQ(fake.opens, 0);

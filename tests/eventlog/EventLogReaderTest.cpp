@@ -396,6 +396,101 @@ TEST_F(EventLogReaderTest, OpenFailureReturnsItsReasonWithAnEmptyList) {
   EXPECT_EQ(fake.closes, 1); // only the first run's handle
 }
 
+// Why a read stopped is kept for the caller, whatever the read's own result says: the records
+// delivered before a failure stay, and a failure that a later read mends is none.
+TEST_F(EventLogReaderTest, OutcomeSaysWhyTheLatestReadStopped) {
+  using End = ReadOutcome::End;
+  const Bytes a = encodeEventRecord(event(u"A"), 1);
+  const Bytes b = encodeEventRecord(event(u"B"), 2);
+  struct Case {
+    const char *name;
+    std::uint32_t openError;
+    std::string openReason;
+    std::vector<Step> script;
+    int cancelAt; // the record whose handler cancels; 0: none
+    End end;
+    std::uint32_t error;
+    std::string reason;
+    std::uint32_t records;
+  };
+  const Case cases[] = {
+      {"read to its end", 0, "", {Step::deliver(a), Step::deliver(b)}, 0, End::Completed, 0, "", 2},
+      {"open fails", 2, "", {}, 0, End::OpenFailed, 2, "file not found (error 2)", 0},
+      {"open fails with the service's reason",
+       2,
+       "no default file System32/config/AppEvent.Evt inside the system root /r",
+       {},
+       0,
+       End::OpenFailed,
+       2,
+       "no default file System32/config/AppEvent.Evt inside the system root /r (file not found "
+       "(error 2))",
+       0},
+      {"read fails midway",
+       0,
+       "",
+       {Step::deliver(a), Step::fail(1503)},
+       0,
+       End::ReadFailed,
+       1503,
+       "log file changed during the read (error 1503)",
+       1},
+      {"damaged spot passed over",
+       0,
+       "",
+       {Step::fail(1500), Step::deliver(a)},
+       0,
+       End::Completed,
+       0,
+       "",
+       1},
+      {"damaged spot just before the end",
+       0,
+       "",
+       {Step::deliver(a), Step::fail(1500), Step::fail(38)},
+       0,
+       End::ReadFailed,
+       1500,
+       "not an event log or corrupt (error 1500)",
+       1},
+      {"cancelled", 0, "", {Step::deliver(join({a, b}))}, 1, End::Cancelled, 0, "", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.records.clear();
+    fake.openError = c.openError;
+    fake.openReason = c.openReason;
+    fake.script.assign(c.script.begin(), c.script.end());
+    int seen = 0;
+    reader.SetOnReadEventLog(
+        [&](TEventLog *, const TLogRecord &, bool &Cancel) { Cancel = ++seen == c.cancelAt; });
+    reader.SetSourceName(u"Application");
+    reader.RefreshData(true);
+    const ReadOutcome &outcome = reader.readOutcome();
+    EXPECT_EQ(outcome.end, c.end);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_EQ(reader.RecordCount(), c.records);
+  }
+  // The next read starts afresh.
+  fake.openError = 0;
+  fake.script.clear();
+  serve({event(u"C")});
+  reader.SetOnReadEventLog(nullptr);
+  reader.RefreshData(true);
+  EXPECT_TRUE(reader.readOutcome().completed());
+  EXPECT_TRUE(reader.readOutcome().reason.empty());
+}
+
+TEST_F(EventLogReaderTest, OutcomeWithoutAServiceIsAFailedOpen) {
+  Platform none{nullptr, nullptr};
+  TEventLog alone(true, none);
+  alone.SetSourceName(u"Application");
+  alone.RefreshData(true);
+  EXPECT_EQ(alone.readOutcome().end, ReadOutcome::End::OpenFailed);
+  EXPECT_EQ(alone.readOutcome().reason, "no event log service");
+}
+
 TEST_F(EventLogReaderTest, HandlerCancelStopsTheRunAfterThatRecord) {
   serve({event(u"1"), event(u"2"), event(u"3"), event(u"4"), event(u"5")});
   int seen = 0;

@@ -1,6 +1,7 @@
 #include "eventlog/MessageExpansion.h"
 
 #include "eventlog/EventLogReader.h"
+#include "platform/Utf.h"
 
 #include "FakePlatform.h"
 #include "RecordLog.h"
@@ -78,6 +79,27 @@ TEST_F(MessageExpansionTest, SourcesWithoutKeyOrUnderAnotherLogNameGetNoText) {
   reader.SetSourceName(u"Applications");
   EXPECT_EQ(expand(u"Svc", 100, 1, {u"x"}), (std::pair<std::u16string, std::u16string>{}));
   EXPECT_EQ(fake.registry.openHandles(), 1u); // only the connection stays open
+}
+
+// Every log's events take their texts from the sources under that log's own key, a channel's
+// name included; a source of the same name under another log lends them nothing.
+TEST_F(MessageExpansionTest, EachLogTakesTheTextsOfTheSourcesUnderItsOwnKey) {
+  const std::u16string logs(kLogs);
+  fake.registry.value(logs + u"\\System\\Svc", u"EventMessageFile", kA);
+  fake.registry.value(logs + u"\\Application\\Svc", u"EventMessageFile", kB);
+  fake.registry.value(logs + u"\\Quill-Test/Operational\\Svc", u"EventMessageFile", kB);
+  fake.module(kA, {{100, u"System's text %1"}});
+  fake.module(kB, {{100, u"Application's text %1"}});
+  struct Case {
+    const char16_t *log;
+    const char16_t *text;
+  };
+  for (const Case &c :
+       {Case{u"System", u"System's text x"}, Case{u"Application", u"Application's text x"},
+        Case{u"Quill-Test/Operational", u"Application's text x"}, Case{u"Security", u""}}) {
+    reader.SetSourceName(c.log);
+    EXPECT_EQ(expand(u"Svc", 100, 0, {u"x"}).second, c.text) << utf16ToUtf8(c.log);
+  }
 }
 
 TEST_F(MessageExpansionTest, AFailingModuleIsSkipped) {

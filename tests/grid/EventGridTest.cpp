@@ -270,8 +270,8 @@ TEST(EventGridTest, ColumnsAppendedLaterGiveExistingRowsInitialValues) {
   EXPECT_EQ(grid.GetCells(0, 1), u"");
   grid.setColumnVisible(0, false);
   grid.setColumnWidth(0, 33);
-  EXPECT_FALSE(grid.Columns(0).Visible);
-  EXPECT_EQ(grid.Columns(0).Width, 33);
+  EXPECT_FALSE(grid.column(0).Visible);
+  EXPECT_EQ(grid.column(0).Width, 33);
 }
 
 } // namespace

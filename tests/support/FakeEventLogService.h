@@ -45,8 +45,9 @@ public:
     std::uint32_t bufferSize;
   };
 
-  // Open fails with this code when not 0.
+  // Open fails with this code when not 0, giving openReason as its own reason.
   std::uint32_t openError = 0;
+  std::string openReason;
   // Records served oldest first when the script is empty (the real service's behaviour).
   std::vector<std::vector<std::uint8_t>> records;
   // Outcomes played one per read before the records are served.
@@ -127,6 +128,7 @@ public:
     return log == handle;
   }
   std::uint32_t lastError() const override { return error_; }
+  std::string lastReason() const override { return openError != 0 ? openReason : std::string(); }
 
   static constexpr EventLogHandle handle = 0x51;
 

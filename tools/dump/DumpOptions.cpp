@@ -1,6 +1,7 @@
 // Command-line options of quillmark-dump.
 #include "DumpOptions.h"
 
+#include "filter/FilterParser.h"
 #include "platform/Utf.h"
 
 #include <functional>
@@ -25,12 +26,15 @@ const Option options[] = {
     {"--evt", true, true, [](DumpOptions &o, const char *v) { o.evtFile = v; }},
     {"--qmk", true, true, [](DumpOptions &o, const char *v) { o.qmkOut = v; }},
     {"--from-qmk", true, true, [](DumpOptions &o, const char *v) { o.qmkIn = v; }},
+    {"--csv", true, true, [](DumpOptions &o, const char *v) { o.csvOut = v; }},
+    {"--filter", true, false, [](DumpOptions &o, const char *v) { o.filter = utf8ToUtf16(v); }},
     {"--log", true, false, [](DumpOptions &o, const char *v) { o.logName = utf8ToUtf16(v); }},
     {"--utc", false, false, [](DumpOptions &o, const char *) { o.utc = true; }},
     {"--oldest-first", false, false, [](DumpOptions &o, const char *) { o.oldestFirst = true; }},
     {"--sort", false, false, [](DumpOptions &o, const char *) { o.sort = true; }},
     {"--no-expand", false, false, [](DumpOptions &o, const char *) { o.expand = false; }},
     {"--lookup-sid", false, false, [](DumpOptions &o, const char *) { o.lookupSid = true; }},
+    {"--list-logs", false, false, [](DumpOptions &o, const char *) { o.listLogs = true; }},
     {"--help", false, false, [](DumpOptions &o, const char *) { o.help = true; }},
 };
 
@@ -46,7 +50,16 @@ const char *dumpUsage() {
          "                  filled as the window fills its rows, instead of printing them\n"
          "  --from-qmk IN   print each row of an event list file as a JSON array of its\n"
          "                  8 cell texts (reads no log)\n"
-         "  --log NAME      log to read (default Application)\n"
+         "  --csv OUT       save the records as CSV (UTF-8 with mark, ISO 8601 dates) instead\n"
+         "                  of printing them\n"
+         "  --filter TEXT   only the records the filter text lets through: terms id:, type:,\n"
+         "                  after:, before:, text:, user:, computer:, category:, source:,\n"
+         "                  and plain words tested on the source (see README)\n"
+         "  --log NAME      log to read (default Application): a registered log or a\n"
+         "                  channel such as Microsoft-Windows-Sysmon/Operational\n"
+         "  --list-logs     print the system's logs, one a line: name, file (relative to the\n"
+         "                  system folder, \"-\" when none is found) and record count (or\n"
+         "                  \"unreadable: \" and the reason), separated by TABs\n"
          "  --utc           time stamps in UTC instead of local time\n"
          "  --oldest-first  read the oldest record first (default: newest first)\n"
          "  --sort          order the records by time after the read\n"
@@ -94,6 +107,23 @@ bool parseDumpOptions(int argc, const char *const *argv, DumpOptions &result, st
   if (!result.qmkIn.empty() &&
       (!result.root.empty() || !result.evtFile.empty() || !result.qmkOut.empty())) {
     error = "--from-qmk excludes --root, --evt and --qmk";
+    return false;
+  }
+  if (result.listLogs &&
+      (!result.evtFile.empty() || !result.qmkOut.empty() || !result.qmkIn.empty())) {
+    error = "--list-logs excludes --evt, --qmk and --from-qmk";
+    return false;
+  }
+  if (!result.qmkIn.empty() && (!result.csvOut.empty() || !result.filter.empty())) {
+    error = "--from-qmk excludes --csv and --filter";
+    return false;
+  }
+  if (!result.csvOut.empty() && !result.qmkOut.empty()) {
+    error = "--csv and --qmk exclude each other";
+    return false;
+  }
+  if (const FilterQuery query = parseFilter(result.filter); query.failed()) {
+    error = "--filter: " + utf16ToUtf8(query.error());
     return false;
   }
   return true;

@@ -6,10 +6,12 @@
 namespace quillmark {
 
 struct DumpOptions {
-  std::string root;    // --root DIR: system root instead of the default one
-  std::string evtFile; // --evt FILE: one saved log file
-  std::string qmkOut;  // --qmk OUT: save the records as an event list file instead of printing
-  std::string qmkIn;   // --from-qmk IN: print the rows of an event list file
+  std::string root;      // --root DIR: system root instead of the default one
+  std::string evtFile;   // --evt FILE: one saved log file
+  std::string qmkOut;    // --qmk OUT: save the records as an event list file instead of printing
+  std::string qmkIn;     // --from-qmk IN: print the rows of an event list file
+  std::string csvOut;    // --csv OUT: save the records as CSV instead of printing
+  std::u16string filter; // --filter TEXT: only the records the filter query lets through
   std::u16string logName = u"Application";
   bool utc = false;
   bool oldestFirst = false;
@@ -17,6 +19,7 @@ struct DumpOptions {
   bool expand = true;
   bool lookupSid = false;
   bool help = false;
+  bool listLogs = false; // --list-logs: print the system's logs instead of reading one
 };
 
 // Fills options from the arguments (argv[0] excluded). False with a one-line reason in error

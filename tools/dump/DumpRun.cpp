@@ -1,11 +1,16 @@
 // quillmark-dump's work: read a log through the event log component and print it as JSON lines.
 #include "DumpRun.h"
 
+#include "CsvDump.h"
 #include "JsonWriter.h"
+#include "LogList.h"
 #include "OutputBuffer.h"
 #include "QmkDump.h"
+#include "eventlog/EventFields.h"
 #include "eventlog/EventLogComponent.h"
+#include "eventlog/EventTime.h"
 #include "eventlog/ReadFailureText.h"
+#include "filter/FilterParser.h"
 #include "platform/EventLogService.h"
 #include "platform/Platform.h"
 #include "platform/SavedLogEventLogService.h"
@@ -20,6 +25,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <optional>
 #include <string>
 
 namespace quillmark {
@@ -69,11 +76,6 @@ std::string rootProblem(const DumpOptions &options) {
   return systemRootProblem(root, from);
 }
 
-// The offline service behind a platform's event log, when it is one.
-OfflineEventLogService *offlineService(EventLogService *service) {
-  return dynamic_cast<OfflineEventLogService *>(service);
-}
-
 int fail(std::FILE *err, const std::string &message) {
   std::fprintf(err, "quillmark-dump: %s\n", message.c_str());
   return 1;
@@ -110,28 +112,20 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   }
   if (platform.eventLog == nullptr)
     return fail(err, "no event log service");
-
-  // The component drops the reader's result, so the log is opened once here to report why it
-  // cannot be read.
-  const EventLogHandle probe = platform.eventLog->open(u"", options.logName);
-  if (probe == noEventLog) {
-    const std::uint32_t code = platform.eventLog->lastError();
-    std::string why;
-    if (rootSystem && options.evtFile.empty())
-      why = notClassicLog(rootSystem->eventLog().logFile(options.logName));
-    OfflineEventLogService *offline =
-        rootSystem ? &rootSystem->eventLog() : offlineService(basePlatform.eventLog);
-    if (why.empty() && offline != nullptr && !offline->lastReason().empty())
-      why = offline->lastReason() + " (" + logErrorReason(code) + ")";
-    return fail(err, "cannot open " + utf16ToUtf8(what) + ": " +
-                         (why.empty() ? logErrorReason(code) : why));
-  }
-  platform.eventLog->close(probe);
+  if (options.listLogs)
+    return printLogList(
+        platform, rootSystem ? &rootSystem->eventLog() : offlineService(basePlatform.eventLog), out,
+        err);
 
   DumpEventLog log(nullptr, platform);
   log.SetExpandMessages(options.expand);
   log.SetLookupSID(options.lookupSid);
-  log.SetConvertTimeToLocal(!options.utc);
+  // CSV gives each local time its offset, so the read is then in UTC and the times are made
+  // local as the CSV is written.
+  std::optional<ZoneYears> csvZone;
+  if (!options.csvOut.empty() && !options.utc && platform.timeZone != nullptr)
+    csvZone.emplace(*platform.timeZone);
+  log.SetConvertTimeToLocal(!options.utc && !csvZone);
   log.SetReverseOrder(!options.oldestFirst);
 
   // Problems met while reading go to the error stream once the read has ended: an unreadable
@@ -142,9 +136,25 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     if (registry != nullptr && !registry->problem().empty())
       std::fprintf(err, "quillmark-dump: warning: cannot read the registry: %s\n",
                    registry->problem().c_str());
-    if (const std::uint64_t skipped = log.SkippedRecords(); skipped > 0)
+    if (const std::uint64_t skipped = log.skippedRecords(); skipped > 0)
       std::fprintf(err, "quillmark-dump: warning: skipped %llu damaged records\n",
                    static_cast<unsigned long long>(skipped));
+  };
+
+  // Why the read failed, in the words of an error message; empty when it did not. A log
+  // that cannot be opened is named as the options name it, and an offline system's .evtx file
+  // that cannot be read says so.
+  const auto readProblem = [&]() -> std::string {
+    const ReadOutcome &outcome = log.readOutcome();
+    // A read is cancelled only when the output failed, which the output reports itself.
+    if (!outcome.failed())
+      return {};
+    if (outcome.end == ReadOutcome::End::ReadFailed)
+      return "cannot read " + utf16ToUtf8(what) + ": " + outcome.reason;
+    std::string why;
+    if (rootSystem && options.evtFile.empty())
+      why = notClassicLog(rootSystem->eventLog().logFile(options.logName));
+    return "cannot open " + utf16ToUtf8(what) + ": " + (why.empty() ? outcome.reason : why);
   };
 
   // Each record goes to sink as it is decoded and is dropped at once, so memory stays flat
@@ -158,7 +168,9 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
         cancel = stop();
       });
     log.SetSourceName(options.logName);
-    reportReadProblems();
+    // A log that did not open read nothing: its reason is all there is to say.
+    if (log.readOutcome().end != ReadOutcome::End::OpenFailed)
+      reportReadProblems();
     if (!options.sort)
       return;
     log.Sort();
@@ -169,18 +181,41 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     }
   };
 
+  const FilterQuery query = parseFilter(options.filter);
+  // Without a filter the sink is used as it is, so an unfiltered run pays nothing for it.
+  const auto filtered = [&query](const RecordSink &sink) -> RecordSink {
+    if (query.empty())
+      return sink;
+    return [&query, sink](const TLogRecord &record) {
+      if (query.matches(eventFields(record)))
+        sink(record);
+    };
+  };
+  // A file of a read that did not complete is not written: the error is raised before the file
+  // is.
+  const auto readWhole = [&](const RecordSink &add) {
+    read(add, [] { return false; });
+    if (const std::string problem = readProblem(); !problem.empty())
+      throw std::runtime_error(problem);
+  };
+
+  if (!options.csvOut.empty())
+    return writeCsvFile(readWhole, query, options.utc, csvZone ? &*csvZone : nullptr,
+                        options.csvOut, err);
   if (!options.qmkOut.empty())
-    return writeEventList(
-        [&](const std::function<void(const TLogRecord &)> &add) {
-          read(add, [] { return false; });
-        },
-        options.qmkOut, err);
+    return writeEventList([&](const RecordSink &add) { readWhole(filtered(add)); },
+                          options.qmkOut, err);
 
   int writeErrno = 0;
   OutputBuffer text(fileSink(out, writeErrno));
-  read([&text](const TLogRecord &record) { appendRecordJson(text, record); },
+  read(filtered([&text](const TLogRecord &record) { appendRecordJson(text, record); }),
        [&text] { return text.failed(); });
-  return finishOutput(text, out, writeErrno, err);
+  // The records printed so far are kept, and the error follows them.
+  if (const int written = finishOutput(text, out, writeErrno, err); written != 0)
+    return written;
+  if (const std::string problem = readProblem(); !problem.empty())
+    return fail(err, problem);
+  return 0;
 }
 
 } // namespace quillmark

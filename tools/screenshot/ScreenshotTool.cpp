@@ -130,71 +130,75 @@ int main(int argc, char *argv[]) {
   frmMain.show();
 
   int status = 0;
-  QTimer::singleShot(200, &frmMain, [&] {
-    frmMain.btnGetEvents->click();
-    const int rows = frmMain.grdEvents->model()->rowCount();
-    report("status", frmMain.lblStatus->text());
-    report("rows", QString::number(rows));
-    report("version", frmMain.pnlVersion->caption());
-    // The faces the texts are drawn with: buttons, labels, grid cells and header, details.
-    QStringList faces;
-    for (const QWidget *w : std::initializer_list<const QWidget *>{
-             frmMain.btnGetEvents, frmMain.lbl1, frmMain.grdEvents,
-             frmMain.grdEvents->horizontalHeader(), frmMain.mmoDetails}) {
-      const QString face = QFontInfo(w->font()).family();
-      if (!faces.contains(face))
-        faces << face;
-    }
-    report("fonts", faces.join(QStringLiteral(", ")));
-    if (rows > 0) {
-      frmMain.grdEvents->selectRow(0);
-      report("details", frmMain.mmoDetails->toPlainText());
-    } else if (!allowEmpty) {
-      std::fprintf(stderr, "quillmark-screenshot: the log listed no events\n");
-      status = 1;
-    }
-    // Let the window paint its final state before the picture is taken.
-    QTimer::singleShot(200, &frmMain, [&] {
-      QDir().mkpath(QFileInfo(out).absolutePath());
-      if (!frmMain.grab().save(out, "PNG")) {
-        std::fprintf(stderr, "quillmark-screenshot: cannot write %s\n", qUtf8Printable(out));
-        status = 1;
-      } else {
-        report("picture", out);
-      }
-      if (!roundTrip.isEmpty()) {
-        QList<QStringList> listed = gridRows(frmMain);
-        for (QStringList &row : listed)
-          for (QString &cell : row)
-            cell = afterEventList(cell);
-        dialogs->file = roundTrip;
-        frmMain.btnSave->click();
-        report("saved", frmMain.lblStatus->text());
-        frmMain.grdEvents->grid().ClearRows();
-        frmMain.btnLoad->click();
-        report("loaded", frmMain.lblStatus->text());
-        const QList<QStringList> loaded = gridRows(frmMain);
-        if (loaded == listed) {
-          report("round trip", QStringLiteral("%1 rows alike").arg(loaded.size()));
-        } else {
-          report("round trip", QStringLiteral("%1 rows listed, %2 loaded, not alike")
-                                   .arg(listed.size())
-                                   .arg(loaded.size()));
-          for (qsizetype row = 0; row < std::min(listed.size(), loaded.size()); ++row) {
-            if (listed[row] != loaded[row]) {
-              report("listed row", listed[row].join(QLatin1Char('\t')));
-              report("loaded row", loaded[row].join(QLatin1Char('\t')));
-              break;
-            }
-          }
+  // The report follows when the retrieval the click starts has ended.
+  QTimer::singleShot(200, &frmMain, [&] { frmMain.btnGetEvents->click(); });
+  QObject::connect(
+      &frmMain, &quillmark::TfrmMain::retrievalFinished, &frmMain,
+      [&] {
+        const int rows = frmMain.grdEvents->model()->rowCount();
+        report("status", frmMain.lblStatus->text());
+        report("rows", QString::number(rows));
+        report("version", frmMain.pnlVersion->caption());
+        // The faces the texts are drawn with: buttons, labels, grid cells and header, details.
+        QStringList faces;
+        for (const QWidget *w : std::initializer_list<const QWidget *>{
+                 frmMain.btnGetEvents, frmMain.lbl1, frmMain.grdEvents,
+                 frmMain.grdEvents->horizontalHeader(), frmMain.mmoDetails}) {
+          const QString face = QFontInfo(w->font()).family();
+          if (!faces.contains(face))
+            faces << face;
+        }
+        report("fonts", faces.join(QStringLiteral(", ")));
+        if (rows > 0) {
+          frmMain.grdEvents->selectRow(0);
+          report("details", frmMain.mmoDetails->toPlainText());
+        } else if (!allowEmpty) {
+          std::fprintf(stderr, "quillmark-screenshot: the log listed no events\n");
           status = 1;
         }
-      }
-      if (dialogs->failures > 0)
-        status = 1;
-      QApplication::quit();
-    });
-  });
+        // Let the window paint its final state before the picture is taken.
+        QTimer::singleShot(200, &frmMain, [&] {
+          QDir().mkpath(QFileInfo(out).absolutePath());
+          if (!frmMain.grab().save(out, "PNG")) {
+            std::fprintf(stderr, "quillmark-screenshot: cannot write %s\n", qUtf8Printable(out));
+            status = 1;
+          } else {
+            report("picture", out);
+          }
+          if (!roundTrip.isEmpty()) {
+            QList<QStringList> listed = gridRows(frmMain);
+            for (QStringList &row : listed)
+              for (QString &cell : row)
+                cell = afterEventList(cell);
+            dialogs->file = roundTrip;
+            frmMain.btnSave->click();
+            report("saved", frmMain.lblStatus->text());
+            frmMain.grdEvents->grid().ClearRows();
+            frmMain.btnLoad->click();
+            report("loaded", frmMain.lblStatus->text());
+            const QList<QStringList> loaded = gridRows(frmMain);
+            if (loaded == listed) {
+              report("round trip", QStringLiteral("%1 rows alike").arg(loaded.size()));
+            } else {
+              report("round trip", QStringLiteral("%1 rows listed, %2 loaded, not alike")
+                                       .arg(listed.size())
+                                       .arg(loaded.size()));
+              for (qsizetype row = 0; row < std::min(listed.size(), loaded.size()); ++row) {
+                if (listed[row] != loaded[row]) {
+                  report("listed row", listed[row].join(QLatin1Char('\t')));
+                  report("loaded row", loaded[row].join(QLatin1Char('\t')));
+                  break;
+                }
+              }
+              status = 1;
+            }
+          }
+          if (dialogs->failures > 0)
+            status = 1;
+          QApplication::quit();
+        });
+      },
+      Qt::SingleShotConnection);
   const int loop = QApplication::exec();
   std::fflush(stdout);
   return status != 0 ? status : loop;

@@ -36,7 +36,7 @@ QVariant EventGridModel::data(const QModelIndex &index, int role) const {
     return {};
   const int col = index.column();
   const int row = index.row();
-  const bool picture = grid_.Columns(col).Kind == ctInteger;
+  const bool picture = grid_.column(col).Kind == ctInteger;
   switch (role) {
   case Qt::DisplayRole:
     if (picture)
@@ -63,7 +63,7 @@ QVariant EventGridModel::headerData(int section, Qt::Orientation orientation, in
     return {};
   switch (role) {
   case Qt::DisplayRole:
-    return QString::fromStdU16String(grid_.Columns(section).Caption);
+    return QString::fromStdU16String(grid_.column(section).Caption);
   case Qt::InitialSortOrderRole:
     return static_cast<int>(Qt::AscendingOrder); // a first click sorts ascending
   case Qt::TextAlignmentRole:
@@ -91,7 +91,7 @@ void EventGridModel::fetchMore(const QModelIndex &parent) {
 void EventGridModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= grid_.columnCount() || grid_.updateCount() > 0)
     return;
-  if (grid_.Columns(column).SortType == stDateTime)
+  if (grid_.column(column).SortType == stDateTime)
     addTimeKeysFromText(column);
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   sorting_ = true;

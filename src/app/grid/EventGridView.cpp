@@ -72,7 +72,7 @@ EventGridView::EventGridView(const ImageList &pictures, QWidget *parent)
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header->setMinimumSectionSize(4);
   for (int col = 0; col < grid_.columnCount(); ++col) {
-    const Column &column = grid_.Columns(col);
+    const Column &column = grid_.column(col);
     setColumnWidth(col, column.Width);
     setColumnHidden(col, !column.Visible);
     if (column.Kind == ctInteger)

@@ -1,11 +1,9 @@
-// The worker thread and the window's thread waiting for it without blocking the window.
+// The worker thread and its queue of jobs.
 #include "app/retrieval/BackgroundWorker.h"
-
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -52,51 +50,21 @@ BackgroundWorker::~BackgroundWorker() {
 }
 
 void BackgroundWorker::start(std::function<void()> job) {
-  waitUntilIdle();
-  // The worker wakes this thread's event loop when the job has ended; waking needs no event to
-  // be posted, so nothing the worker allocated is freed here.
-  QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
   {
     std::lock_guard<std::mutex> lock(lock_);
-    job_ = std::move(job);
-    hasJob_ = true;
-    busy_ = true;
-    failure_ = nullptr;
-    wake_ = [dispatcher] {
-      if (dispatcher != nullptr)
-        dispatcher->wakeUp();
-    };
+    jobs_.push_back(std::move(job));
   }
   changed_.notify_all();
 }
 
-void BackgroundWorker::waitUntilIdle() {
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(lock_);
-      if (!busy_)
-        return;
-    }
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-}
-
 void BackgroundWorker::join() noexcept {
   std::unique_lock<std::mutex> lock(lock_);
-  changed_.wait(lock, [this] { return !busy_; });
-  failure_ = nullptr;
+  changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
-void BackgroundWorker::finish() {
-  waitUntilIdle();
-  std::exception_ptr failure;
-  {
-    std::lock_guard<std::mutex> lock(lock_);
-    failure = std::move(failure_);
-    failure_ = nullptr;
-  }
-  if (failure)
-    std::rethrow_exception(failure);
+std::exception_ptr BackgroundWorker::takeFailure() {
+  std::lock_guard<std::mutex> lock(lock_);
+  return std::exchange(failure_, nullptr);
 }
 
 void BackgroundWorker::loop() {
@@ -106,12 +74,12 @@ void BackgroundWorker::loop() {
   lowerThisThreadsPriority();
   std::unique_lock<std::mutex> lock(lock_);
   for (;;) {
-    changed_.wait(lock, [this] { return stop_ || hasJob_; });
-    if (!hasJob_)
+    changed_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+    if (jobs_.empty())
       return; // stopped with no job left
-    hasJob_ = false;
-    std::function<void()> job = std::move(job_);
-    job_ = nullptr;
+    std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    busy_ = true;
     lock.unlock();
     std::exception_ptr failure;
     try {
@@ -121,13 +89,10 @@ void BackgroundWorker::loop() {
     }
     job = nullptr; // what it holds goes on this thread
     lock.lock();
-    failure_ = std::move(failure);
+    if (failure && !failure_)
+      failure_ = std::move(failure);
     busy_ = false;
-    const std::function<void()> wake = wake_;
-    lock.unlock();
     changed_.notify_all(); // a join() waits for this
-    wake();
-    lock.lock();
   }
 }
 

@@ -1,9 +1,12 @@
 // One long-lived thread beside the window's thread that runs the window's long jobs (reading
-// the log, freeing its records) one at a time, while the window's thread goes on serving the
-// window. Living as long as the window, it is never started or joined while a command runs.
+// the log, freeing what the read allocated) one at a time, in the order given, while the
+// window's thread goes on serving the window. Living as long as the window, it is never started
+// or joined while a command runs. Nothing here serves or spins the window's event loop: a job
+// that the window must hear the end of tells it itself (a queued call).
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -14,40 +17,30 @@ namespace quillmark {
 class BackgroundWorker {
 public:
   BackgroundWorker();
-  // Waits for a running job to end, then ends the thread.
+  // Runs the jobs still queued, then ends the thread.
   ~BackgroundWorker();
   BackgroundWorker(const BackgroundWorker &) = delete;
   BackgroundWorker &operator=(const BackgroundWorker &) = delete;
 
-  // Starts job on the worker's thread once the job before it has ended (waiting for that as
-  // finish() does, but without raising its error: a job whose error matters is finished by its
-  // caller).
+  // Queues job to run on the worker's thread after those queued before it; returns at once.
   void start(std::function<void()> job);
-  // Returns when the job started last has ended, serving the window's events meanwhile; an
-  // error the job raised is raised here.
-  void finish();
-  // Both in one.
-  void run(std::function<void()> job) {
-    start(std::move(job));
-    finish();
-  }
-  // Returns when the job started last has ended, blocking this thread without serving its
-  // events (for paths where no other handler may run, as while an error unwinds a command);
-  // the job's error is dropped.
+  // Returns when every job queued so far has ended, blocking this thread without serving its
+  // events: for the short jobs that end a retrieval, and for paths where no other handler may
+  // run (closing the window while a read runs).
   void join() noexcept;
+  // The first error a job raised since the last call, leaving none; jobs raise none as a rule,
+  // an escaping error is kept here rather than ending the program.
+  std::exception_ptr takeFailure();
 
 private:
   void loop();
-  void waitUntilIdle();
 
   std::mutex lock_;
   std::condition_variable changed_;
-  std::function<void()> job_;
-  bool hasJob_ = false;
-  bool busy_ = false; // a job was started and has not ended
+  std::deque<std::function<void()>> jobs_;
+  bool busy_ = false; // a job taken from the queue has not ended
   bool stop_ = false;
   std::exception_ptr failure_;
-  std::function<void()> wake_;
   std::thread thread_;
 };
 

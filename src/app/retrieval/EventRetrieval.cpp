@@ -1,49 +1,15 @@
 // The retrieval's read on the worker thread and its listing on the window's thread.
 #include "app/retrieval/EventRetrieval.h"
 
-#include "platform/ScopeExit.h"
-
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include <vector>
+#include <QMetaObject>
 
 namespace quillmark {
-namespace {
-
-// The reading thread wakes the window's thread without posting an event: an event it allocated
-// would be freed on the window's thread, which would then wait for the memory allocator while
-// the reading thread frees or gathers large amounts of memory.
-std::function<void()> wakeThisThread() {
-  QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-  return [dispatcher] {
-    if (dispatcher != nullptr)
-      dispatcher->wakeUp();
-  };
-}
-
-// Lets the event loop run when a slice of work has taken its time.
-class EventSlicer {
-public:
-  explicit EventSlicer(int sliceMs) : sliceMs_(sliceMs) { clock_.start(); }
-
-  bool due() const { return clock_.elapsed() >= sliceMs_; }
-  void processEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    clock_.restart();
-  }
-
-private:
-  int sliceMs_;
-  QElapsedTimer clock_;
-};
-
-} // namespace
 
 EventRetrieval::EventRetrieval(TDoZoR_EventLog &log, BackgroundWorker &worker,
-                               std::u16string logName)
-    : log_(log), worker_(worker), logName_(std::move(logName)), stream_(wakeThisThread()),
+                               std::u16string logName, QObject *parent)
+    : QObject(parent), log_(log), worker_(worker), logName_(std::move(logName)),
+      stream_(std::make_shared<RecordStream>([this] { wake(); })),
       keptRecords_(log.keepsRecords()) {
   log_.setKeepRecords(false);
   // Raised on the reading thread for every record read: hands it to the window's thread, and
@@ -54,7 +20,7 @@ EventRetrieval::EventRetrieval(TDoZoR_EventLog &log, BackgroundWorker &worker,
       return;
     }
     recordsRead_.fetch_add(1, std::memory_order_relaxed);
-    stream_.push(record);
+    stream_->push(record);
   });
 }
 
@@ -64,73 +30,116 @@ EventRetrieval::~EventRetrieval() {
   log_.setKeepRecords(keptRecords_);
 }
 
-void EventRetrieval::stop() noexcept {
-  if (!started_ || ended_)
-    return;
-  cancel();
-  stream_.close(); // a push waiting for room returns, later ones drop their record
-  worker_.join();
-  ended_ = true;
-  stream_.releaseBatches();
+void EventRetrieval::wake() {
+  // One queued call at a time: the reading thread hands over a batch every few hundred records,
+  // and a call already waiting lists them all.
+  if (!wakePending_.exchange(true, std::memory_order_acq_rel))
+    QMetaObject::invokeMethod(this, &EventRetrieval::listArrived, Qt::QueuedConnection);
 }
 
-void EventRetrieval::run(const std::function<void(const TLogRecord &)> &list,
-                         const std::function<void()> &shown) {
+void EventRetrieval::start(std::function<void(const TLogRecord &)> list,
+                           std::function<void()> shown) {
   if (started_)
     return;
   started_ = true;
+  list_ = std::move(list);
+  shown_ = std::move(shown);
   worker_.start([this] {
     try {
       log_.SetExpandMessages(true);
       // Writing SourceName performs the complete refresh (RefreshData with every scan object),
       // so the log is read once; calling RefreshData after it would only read it again.
       log_.SetSourceName(logName_);
+      outcome_ = log_.readOutcome();
+      skipped_ = log_.skippedRecords();
     } catch (...) {
       readFailure_ = std::current_exception();
     }
-    stream_.finish();
+    // Last: the window's thread reads what was set above once it sees the stream finished.
+    stream_->finish();
   });
+}
 
-  {
-    // When the listing fails the read must not go on pushing into the stream.
-    ScopeExit stopOnFailure([this] { stop(); });
-    EventSlicer slicer(kEventSliceMs);
-    std::vector<RecordStream::Batch> batches;
+void EventRetrieval::recycleTaken() {
+  for (; nextBatch_ < taken_.size(); ++nextBatch_)
+    stream_->recycle(std::move(taken_[nextBatch_]));
+  nextRecord_ = 0;
+}
+
+void EventRetrieval::listArrived() {
+  wakePending_.store(false, std::memory_order_release);
+  if (ended_)
+    return;
+  QElapsedTimer slice;
+  slice.start();
+  try {
     for (;;) {
-      if (cancelled())
-        stream_.close(); // the read stops at its next record; the rows listed so far stay
-      const bool done = stream_.finished(); // read before taking, so no last batch is missed
-      batches.clear();
-      if (!stream_.take(batches)) {
-        if (done)
-          break;
-        // Asleep until the next batch or the end arrives; the window is served meanwhile.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        continue;
+      if (cancelled()) {
+        stream_->close(); // the read stops at its next record; the rows listed so far stay
+        recycleTaken();
       }
-      for (RecordStream::Batch &batch : batches) {
-        for (const TLogRecord &record : batch) {
-          if (cancelled())
-            break;
-          list(record);
-          if ((++recordsListed_ & 63) == 0 && slicer.due())
-            slicer.processEvents();
+      if (nextBatch_ == taken_.size()) {
+        const bool done = stream_->finished(); // read before taking, so no last batch is missed
+        taken_.clear();
+        nextBatch_ = 0;
+        if (!stream_->take(taken_)) {
+          if (done)
+            end();
+          return; // the next arrival or the end calls again
         }
-        stream_.recycle(std::move(batch));
-        if (shown)
-          shown();
-        if (slicer.due())
-          slicer.processEvents();
+      }
+      RecordStream::Batch &batch = taken_[nextBatch_];
+      while (nextRecord_ < batch.size() && !cancelled()) {
+        list_(batch[nextRecord_++]);
+        if ((++recordsListed_ & 63) == 0 && slice.elapsed() >= kEventSliceMs) {
+          wake(); // the rest after the event loop has run
+          return;
+        }
+      }
+      if (cancelled())
+        continue;
+      stream_->recycle(std::move(batch));
+      ++nextBatch_;
+      nextRecord_ = 0;
+      if (shown_)
+        shown_();
+      if (slice.elapsed() >= kEventSliceMs) {
+        wake();
+        return;
       }
     }
-    stopOnFailure.release();
+  } catch (...) {
+    // The listing failed: the read is stopped, and the retrieval ends once it has.
+    if (!failure_)
+      failure_ = std::current_exception();
+    cancel();
+    stream_->close();
+    recycleTaken();
+    wake();
   }
-  worker_.finish();
-  // The batches listed last go back to the worker to be freed there.
-  worker_.run([this] { stream_.releaseBatches(); });
+}
+
+void EventRetrieval::end() {
   ended_ = true;
-  if (readFailure_)
-    std::rethrow_exception(readFailure_);
+  // The read's job finished the stream as its last step; it has returned, or is about to.
+  worker_.join();
+  if (!failure_)
+    failure_ = readFailure_;
+  // The batches listed last go back to the worker to be freed there.
+  worker_.start([stream = stream_] { stream->releaseBatches(); });
+  emit finished();
+}
+
+void EventRetrieval::stop() noexcept {
+  if (!started_ || ended_)
+    return;
+  cancel();
+  stream_->close(); // a push waiting for room returns, later ones drop their record
+  worker_.join();
+  ended_ = true;
+  recycleTaken();
+  worker_.start([stream = stream_] { stream->releaseBatches(); });
+  worker_.join();
 }
 
 } // namespace quillmark

@@ -14,7 +14,6 @@
 #include "grid/EventRowFiller.h"
 #include "platform/ScopeExit.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -22,11 +21,9 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -72,35 +69,6 @@ std::u16string upperCased(std::u16string_view text) {
     }
   }
   return out;
-}
-
-// The filter box's text, read anew for every record, upper-cased only when it changed.
-class SourceFilter {
-public:
-  explicit SourceFilter(const QLineEdit &box) : box_(box) {}
-
-  bool accepts(const std::u16string &source) {
-    const QString text = box_.text();
-    if (text != text_ || !ready_) {
-      text_ = text;
-      upper_ = upperCased(text.toStdU16String());
-      ready_ = true;
-    }
-    return upperCased(source).find(upper_) != std::u16string::npos;
-  }
-
-private:
-  const QLineEdit &box_;
-  QString text_;
-  std::u16string upper_;
-  bool ready_ = false;
-};
-
-// The caller's platform reading its event logs through the watch.
-Platform watchedPlatform(const Platform &platform, EventLogService *watched) {
-  Platform result = platform;
-  result.eventLog = watched;
-  return result;
 }
 
 // Enter and Return press a focused button, as Space does.
@@ -150,50 +118,43 @@ QPushButton *makeButton(const QString &name, const QString &text, QWidget *paren
 } // namespace
 
 // While a retrieval runs: no other command starts, header clicks do not sort, Esc stops it.
-// Leaving the scope puts the window back, and closes it when that was asked for meanwhile.
-class TfrmMain::RetrievalScope {
-public:
-  explicit RetrievalScope(TfrmMain &form) : form_(form), focus_(form_.focusWidget()) {
-    form_.retrieving_ = true;
-    form_.retrievalClock_.start();
-    // A focused button that is disabled would hand the focus on along the tab order, to Exit
-    // at last, where the next Space or Enter would close the window: the grid holds the focus
-    // meanwhile.
-    const QList<QPushButton *> busy = {form_.btnGetEvents, form_.btnLoad, form_.btnSave};
-    if (busy.contains(focus_.data()))
-      form_.grdEvents->setFocus(Qt::OtherFocusReason);
-    for (QPushButton *button : busy)
-      button->setEnabled(false);
-    form_.grdEvents->setHeaderSorting(false);
-    form_.cancelShortcut_->setEnabled(true);
-  }
+void TfrmMain::enterRetrievalState() {
+  focusBeforeRetrieval_ = focusWidget();
+  retrievalClock_.start();
+  // A focused button that is disabled would hand the focus on along the tab order, to Exit at
+  // last, where the next Space or Enter would close the window: the grid holds the focus
+  // meanwhile.
+  const QList<QPushButton *> busy = {btnGetEvents, btnLoad, btnSave};
+  if (busy.contains(focusBeforeRetrieval_.data()))
+    grdEvents->setFocus(Qt::OtherFocusReason);
+  for (QPushButton *button : busy)
+    button->setEnabled(false);
+  grdEvents->setHeaderSorting(false);
+  cancelShortcut_->setEnabled(true);
+}
 
-  ~RetrievalScope() {
-    form_.cancelShortcut_->setEnabled(false);
-    form_.pbRetrieval->hide();
-    form_.btnCancel->hide();
-    form_.grdEvents->setHeaderSorting(true);
-    for (QPushButton *button : {form_.btnGetEvents, form_.btnLoad, form_.btnSave})
-      button->setEnabled(true);
-    if (focus_ && focus_->window() == &form_ && focus_->isEnabled())
-      focus_->setFocus(Qt::OtherFocusReason);
-    form_.retrieving_ = false;
-    emit form_.retrievalFinished();
-    if (form_.closeRequested_)
-      QMetaObject::invokeMethod(&form_, &QWidget::close, Qt::QueuedConnection);
-  }
+// Puts the window back, says that the retrieval ended, and closes the window when that was
+// asked for meanwhile.
+void TfrmMain::leaveRetrievalState() {
+  retrieval_.reset();
+  progress_->stop();
+  cancelShortcut_->setEnabled(false);
+  pbRetrieval->hide();
+  btnCancel->hide();
+  grdEvents->setHeaderSorting(true);
+  for (QPushButton *button : {btnGetEvents, btnLoad, btnSave})
+    button->setEnabled(true);
+  if (focusBeforeRetrieval_ && focusBeforeRetrieval_->window() == this &&
+      focusBeforeRetrieval_->isEnabled())
+    focusBeforeRetrieval_->setFocus(Qt::OtherFocusReason);
+  focusBeforeRetrieval_ = nullptr;
+  emit retrievalFinished();
+  if (closeRequested_)
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
 
-private:
-  TfrmMain &form_;
-  QPointer<QWidget> focus_;
-};
-
-TfrmMain::TfrmMain(Platform &APlatform, QWidget *parent)
-    : QWidget(parent),
-      watchedLog_(APlatform.eventLog != nullptr
-                      ? std::make_unique<WatchedEventLogService>(*APlatform.eventLog)
-                      : nullptr),
-      platform_(watchedPlatform(APlatform, watchedLog_.get())),
+TfrmMain::TfrmMain(Platform &platform, QWidget *parent)
+    : QWidget(parent), platform_(platform),
       EventLog(std::make_unique<TDoZoR_EventLog>(nullptr, platform_)),
       imgEvents(makeEventPictures()), dlgOpen(FileDialog::Kind::Open),
       dlgSave(FileDialog::Kind::Save) {
@@ -211,10 +172,16 @@ TfrmMain::TfrmMain(Platform &APlatform, QWidget *parent)
 
   buildControls();
   buildKeyboard();
+  progress_ = new QTimer(this);
+  progress_->setInterval(50);
+  connect(progress_, &QTimer::timeout, this, &TfrmMain::updateProgress);
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+  // A read still running stops before the component and the worker go.
+  retrieval_.reset();
+}
 
 void TfrmMain::buildControls() {
   setObjectName(QStringLiteral("frmMain"));
@@ -372,8 +339,8 @@ void TfrmMain::ShowVersion() {
                          fromU16(GetFileVersionText(exe.toStdU16String())));
 }
 
-void TfrmMain::setStatus(const QString &Text) {
-  lblStatus->setText(Text);
+void TfrmMain::setStatus(const QString &text) {
+  lblStatus->setText(text);
   lblStatus->adjustSize();
   lblStatus->repaint();
 }
@@ -387,8 +354,6 @@ QString TfrmMain::programFolder() const {
 
 void TfrmMain::btnGetEventsClick() {
   const TraceScope trace(this, "btnGetEventsClick");
-  if (retrieving_)
-    return; // one retrieval at a time
   // A text of blanks is not empty.
   if (!edtFilter->text().isEmpty())
     GetFilteredEvents();
@@ -408,112 +373,129 @@ void TfrmMain::GetNonFilteredEvents() {
                  QStringLiteral("Retrieved "));
 }
 
-void TfrmMain::retrieveEvents(bool Filtered, const QString &StartText, const QString &EndText) {
-  if (retrieving_)
-    return;
-  QString failure;
-  {
-    const RetrievalScope retrieval(*this);
-    TEventGrid &grid = grdEvents->grid();
-    try {
-      const ScopeExit cleanup([&] {
-        Screen::setCursor(defaultCursor);
-        grid.EndUpdate(true); // ignored when the bracket was never opened
-        clearEventLog();
-      });
-      setStatus(StartText);
-      Screen::setCursor(busyCursor);
-      // The rows are listed while the log is read, so the grid is emptied before the read; the
-      // details pane goes with the rows it showed.
-      grid.ClearRows();
-      mmoDetails->setText(QString());
-      grid.BeginUpdate();
-      SourceFilter filter(*edtFilter);
-      const bool cancelled = readEventLog([&](const TLogRecord &record) {
-        if (Filtered && !filter.accepts(record.Source))
-          return;
-        appendEventRow(grid, record);
-      });
-      const int R = grid.RowCount();
-      failure = cancelled ? QString() : readFailure();
-      // Records passed over as damaged are said after the count, so that a damaged log never
-      // looks complete.
-      const std::uint64_t skipped = EventLog->SkippedRecords();
-      const QString skippedText =
-          skipped == 0 ? QString()
-                       : QStringLiteral(" Skipped %1 damaged records.").arg(qulonglong(skipped));
-      if (cancelled)
-        setStatus(QStringLiteral("Retrieval cancelled: %1 events listed.").arg(R) + skippedText);
-      else if (!failure.isEmpty())
-        setStatus(QStringLiteral("Retrieving events failed: ") + failure);
-      else
-        setStatus(EndText + QString::number(R) + QStringLiteral(" events.") + skippedText);
-      QString name = fromU16(systemComputerName(platform_));
-      if (name.isEmpty())
-        name = systemFolder_.isEmpty() ? fromU16(GetLocalComputerName()) : systemFolder_;
-      setListedName(name);
-    } catch (...) {
-      // The status line does not go on claiming that the work goes on.
-      setStatus(QStringLiteral("Retrieving events failed: ") + errorText(std::current_exception()));
-      throw;
-    }
+void TfrmMain::retrieveEvents(bool filtered, const QString &startText, const QString &endText) {
+  if (isRetrieving())
+    return; // one retrieval at a time
+  // The command starts here and ends in endRetrieval(), when the retrieval says it is over;
+  // between the two the window's thread lists the batches the read hands over.
+  retrieval_ = std::make_unique<EventRetrieval>(*EventLog, *worker_, kApplicationLog);
+  retrievalEndText_ = endText;
+  enterRetrievalState();
+  TEventGrid &grid = grdEvents->grid();
+  try {
+    setStatus(startText);
+    Screen::setCursor(busyCursor);
+    // The rows are listed while the log is read, so the grid is emptied before the read; the
+    // details pane goes with the rows it showed.
+    grid.ClearRows();
+    mmoDetails->setText(QString());
+    grid.BeginUpdate();
+    // The filter box is read once: what is typed into it during the read is for the next one.
+    const std::u16string filter =
+        filtered ? upperCased(edtFilter->text().toStdU16String()) : std::u16string();
+    connect(retrieval_.get(), &EventRetrieval::finished, this, &TfrmMain::endRetrieval,
+            Qt::QueuedConnection);
+    sinceRowsShown_.invalidate();
+    progress_->start();
+    retrieval_->start(
+        [rows = &grid, filtered, filter](const TLogRecord &record) {
+          if (filtered && upperCased(record.Source).find(filter) == std::u16string::npos)
+            return;
+          appendEventRow(*rows, record);
+        },
+        [this] { showListedRows(); });
+  } catch (...) {
+    // The status line does not go on claiming that the work goes on.
+    setStatus(QStringLiteral("Retrieving events failed: ") + errorText(std::current_exception()));
+    Screen::setCursor(defaultCursor);
+    grid.EndUpdate(true); // ignored when the bracket was never opened
+    retrieval_.reset();
+    clearEventLog();
+    leaveRetrievalState();
+    throw;
   }
+}
+
+void TfrmMain::showListedRows() {
+  // The rows listed so far reach the view while the update bracket stays open: the first ones at
+  // once, then a batch every kShowRowsMs, so that the view is not laid out anew for every few
+  // hundred rows. In between, a view scrolled to its last row fetches the rows listed meanwhile.
+  TEventGrid &grid = grdEvents->grid();
+  if (grid.publishedRowCount() > 0 && sinceRowsShown_.isValid() &&
+      sinceRowsShown_.elapsed() < kShowRowsMs)
+    return;
+  grid.publishAppendedRows();
+  sinceRowsShown_.start();
+}
+
+void TfrmMain::endRetrieval() {
+  if (retrieval_ == nullptr || !retrieval_->hasEnded())
+    return;
+  const bool cancelled = retrieval_->cancelled();
+  const std::exception_ptr error = retrieval_->failure();
+  const ReadOutcome outcome = retrieval_->outcome();
+  const std::uint64_t skipped = retrieval_->skippedRecords();
+  TEventGrid &grid = grdEvents->grid();
+  QString failure;
+  if (error) {
+    // The status line does not go on claiming that the work goes on.
+    setStatus(QStringLiteral("Retrieving events failed: ") + errorText(error));
+  } else {
+    const int R = grid.RowCount();
+    failure = cancelled ? QString() : readFailure(outcome);
+    // Records passed over as damaged are said after the count, so that a damaged log never
+    // looks complete.
+    const QString skippedText =
+        skipped == 0 ? QString()
+                     : QStringLiteral(" Skipped %1 damaged records.").arg(qulonglong(skipped));
+    if (cancelled)
+      setStatus(QStringLiteral("Retrieval cancelled: %1 events listed.").arg(R) + skippedText);
+    else if (!failure.isEmpty())
+      setStatus(QStringLiteral("Retrieving events failed: ") + failure);
+    else
+      setStatus(retrievalEndText_ + QString::number(R) + QStringLiteral(" events.") + skippedText);
+    QString name = fromU16(systemComputerName(platform_));
+    if (name.isEmpty())
+      name = systemFolder_.isEmpty() ? fromU16(GetLocalComputerName()) : systemFolder_;
+    setListedName(name);
+  }
+  Screen::setCursor(defaultCursor);
+  grid.EndUpdate(true);
+  // The retrieval has given the component back; it is emptied before the command ends.
+  retrieval_.reset();
+  clearEventLog();
+  leaveRetrievalState();
   // Told once the window is usable again.
-  if (!failure.isEmpty()) {
+  if (error) {
+    runCommand([error] { std::rethrow_exception(error); });
+  } else if (!failure.isEmpty()) {
     failure[0] = failure[0].toUpper();
     dialogProvider()->showMessage(this, MessageKind::Error, failure + QLatin1Char('.'));
   }
 }
 
-bool TfrmMain::readEventLog(const std::function<void(const TLogRecord &)> &List) {
-  // The component reads on the worker's thread, and nothing else touches it meanwhile; every
-  // record read is listed here, between passes of the event loop, while the read goes on.
-  EventRetrieval retrieval(*EventLog, *worker_, kApplicationLog);
-  retrieval_ = &retrieval;
-  const auto forget = qScopeGuard([this] { retrieval_ = nullptr; });
-  if (closeRequested_)
-    retrieval.cancel();
-  QTimer progress;
-  progress.setInterval(50);
-  connect(&progress, &QTimer::timeout, this, &TfrmMain::updateProgress);
-  progress.start();
-  // The rows listed so far reach the view while the update bracket stays open: the first ones
-  // at once, then a batch every kShowRowsMs, so that the view is not laid out anew for every few
-  // hundred rows. In between, a view scrolled to its last row fetches the rows listed meanwhile.
-  TEventGrid &grid = grdEvents->grid();
-  QElapsedTimer sinceShown;
-  retrieval.run(List, [&] {
-    if (grid.publishedRowCount() > 0 && sinceShown.isValid() && sinceShown.elapsed() < kShowRowsMs)
-      return;
-    grid.publishAppendedRows();
-    sinceShown.start();
-  });
-  return retrieval.cancelled();
-}
-
-QString TfrmMain::readFailure() const {
+QString TfrmMain::readFailure(const ReadOutcome &outcome) const {
   if (!systemFolder_.isEmpty() && !QFileInfo(systemFolder_).isDir())
     return QString::fromStdString(systemRootProblem(systemFolder_.toStdString(), {}));
-  if (watchedLog_ == nullptr)
-    return QStringLiteral("no event log service");
-  const std::uint32_t code = watchedLog_->failure();
-  if (code == kErrorSuccess)
+  if (!outcome.failed())
     return {};
+  if (platform_.eventLog == nullptr)
+    return QStringLiteral("no event log service");
+  // The status line keeps to the error's words; the service's longer reason (naming the file)
+  // is the dump's.
   return QStringLiteral("cannot %1 log %2: ")
-             .arg(watchedLog_->openFailed() ? QStringLiteral("open") : QStringLiteral("read"),
+             .arg(outcome.end == ReadOutcome::End::OpenFailed ? QStringLiteral("open")
+                                                              : QStringLiteral("read"),
                   fromU16(kApplicationLog)) +
-         QString::fromStdString(logErrorReason(code));
+         QString::fromStdString(logErrorReason(outcome.error));
 }
 
 void TfrmMain::clearEventLog() {
-  // The component is emptied at once. Freeing the records of a large log takes a noticeable
-  // time: the thread that read them frees them after the command has ended, and the next job
-  // waits for that.
-  worker_->run([this] {
-    discardedRecords_ = EventLog->takeRecords();
-    EventLog->Clear();
-  });
-  worker_->start([this] { TLogRecords().swap(discardedRecords_); });
+  // The component keeps no records during a retrieval; its list of logs, gathered on the
+  // worker's thread, is freed there. The short wait keeps the component out of two threads'
+  // hands once the command has ended.
+  worker_->start([this] { EventLog->Clear(); });
+  worker_->join();
 }
 
 void TfrmMain::updateProgress() {
@@ -531,12 +513,12 @@ void TfrmMain::updateProgress() {
 }
 
 void TfrmMain::cancelRetrieval() {
-  if (retrieval_ != nullptr)
+  if (isRetrieving())
     retrieval_->cancel();
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event) {
-  if (retrieving_) {
+  if (isRetrieving()) {
     // The retrieval ends first; its end closes the window.
     closeRequested_ = true;
     cancelRetrieval();
@@ -580,7 +562,7 @@ void TfrmMain::rememberDialogFolder(const QString &fileName) {
 }
 
 void TfrmMain::btnSaveClick() {
-  if (retrieving_)
+  if (isRetrieving())
     return;
   const QString folder = dialogFolder();
   dlgSave.InitialDir = folder;
@@ -611,7 +593,7 @@ void TfrmMain::btnSaveClick() {
 }
 
 void TfrmMain::btnLoadClick() {
-  if (retrieving_)
+  if (isRetrieving())
     return;
   dlgOpen.InitialDir = dialogFolder();
   if (!dlgOpen.Execute(this))
@@ -620,30 +602,30 @@ void TfrmMain::btnLoadClick() {
   loadEventList(dlgOpen.FileName, true);
 }
 
-void TfrmMain::loadEventList(const QString &F, bool confirm) {
-  if (retrieving_)
+void TfrmMain::loadEventList(const QString &fileName, bool confirm) {
+  if (isRetrieving())
     return;
   Screen::setCursor(busyCursor);
   TEventGrid &grid = grdEvents->grid();
   try {
     const ScopeExit restoreCursor([] { Screen::setCursor(defaultCursor); });
-    setStatus(QStringLiteral("Please wait. Loading file: ") + F + QStringLiteral("....."));
+    setStatus(QStringLiteral("Please wait. Loading file: ") + fileName + QStringLiteral("....."));
     grid.ClearRows();
     mmoDetails->setText(QString()); // it showed a row no longer listed
-    setListedName(QFileInfo(F).fileName());
+    setListedName(QFileInfo(fileName).fileName());
     grdEvents->Refresh();
     {
       grid.BeginUpdate();
       const ScopeExit endUpdate([&] { grid.EndUpdate(true); });
-      grid.LoadFromTextFile(F.toStdU16String(), u',', u'|', 0);
+      grid.LoadFromTextFile(fileName.toStdU16String(), u',', u'|', 0);
     }
     if (confirm)
       dialogProvider()->showMessage(this, MessageKind::Information, QStringLiteral("File loaded."));
   } catch (...) {
-    setStatus(QStringLiteral("The file ") + F + QStringLiteral(" could not be loaded."));
+    setStatus(QStringLiteral("The file ") + fileName + QStringLiteral(" could not be loaded."));
     throw;
   }
-  setStatus(QStringLiteral("The file ") + F + QStringLiteral(" has been loaded."));
+  setStatus(QStringLiteral("The file ") + fileName + QStringLiteral(" has been loaded."));
 }
 
 void TfrmMain::setListedName(const QString &name) {
@@ -683,20 +665,21 @@ void TfrmMain::copySelectedEvent() {
 
 void TfrmMain::filterOnSelectedSource() {
   const int R = grdEvents->SelectedRow();
-  if (R < 0 || retrieving_)
+  if (R < 0 || isRetrieving())
     return;
   edtFilter->setText(fromU16(grdEvents->grid().Cell(colSource, R).AsString()));
   btnGetEventsClick();
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent *event) {
-  if (!retrieving_ && !droppedEventList(event->mimeData()).isEmpty())
+  if (!isRetrieving() && !droppedEventList(event->mimeData()).isEmpty())
     event->acceptProposedAction();
 }
 
 void TfrmMain::dropEvent(QDropEvent *event) {
   const QString file = droppedEventList(event->mimeData());
-  if (file.isEmpty() || retrieving_)
+  // Not accepted on entering while a retrieval runs; the load checks again when it runs.
+  if (file.isEmpty())
     return;
   event->acceptProposedAction();
   const QString native = QDir::toNativeSeparators(file);

@@ -5,7 +5,6 @@
 #include "app/Pictures.h"
 #include "app/grid/EventGridView.h"
 #include "app/retrieval/BackgroundWorker.h"
-#include "app/retrieval/WatchedEventLogService.h"
 #include "app/widgets/ButtonedEdit.h"
 #include "app/widgets/CaptionedProgressBar.h"
 #include "app/widgets/CollapsibleSplitter.h"
@@ -17,7 +16,9 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -33,9 +34,7 @@ namespace quillmark {
 
 class TfrmMain : public QWidget {
   Q_OBJECT
-  // The caller's platform with its event log service watched, so that a failed read is told
-  // from an empty log. Declared before the component, which reads through it.
-  std::unique_ptr<WatchedEventLogService> watchedLog_;
+  // The caller's platform, declared before the component, which reads through it.
   Platform platform_;
 
 public:
@@ -107,8 +106,9 @@ public:
   // Below this client size controls would cover one another.
   static constexpr QSize kMinimumClientSize{640, 420};
 
-  // Whether a retrieval is running; while it runs no other command starts.
-  bool isRetrieving() const { return retrieving_; }
+  // Whether a retrieval is running: from the command's start to the end of its last slot. While
+  // it runs no other command starts.
+  bool isRetrieving() const { return retrieval_ != nullptr; }
   // Stops a running retrieval; the rows listed so far stay.
   void cancelRetrieval();
 
@@ -125,14 +125,17 @@ protected:
   void dropEvent(QDropEvent *event) override;
 
 private:
-  class RetrievalScope;
-
   void buildControls();
-  void retrieveEvents(bool Filtered, const QString &StartText, const QString &EndText);
-  // Lists the records read; true when the retrieval was cancelled.
-  bool readEventLog(const std::function<void(const TLogRecord &)> &List);
-  // Why the read just made fell short; empty when it did not.
-  QString readFailure() const;
+  // Starts a retrieval: the window lists the records as they arrive, and endRetrieval() ends
+  // the command when the retrieval says it is over.
+  void retrieveEvents(bool filtered, const QString &startText, const QString &endText);
+  void endRetrieval();
+  void enterRetrievalState();
+  void leaveRetrievalState();
+  // Lets the view show the rows listed so far, at most every so often.
+  void showListedRows();
+  // Why a read that was not cancelled fell short; empty when it did not.
+  QString readFailure(const ReadOutcome &outcome) const;
   void buildKeyboard();
   void setListedName(const QString &name);
   // Where the file dialogs start: the folder last used, else the program folder when it is
@@ -141,19 +144,21 @@ private:
   static void rememberDialogFolder(const QString &fileName);
   void clearEventLog();
 
-  void setStatus(const QString &Text);
+  void setStatus(const QString &text);
   QString programFolder() const;
   void updateProgress();
 
   QString systemFolder_;
-  bool retrieving_ = false;
   bool closeRequested_ = false;
-  EventRetrieval *retrieval_ = nullptr; // set while a retrieval reads
+  // The running retrieval; none when no retrieval runs.
+  std::unique_ptr<EventRetrieval> retrieval_;
+  QString retrievalEndText_;
+  QPointer<QWidget> focusBeforeRetrieval_;
   QElapsedTimer retrievalClock_;
+  QElapsedTimer sinceRowsShown_;
+  QTimer *progress_ = nullptr;
   QShortcut *cancelShortcut_ = nullptr;
-  // Records of the latest retrieval taken from the component, freed by the worker after it.
-  TLogRecords discardedRecords_;
-  // Reads the log and frees its records; declared last, so it ends first.
+  // Reads the log and frees what the read allocated; declared last, so it ends first.
   std::unique_ptr<BackgroundWorker> worker_ = std::make_unique<BackgroundWorker>();
 };
 

@@ -6,7 +6,9 @@
 namespace quillmark {
 
 // OpenEventLogW, OpenBackupEventLogW, ReadEventLogW and CloseEventLog as they are; lastError()
-// is GetLastError() right after each call, 0 after a call that succeeded.
+// is GetLastError() right after each call, 0 after a call that succeeded. OpenEventLogW opens
+// only the logs the registry lists (any other name opens Application), so the service lists no
+// channel logs and names no files: the registered logs are all the classic interface serves.
 class Win32EventLogService : public EventLogService {
 public:
   EventLogHandle open(const std::u16string &machine, const std::u16string &logName) override;

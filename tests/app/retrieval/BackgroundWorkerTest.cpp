@@ -1,11 +1,13 @@
-// The window's worker thread: jobs run off the window's thread, errors come back, and the
-// window's events are served while a job runs.
+// The window's worker thread: jobs run off the window's thread one after another in the order
+// given, starting one never waits, and an error that escapes a job is kept, not fatal.
 #include "app/retrieval/BackgroundWorker.h"
 
 #include <QtTest>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace quillmark;
 
@@ -16,71 +18,61 @@ private slots:
   void jobsRunOnTheWorkersThreadOneAfterAnother() {
     BackgroundWorker worker;
     std::thread::id first, second;
-    worker.run([&] { first = std::this_thread::get_id(); });
-    worker.run([&] { second = std::this_thread::get_id(); });
+    worker.start([&] { first = std::this_thread::get_id(); });
+    worker.start([&] { second = std::this_thread::get_id(); });
+    worker.join();
     QVERIFY(first != std::this_thread::get_id());
     QCOMPARE(first, second); // one long-lived thread
   }
 
-  void errorsOfAJobAreRaisedToTheCaller() {
+  void errorsOfAJobAreKeptAndTheWorkerGoesOn() {
     BackgroundWorker worker;
+    worker.start([] { throw std::runtime_error("read failed"); });
+    worker.start([] { throw std::logic_error("second"); });
+    int after = 0;
+    worker.start([&] { after = 1; }); // the worker goes on
+    worker.join();
+    QCOMPARE(after, 1);
     bool caught = false;
     try {
-      worker.run([] { throw std::runtime_error("read failed"); });
+      std::rethrow_exception(worker.takeFailure());
     } catch (const std::runtime_error &e) {
-      caught = QByteArray(e.what()) == "read failed";
+      caught = QByteArray(e.what()) == "read failed"; // the first one
     }
     QVERIFY(caught);
-    int after = 0;
-    worker.run([&] { after = 1; }); // the worker goes on
-    QCOMPARE(after, 1);
+    QVERIFY(!worker.takeFailure());
   }
 
-  void theWindowIsServedWhileAJobRuns() {
-    BackgroundWorker worker;
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setInterval(2);
-    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start();
-    worker.run([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
-    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
-  }
-
-  void startAndFinishApart() {
+  // Starting a job while another runs returns at once; the jobs run in the order given.
+  void startNeverWaitsAndJobsKeepTheirOrder() {
     BackgroundWorker worker;
     std::atomic<bool> release{false};
-    std::atomic<bool> ended{false};
+    std::vector<int> order;
     worker.start([&] {
       while (!release)
         std::this_thread::yield();
-      ended = true;
+      order.push_back(1);
     });
-    QVERIFY(!ended);
+    for (int i = 2; i <= 4; ++i)
+      worker.start([&order, i] { order.push_back(i); });
+    QVERIFY(order.empty()); // the first is still held
     release = true;
-    worker.finish();
-    QVERIFY(ended);
-    worker.finish(); // nothing running: returns at once
+    worker.join();
+    QCOMPARE(order, (std::vector<int>{1, 2, 3, 4}));
+    worker.join(); // nothing running: returns at once
   }
 
-  // A job started while another runs waits for it, and the window is served meanwhile.
-  void aJobStartedWhileAnotherRunsWaitsForIt() {
-    BackgroundWorker worker;
-    std::atomic<bool> firstEnded{false};
-    bool firstEndedBeforeSecond = false;
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setInterval(5);
-    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start();
-    worker.start([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      firstEnded = true;
-    });
-    worker.start([&] { firstEndedBeforeSecond = firstEnded.load(); });
-    worker.finish();
-    QVERIFY(firstEndedBeforeSecond);
-    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+  void theWorkerEndsAfterTheJobsQueued() {
+    std::atomic<int> ran{0};
+    {
+      BackgroundWorker worker;
+      for (int i = 0; i < 3; ++i)
+        worker.start([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          ++ran;
+        });
+    }
+    QCOMPARE(ran.load(), 3);
   }
 };
 

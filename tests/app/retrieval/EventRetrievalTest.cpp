@@ -1,5 +1,6 @@
-// One retrieval: every record listed in the order read, a cancel that keeps what was listed,
-// and errors of the listing or of the read that leave the read stopped and the worker free.
+// One retrieval: every record listed in the order read as the batches arrive, a cancel that
+// keeps what was listed, errors of the listing or of the read that leave the read stopped and the
+// worker free, and the read's outcome at the end.
 #include "app/retrieval/EventRetrieval.h"
 #include "AppTestSupport.h"
 
@@ -19,6 +20,28 @@ std::vector<GeneratedEvent> numberedEvents(std::uint32_t count) {
   return events;
 }
 
+// Starts the retrieval and serves this thread's events until it says it has ended.
+void runToEnd(EventRetrieval &retrieval, std::function<void(const TLogRecord &)> list) {
+  QSignalSpy ended(&retrieval, &EventRetrieval::finished);
+  retrieval.start(std::move(list));
+  QVERIFY(ended.wait(60000));
+  QCOMPARE(ended.size(), 1);
+  QVERIFY(retrieval.hasEnded());
+}
+
+// The error that stopped the retrieval, as the text of a std::runtime_error.
+QByteArray failureText(const EventRetrieval &retrieval) {
+  try {
+    if (retrieval.failure())
+      std::rethrow_exception(retrieval.failure());
+  } catch (const std::runtime_error &e) {
+    return e.what();
+  } catch (...) {
+    return "another kind of error";
+  }
+  return {};
+}
+
 } // namespace
 
 class EventRetrievalTest : public QObject {
@@ -33,13 +56,48 @@ private slots:
     BackgroundWorker worker;
     std::vector<std::uint32_t> ids;
     EventRetrieval retrieval(log, worker, u"Application");
-    retrieval.run([&](const TLogRecord &record) { ids.push_back(record.EventID); });
+    runToEnd(retrieval, [&](const TLogRecord &record) { ids.push_back(record.EventID); });
     QCOMPARE(ids.size(), 3000u);
     for (std::size_t i = 0; i < ids.size(); ++i)
       QCOMPARE(ids[i], static_cast<std::uint32_t>(2999 - i));
     QCOMPARE(retrieval.recordsRead(), 3000);
     QCOMPARE(retrieval.recordsListed(), 3000);
     QVERIFY(!retrieval.cancelled());
+    QVERIFY(retrieval.outcome().completed());
+    QVERIFY(!retrieval.failure());
+  }
+
+  // The window's thread is free between batches: a timer runs while the records are listed.
+  void theEventLoopRunsWhileRecordsAreListed() {
+    TestRoot root(numberedEvents(20000));
+    TDoZoR_EventLog log(nullptr, root.platform());
+    BackgroundWorker worker;
+    EventRetrieval retrieval(log, worker, u"Application");
+    int ticks = 0;
+    std::int64_t listedAtFirstTick = -1;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, [&] {
+      if (++ticks == 1)
+        listedAtFirstTick = retrieval.recordsListed();
+    });
+    ticker.start();
+    runToEnd(retrieval, [](const TLogRecord &) {});
+    QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
+    QVERIFY(listedAtFirstTick < 20000);
+    QCOMPARE(retrieval.recordsListed(), 20000);
+  }
+
+  void aFailedReadIsTheOutcome() {
+    TestRoot root(numberedEvents(10));
+    TDoZoR_EventLog log(nullptr, root.platform());
+    BackgroundWorker worker;
+    QVERIFY(QFile::remove(root.folder() + QStringLiteral("/System32/config/AppEvent.Evt")));
+    EventRetrieval retrieval(log, worker, u"Application");
+    runToEnd(retrieval, [](const TLogRecord &) {});
+    QCOMPARE(retrieval.outcome().end, ReadOutcome::End::OpenFailed);
+    QCOMPARE(retrieval.outcome().error, 2u);
+    QVERIFY(!retrieval.failure());
   }
 
   void cancelKeepsWhatWasListed() {
@@ -48,13 +106,32 @@ private slots:
     BackgroundWorker worker;
     EventRetrieval retrieval(log, worker, u"Application");
     int listed = 0;
-    retrieval.run([&](const TLogRecord &) {
+    runToEnd(retrieval, [&](const TLogRecord &) {
       if (++listed == 100)
         retrieval.cancel();
     });
     QCOMPARE(listed, 100);
     QVERIFY(retrieval.cancelled());
+    QVERIFY(retrieval.outcome().cancelled());
     QVERIFY(retrieval.recordsRead() < 20000);
+  }
+
+  // A retrieval that goes away while its read runs stops the read first, serving no events.
+  void aRetrievalDestroyedWhileReadingStopsTheRead() {
+    TestRoot root(numberedEvents(20000));
+    TDoZoR_EventLog log(nullptr, root.platform());
+    BackgroundWorker worker;
+    {
+      EventRetrieval retrieval(log, worker, u"Application");
+      retrieval.start([](const TLogRecord &) {});
+      QTRY_VERIFY(retrieval.recordsRead() > 0);
+    }
+    QVERIFY(!log.OnReadEventLog());
+    QVERIFY(log.keepsRecords());
+    bool ran = false;
+    worker.start([&] { ran = true; });
+    worker.join();
+    QVERIFY(ran);
   }
 
   void aListingErrorStopsTheReadFirst_data() {
@@ -71,19 +148,22 @@ private slots:
     int listed = 0;
     {
       EventRetrieval retrieval(log, worker, u"Application");
-      QVERIFY_THROWS_EXCEPTION(std::runtime_error, retrieval.run([&](const TLogRecord &) {
+      runToEnd(retrieval, [&](const TLogRecord &) {
         if (++listed == failAt)
           throw std::runtime_error("listing failed");
-      }));
+      });
+      QCOMPARE(failureText(retrieval), QByteArray("listing failed"));
     }
     QCOMPARE(listed, failAt);
     // The read has ended and the component lets go of the retrieval's handler: a later job
     // runs, and a later read of the component calls no handler.
     bool ran = false;
-    worker.run([&] { ran = true; });
+    worker.start([&] { ran = true; });
+    worker.join();
     QVERIFY(ran);
     QVERIFY(!log.OnReadEventLog());
-    worker.run([&] { log.SetSourceName(u"Application"); });
+    worker.start([&] { log.SetSourceName(u"Application"); });
+    worker.join();
     QCOMPARE(log.RecordCount(), 20000u);
   }
 
@@ -102,8 +182,8 @@ private slots:
       handler(reader, record, cancel);
     });
     int listed = 0;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             retrieval.run([&](const TLogRecord &) { ++listed; }));
+    runToEnd(retrieval, [&](const TLogRecord &) { ++listed; });
+    QCOMPARE(failureText(retrieval), QByteArray("read failed"));
     QCOMPARE(listed, 4);
   }
 };

@@ -198,6 +198,12 @@ void expectComponentEmpty(TfrmMain &form) {
   QCOMPARE(form.EventLog->ContainerCount(), 0u);
 }
 
+// Waits until the retrieval a command started has ended and its last slot has run; at once when
+// none runs.
+void waitForRetrieval(TfrmMain &form) {
+  QTRY_VERIFY_WITH_TIMEOUT(!form.isRetrieving(), 120000);
+}
+
 // The state every command leaves behind.
 void expectSettled(TfrmMain &form) {
   QCOMPARE(Screen::cursor(), defaultCursor);
@@ -278,7 +284,7 @@ private slots:
     for (int col = 0; col < 8; ++col) {
       QCOMPARE(grid->model()->headerData(col, Qt::Horizontal).toString(),
                QString::fromLatin1(columns[col].caption));
-      QCOMPARE(form.grdEvents->grid().Columns(col).Width, columns[col].width);
+      QCOMPARE(form.grdEvents->grid().column(col).Width, columns[col].width);
       if (!columns[col].hidden)
         QCOMPARE(grid->columnWidth(col), columns[col].width);
       QCOMPARE(grid->isColumnHidden(col), columns[col].hidden);
@@ -401,6 +407,7 @@ private slots:
     auto &[root, dialogs, form] = window;
     StatusWatcher status(form.lblStatus);
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(allRows(form).size(), 7);
     for (int row = 0; row < 7; ++row)
       QCOMPARE(rowTexts(form, row), kSampleRows[row]);
@@ -431,12 +438,15 @@ private slots:
     {
       TfrmMain form(full.platform());
       form.btnGetEvents->click();
+      waitForRetrieval(form);
       form.btnGetEvents->click();
+      waitForRetrieval(form);
       QCOMPARE(form.grdEvents->model()->rowCount(), 7); // not 14
     }
     TfrmMain form(none.platform());
     form.grdEvents->grid().AddRow(3);
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(form.grdEvents->model()->rowCount(), 0);
     QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 0 events."));
     QCOMPARE(form.EventLog->SourceName(), std::u16string(u"Application"));
@@ -469,6 +479,7 @@ private slots:
     StatusWatcher status(form.lblStatus);
     form.edtFilter->setText(filter);
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(column(form, colSource), sources);
     QCOMPARE(status.seen.front().text,
              QStringLiteral("Retrieving filtered Applications events.....please wait."));
@@ -478,12 +489,29 @@ private slots:
     expectComponentEmpty(form);
   }
 
+  // The filter box is read when the command starts: typing into it during the read changes
+  // nothing of this listing.
+  void filterIsReadOnceWhenTheRetrievalStarts() {
+    TestWindow window(bulkEvents(20000));
+    auto &[root, dialogs, form] = window;
+    form.edtFilter->setText(QStringLiteral("bulk"));
+    form.btnGetEvents->click();
+    QVERIFY(form.isRetrieving());
+    form.edtFilter->setText(QStringLiteral("zzz"));
+    waitForRetrieval(form);
+    QCOMPARE(form.grdEvents->grid().RowCount(), 20000);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: 20000 events."));
+    QCOMPARE(form.edtFilter->text(), QStringLiteral("zzz"));
+    expectSettled(form);
+  }
+
   void detailsPane() {
     TestWindow window;
     auto &[root, dialogs, form] = window;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(form.mmoDetails->Text(), QString());
 
     // A lone CR becomes CR LF; a CR LF stays one line break.
@@ -516,6 +544,7 @@ private slots:
     // not after a load.
     form.grdEvents->selectRow(6);
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(form.mmoDetails->Text(), QString());
     QCOMPARE(form.grdEvents->SelectedRow(), -1);
     const QString file = root.folder() + QStringLiteral("/details.qmk");
@@ -534,6 +563,7 @@ private slots:
     auto &[root, dialogs, form] = window;
     form.edtFilter->setText("backup");
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     const QList<QStringList> rows = allRows(form);
     const QString status = form.lblStatus->text();
     form.edtFilter->altButton()->click();
@@ -542,6 +572,7 @@ private slots:
     QCOMPARE(form.lblStatus->text(), status);
     // The next retrieval then lists every record.
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(form.grdEvents->model()->rowCount(), 7);
   }
 
@@ -549,6 +580,7 @@ private slots:
     TestWindow window;
     auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     const QString file = root.folder() + QStringLiteral("/events.qmk");
     dialogs->choose(file);
     form.btnSave->click();
@@ -616,6 +648,7 @@ private slots:
     TestWindow window;
     auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     const QList<QStringList> rows = allRows(form);
     const QString status = form.lblStatus->text();
     dialogs->cancel();
@@ -635,6 +668,7 @@ private slots:
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     const QString file = root.folder() + QStringLiteral("/bad.qmk");
     QFile bad(file);
     QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -660,6 +694,7 @@ private slots:
     QVERIFY(!form.grdEvents->grab().isNull());
     // A later Get Events fills the grid normally.
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(form.grdEvents->model()->rowCount(), 7);
     expectSettled(form);
     expectComponentEmpty(form);
@@ -690,6 +725,7 @@ private slots:
     TestWindow window;
     auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     const QString file = root.folder() + QStringLiteral("/missing.qmk");
     dialogs->choose(file);
     form.btnLoad->click();
@@ -705,6 +741,7 @@ private slots:
     TestWindow window;
     auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     const QString file = root.folder() + QStringLiteral("/no such folder/events.qmk");
     dialogs->choose(file);
     form.btnSave->click();
@@ -715,6 +752,7 @@ private slots:
     QCOMPARE(form.grdEvents->model()->rowCount(), 7);
     expectSettled(form);
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 7 events."));
   }
 
@@ -727,6 +765,7 @@ private slots:
     DialogScript dialogs;
     form.grdEvents->grid().AddRow(2);
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
     QCOMPARE(dialogs->messages[0].text, QStringLiteral("The disk is on fire."));
@@ -751,6 +790,7 @@ private slots:
     setRegionalFormats(std::make_shared<FailingDateFormats>(failAt));
     const auto restore = qScopeGuard([] { pinRegionalSettings(); });
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     // The error reaches the user; the rows listed before it stay; the window is usable.
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
@@ -761,6 +801,7 @@ private slots:
     expectComponentEmpty(form);
     pinRegionalSettings();
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(form.grdEvents->grid().RowCount(), 5000);
     QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 5000 events."));
     expectSettled(form);
@@ -800,6 +841,7 @@ private slots:
 
     form.grdEvents->grid().AddRow(2);
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieving events failed: ") + reason);
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
@@ -832,6 +874,7 @@ private slots:
     file.close();
 
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(form.grdEvents->grid().RowCount(), 48);
     QCOMPARE(form.lblStatus->text(),
              QStringLiteral("Retrieved 48 events. Skipped 2 damaged records."));
@@ -875,6 +918,7 @@ private slots:
     TfrmMain form(platform);
     DialogScript dialogs;
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     const int rows = form.grdEvents->model()->rowCount();
     QVERIFY2(rows > 0 && rows < 2000, qPrintable(QString::number(rows)));
     QCOMPARE(form.lblStatus->text(),
@@ -903,6 +947,7 @@ private slots:
     });
     for (int round = 1; round <= 3; ++round) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+      waitForRetrieval(form);
       QTRY_COMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 7 events."));
       QVERIFY(form.isVisible());
       QCOMPARE(QApplication::focusWidget(), form.btnGetEvents);
@@ -924,12 +969,14 @@ private slots:
     QVERIFY(window.showActive());
     form.grdEvents->setFocus();
     QTest::keyClick(&form, Qt::Key_F5);
+    waitForRetrieval(form);
     QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 7 events."));
     // Ctrl+F goes to the filter box; Enter there lists the matching events.
     QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget(), form.edtFilter);
     QTest::keyClicks(form.edtFilter, QStringLiteral("backup"));
     QTest::keyClick(form.edtFilter, Qt::Key_Return);
+    waitForRetrieval(form);
     QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: 2 events."));
     QCOMPARE(QApplication::focusWidget(), form.edtFilter);
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
@@ -951,6 +998,7 @@ private slots:
     auto &[root, dialogs, form] = window;
     QVERIFY(window.showActive());
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     form.grdEvents->selectRow(4);
     form.grdEvents->setFocus();
     QGuiApplication::clipboard()->clear();
@@ -967,6 +1015,7 @@ private slots:
     QCOMPARE(form.grdEvents->contextMenuPolicy(), Qt::ActionsContextMenu);
     form.grdEvents->selectRow(1);
     form.grdEvents->actions()[1]->trigger();
+    waitForRetrieval(form);
     QCOMPARE(form.edtFilter->text(), QStringLiteral("diskwatcher"));
     QCOMPARE(column(form, colSource), QStringList{"diskwatcher"});
     QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: 1 events."));
@@ -978,6 +1027,7 @@ private slots:
     QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark"));
     form.setSystemFolder(root.folder());
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     // This test system's registry holds no computer name: its folder stands for it.
     QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark - ") + root.folder());
     const QString file = root.folder() + QStringLiteral("/HOST01.qmk");
@@ -992,6 +1042,7 @@ private slots:
     TestWindow window;
     auto &[root, dialogs, form] = window;
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     const QString file = root.folder() + QStringLiteral("/dropped.qmk");
     dialogs->choose(file);
     form.btnSave->click();
@@ -1085,6 +1136,7 @@ private slots:
       form.btnLoadClick();
     });
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(tried, 1);
     QCOMPARE(dialogs->fileDialogs.size(), 0u);
     QCOMPARE(status.seen.size(), 2u);
@@ -1120,6 +1172,7 @@ private slots:
     });
     escape.start();
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     const int rows = form.grdEvents->model()->rowCount();
     QVERIFY2(rows > 0 && rows < 100000, qPrintable(QString::number(rows)));
     QCOMPARE(form.lblStatus->text(),
@@ -1152,6 +1205,7 @@ private slots:
                                 !model->index(last, colEvent).data().toString().isEmpty();
             });
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QVERIFY2(batches >= 1, "no rows shown before the read ended");
     QVERIFY(shownDuringRead > 0);
     QVERIFY(shownRowsFilled);
@@ -1174,6 +1228,7 @@ private slots:
         closed = form.close();
     });
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QVERIFY(!closed); // put off until the retrieval ended
     QCOMPARE(form.grdEvents->model()->rowCount(), 0);
     expectSettled(form);
@@ -1187,6 +1242,7 @@ private slots:
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     form.btnExit->click();
     QVERIFY(!form.isVisible());
     QVERIFY(dialogs->messages.empty());
@@ -1202,6 +1258,7 @@ private slots:
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     const QStringList byTime = {"31/12/2019 10:00:00", "20/01/2020 10:00:00",
                                 "10/02/2020 10:00:00"};
     clickHeader(form, colDate);
@@ -1227,6 +1284,7 @@ private slots:
     QCOMPARE(column(loaded, colDate), byTime);
     // New rows come in the order read (newest record first), not in that of an earlier click.
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     QCOMPARE(column(form, colSource), (QStringList{"a", "c", "b"}));
     QCOMPARE(form.grdEvents->horizontalHeader()->sortIndicatorSection(), -1);
   }
@@ -1243,8 +1301,10 @@ private slots:
             lines << m.section(QLatin1Char(' '), 0, 1);
         });
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     form.edtFilter->setText("x");
     form.btnGetEvents->click();
+    waitForRetrieval(form);
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QStringLiteral("quillmark.trace.debug=false"));
     const QString owner = QStringLiteral("quillmark::TfrmMain.");

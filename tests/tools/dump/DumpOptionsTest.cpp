@@ -35,6 +35,10 @@ TEST(DumpOptionsTest, EveryOptionIsTaken) {
   DumpOptions f;
   ASSERT_TRUE(parse({"--evt", "x.evt"}, f, error));
   EXPECT_EQ(f.evtFile, "x.evt");
+  EXPECT_FALSE(f.listLogs);
+  DumpOptions l;
+  ASSERT_TRUE(parse({"--list-logs", "--root", "/r"}, l, error)) << error;
+  EXPECT_TRUE(l.listLogs);
 }
 
 TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
@@ -53,6 +57,17 @@ TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
       {"--qmk", "out\xff\xfe.qmk"},
       {"--evt", "a\xc3(.evt"},
       {"--log", "App\xe2\x82"},
+      // --list-logs reads the system's logs, not a file.
+      {"--list-logs", "--evt", "x.evt"},
+      {"--list-logs", "--qmk", "out.qmk"},
+      {"--from-qmk", "in.qmk", "--list-logs"},
+      {"--csv"},
+      {"--csv", ""},
+      {"--filter"},
+      {"--filter", "type:fatal"},
+      {"--csv", "a.csv", "--qmk", "b.qmk"},
+      {"--from-qmk", "a.qmk", "--csv", "b.csv"},
+      {"--from-qmk", "a.qmk", "--filter", "id:1"},
   };
   for (const auto &args : cases) {
     DumpOptions o;
@@ -61,6 +76,21 @@ TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(DumpOptionsTest, FilterAndCsvAreTakenAndABadFilterSaysWhy) {
+  DumpOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({"--filter", "type:error text:\"disk full\" Syst\xC3\xA8me", "--csv", "o.csv"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.filter, u"type:error text:\"disk full\" Syst\u00E8me");
+  EXPECT_EQ(o.csvOut, "o.csv");
+  DumpOptions blank;
+  ASSERT_TRUE(parse({"--filter", ""}, blank, error)) << error; // no filter at all
+  DumpOptions bad;
+  ASSERT_FALSE(parse({"--filter", "id:5-1"}, bad, error));
+  EXPECT_EQ(error, "--filter: the range \"5-1\" ends before it starts");
 }
 
 } // namespace

@@ -1,13 +1,17 @@
-// quillmark-dump end to end: logs of a system root and saved files as JSON lines, options and
-// errors.
+// quillmark-dump end to end: logs of a system root and saved files as JSON lines, the list of a
+// system's logs, options and errors.
 #include "DumpRun.h"
 
+#include "../platform/RealFixtures.h"
+#include "EvtxGenerator.h"
+#include "FakeEventLogService.h"
 #include "TestSupport.h"
 #include "platform/LittleEndian.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -37,7 +41,7 @@ std::string slurp(std::FILE *f) {
   return text;
 }
 
-Result dump(std::vector<const char *> args) {
+Result dump(std::vector<const char *> args, Platform &platform = defaultPlatform()) {
   Result result;
   DumpOptions options;
   if (!parseDumpOptions(static_cast<int>(args.size()), args.data(), options, result.error)) {
@@ -46,7 +50,7 @@ Result dump(std::vector<const char *> args) {
   }
   std::FILE *out = std::tmpfile();
   std::FILE *err = std::tmpfile();
-  result.status = runDump(options, defaultPlatform(), out, err);
+  result.status = runDump(options, platform, out, err);
   std::istringstream lines(slurp(out));
   for (std::string line; std::getline(lines, line);)
     result.lines.push_back(line);
@@ -144,6 +148,103 @@ TEST_F(DumpRunTest, LocalTimeUnlessUtcIsAsked) {
   const double difference =
       std::stod(field(local.lines[0], "DateTime")) - std::stod(field(utc.lines[0], "DateTime"));
   EXPECT_NEAR(difference, 1.0 / 24.0, 1e-9); // January: one hour east
+}
+
+TEST_F(DumpRunTest, FilterPrintsOnlyTheRecordsItLetsThrough) {
+  const Result all = dump({"--root", rootArg.c_str(), "--utc"});
+  ASSERT_EQ(all.lines.size(), 20u);
+  // Each filter with the event numbers it lets through: sources cycle A to E, one record every
+  // 61 seconds from 2010-01-01 00:00 UTC, numbers from 1000.
+  const struct {
+    const char *filter;
+    std::vector<int> ids;
+  } cases[] = {
+      {"SourceB", {1016, 1011, 1006, 1001}},
+      {"id:1003-1005 source:sourced", {1003}},
+      {"after:2010-01-01T00:18:18 before:2010-01-01T00:19:20", {1019, 1018}},
+      {"type:error", {}},
+      {"type:information id:1000,1019", {1019, 1000}},
+  };
+  for (const auto &each : cases) {
+    const Result r = dump({"--root", rootArg.c_str(), "--utc", "--filter", each.filter});
+    ASSERT_EQ(r.status, 0) << r.error;
+    std::vector<int> ids;
+    for (const std::string &line : r.lines) {
+      ids.push_back(std::stoi(field(line, "EventID")));
+      // Printed exactly as without the filter.
+      EXPECT_NE(std::find(all.lines.begin(), all.lines.end(), line), all.lines.end()) << line;
+    }
+    EXPECT_EQ(ids, each.ids) << each.filter;
+  }
+  const Result bad = dump({"--root", rootArg.c_str(), "--filter", "type:error id:x"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.error.find("\"x\" is not an event number"), std::string::npos) << bad.error;
+}
+
+// A CSV file's rows, quoted fields taken whole.
+std::vector<std::vector<std::string>> csvRows(const std::string &text) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+        rows.back().back() += text[++i];
+      else if (c == '"')
+        quoted = false;
+      else
+        rows.back().back() += c;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().emplace_back();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      rows.emplace_back(1);
+    } else {
+      rows.back().back() += c;
+    }
+  }
+  if (rows.back() == std::vector<std::string>(1))
+    rows.pop_back();
+  return rows;
+}
+
+TEST_F(DumpRunTest, CsvHasOneRowPerRecordWithLocalOffsetsOrUtc) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows process keeps the system's zone whatever TZ says";
+#endif
+  test::ScopedEnv tz("TZ", "Europe/Berlin");
+  const std::string csv = (root.path() / "events.csv").string();
+  const auto rowsOf = [&](std::vector<const char *> args) {
+    args.insert(args.begin(), {"--root", rootArg.c_str(), "--csv", csv.c_str()});
+    const Result r = dump(args);
+    EXPECT_EQ(r.status, 0) << r.error;
+    EXPECT_TRUE(r.lines.empty());
+    std::FILE *file = std::fopen(csv.c_str(), "rb");
+    return file == nullptr ? std::vector<std::vector<std::string>>() : csvRows(slurp(file));
+  };
+  const auto local = rowsOf({});
+  ASSERT_EQ(local.size(), 21u);
+  EXPECT_EQ(local[0], (std::vector<std::string>{"\xEF\xBB\xBFType", "Date", "Source", "Category",
+                                                "Event", "User", "Computer", "Description"}));
+  EXPECT_EQ(local[20], (std::vector<std::string>{"Information", "2010-01-01T01:00:00+01:00",
+                                                 "SourceA", "0", "1000", "", "HOST", "event 0"}));
+  EXPECT_EQ(local[17][7], "tab\there\rquote\"d");
+  const auto utc = rowsOf({"--utc"});
+  ASSERT_EQ(utc.size(), 21u);
+  EXPECT_EQ(utc[20][1], "2010-01-01T00:00:00Z");
+  // The filter takes local times as the records are printed, also when the CSV's read is in UTC.
+  const Result printed = dump({"--root", rootArg.c_str(), "--filter", "after:2010-01-01T01:10"});
+  EXPECT_EQ(printed.lines.size(), 10u);
+  const auto filtered = rowsOf({"--filter", "after:2010-01-01T01:10"});
+  ASSERT_EQ(filtered.size(), 11u);
+  EXPECT_EQ(filtered[10][1], "2010-01-01T01:10:10+01:00");
+  // A file that cannot be written leaves one line and status 1.
+  const std::string nowhere = (root.path() / "no" / "such" / "out.csv").string();
+  const Result failed = dump({"--root", rootArg.c_str(), "--csv", nowhere.c_str()});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(std::count(failed.error.begin(), failed.error.end(), '\n'), 1) << failed.error;
 }
 
 TEST_F(DumpRunTest, UnknownLogNamesReadTheApplicationLog) {
@@ -255,6 +356,33 @@ TEST_F(DumpRunTest, DamagedRecordsAreListedAroundAndCountedInAWarning) {
   EXPECT_EQ(r.error, "quillmark-dump: warning: skipped 2 damaged records\n");
 }
 
+// A log whose file changes during the read: the records printed before the failure stay, and
+// the reason follows on the error stream with status 1.
+TEST_F(DumpRunTest, AReadThatFailsMidwayKeepsItsRecordsAndFails) {
+  using Step = test::FakeEventLogService::Step;
+  test::FakeEventLogService service;
+  std::vector<std::uint8_t> batch;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    const std::vector<std::uint8_t> record = encodeEventRecord(test::sampleEvent(i), i + 1);
+    batch.insert(batch.end(), record.begin(), record.end());
+  }
+  service.script = {Step::deliver(batch), Step::fail(kErrorEventLogFileChanged)};
+  Platform platform{&service};
+  test::ScopedEnv noRoot("QUILLMARK_SYSTEM_ROOT", nullptr);
+  const Result r = dump({}, platform);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.lines.size(), 3u);
+  EXPECT_EQ(r.error, "quillmark-dump: cannot read log Application: log file changed during the "
+                     "read (error 1503)\n");
+
+  // The same read to its end is no failure.
+  service.script = {Step::deliver(batch)};
+  const Result whole = dump({}, platform);
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.lines.size(), 3u);
+  EXPECT_EQ(whole.error, "");
+}
+
 TEST_F(DumpRunTest, AnUnreadableRegistryIsReportedInAWarning) {
   const auto file = root.path() / "System32" / "config" / "SYSTEM.reg";
   test::writeFile(file, std::vector<std::uint8_t>{'n', 'o', 'n', 'e'});
@@ -363,6 +491,149 @@ TEST(DumpRunEvtxTest, TheModernSampleIsDumpedThroughRootAndByFile) {
   const Result byFile = dump({"--evt", file.c_str(), "--no-expand"});
   ASSERT_EQ(byFile.status, 0) << byFile.error;
   EXPECT_EQ(byFile.lines.size(), 300u);
+}
+
+// The TAB-separated fields of a line of --list-logs.
+std::vector<std::string> fields(const std::string &line) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+    parts.push_back(line.substr(start, tab - start));
+  parts.push_back(line.substr(start));
+  return parts;
+}
+
+std::vector<std::uint8_t> evtxLog(std::uint32_t count) {
+  std::vector<EvtxGeneratedEvent> events(1);
+  events[0].provider = u"Quill";
+  events[0].values = {{0x01, {'x', 0, 0, 0}}};
+  events[0].repeat = count;
+  return writeEvtxLog(events, {});
+}
+
+TEST(DumpRunLogListTest, ListsEachLogWithItsFileAndRecordCountOrWhyItCannotBeRead) {
+  TempFolder root("list-logs");
+  const std::string reg =
+      "Windows Registry Editor Version 5.00\r\n"
+      "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Gone]\r\n"
+      "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\Missing.evtx\"\r\n"
+      "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application]\r\n"
+      "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\Application.evtx\"\r\n";
+  root.write("System32/config/SYSTEM.reg", reg);
+  const auto logs = root.path() / "System32" / "winevt" / "Logs";
+  test::writeFile(logs / "Application.evtx", evtxLog(3));
+  test::writeFile(logs / "Quill-Test%4Operational.evtx", evtxLog(4));
+  root.write("System32/winevt/Logs/Damaged.evtx", std::string("ElfFile\0\0\0\0\0", 12));
+  const std::string path = root.path().string();
+
+  const Result list = dump({"--root", path.c_str(), "--list-logs"});
+  ASSERT_EQ(list.status, 0) << list.error;
+  ASSERT_EQ(list.lines.size(), 4u);
+  EXPECT_EQ(list.lines[0], "Application\tSystem32/winevt/Logs/Application.evtx\t3");
+  const std::vector<std::string> gone = fields(list.lines[1]);
+  ASSERT_EQ(gone.size(), 3u) << list.lines[1];
+  EXPECT_EQ(gone[0], "Gone");
+  EXPECT_EQ(gone[1], "-");
+  EXPECT_TRUE(gone[2].starts_with("unreadable: ")) << gone[2];
+  EXPECT_NE(gone[2].find("Missing.evtx"), std::string::npos) << gone[2];
+  const std::vector<std::string> damaged = fields(list.lines[2]);
+  ASSERT_EQ(damaged.size(), 3u) << list.lines[2];
+  EXPECT_EQ(damaged[0], "Damaged");
+  EXPECT_EQ(damaged[1], "System32/winevt/Logs/Damaged.evtx");
+  EXPECT_TRUE(damaged[2].starts_with("unreadable: ")) << damaged[2];
+  EXPECT_EQ(list.lines[3],
+            "Quill-Test/Operational\tSystem32/winevt/Logs/Quill-Test%4Operational.evtx\t4");
+
+  // --log takes a channel's name, in any letter case.
+  for (const char *name : {"Quill-Test/Operational", "quill-test/operational"}) {
+    const Result channel = dump({"--root", path.c_str(), "--log", name});
+    ASSERT_EQ(channel.status, 0) << channel.error;
+    EXPECT_EQ(channel.lines.size(), 4u) << name;
+  }
+  // A registered log whose file is missing says why when it is read.
+  const Result missing = dump({"--root", path.c_str(), "--log", "Gone"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.error.find("Missing.evtx"), std::string::npos) << missing.error;
+}
+
+// The modern sample lists its channel log beside the standard three, and every log's events
+// take their texts from the sources under that log's key.
+TEST(DumpRunLogListTest, TheModernSampleHasAChannelLog) {
+  const std::filesystem::path modern =
+      std::filesystem::path(QM_SAMPLE_ROOT_FOR_TESTS).parent_path() / "modern";
+  if (!std::filesystem::exists(modern / "System32" / "winevt" / "Logs" / "System.evtx"))
+    GTEST_SKIP() << "modern sample not generated";
+  const std::string root = modern.string();
+  const Result list = dump({"--root", root.c_str(), "--list-logs"});
+  ASSERT_EQ(list.status, 0) << list.error;
+  const std::vector<std::string> expected = {
+      "Application\tSystem32/winevt/Logs/Application.evtx\t300",
+      "System\tSystem32/winevt/Logs/System.evtx\t250",
+      "Security\tSystem32/winevt/Logs/Security.evtx\t22",
+      "Quillmark-Sample-Monitor/Operational\t"
+      "System32/winevt/Logs/Quillmark-Sample-Monitor%4Operational.evtx\t42"};
+  EXPECT_EQ(list.lines, expected);
+  const Result channel =
+      dump({"--root", root.c_str(), "--log", "Quillmark-Sample-Monitor/Operational"});
+  ASSERT_EQ(channel.status, 0) << channel.error;
+  EXPECT_EQ(channel.lines.size(), 42u);
+  EXPECT_EQ(field(channel.lines.front(), "Source"), "Quillmark-Sample-Monitor");
+
+  const Result system = dump({"--root", root.c_str(), "--log", "System"});
+  const Result raw = dump({"--root", root.c_str(), "--log", "System", "--no-expand"});
+  ASSERT_EQ(system.lines.size(), raw.lines.size());
+  std::size_t expanded = 0;
+  for (std::size_t i = 0; i < system.lines.size(); ++i)
+    if (field(system.lines[i], "Description") != field(raw.lines[i], "Description"))
+      ++expanded;
+  EXPECT_GT(expanded, system.lines.size() / 2);
+}
+
+// A Windows 7 system folder: its real SYSTEM hive and real .evtx files in its channel folder.
+TEST(DumpRunRealTest, AWindows7FolderListsEveryRegisteredLogAndChannelFile) {
+  TempFolder root("win7-logs");
+  const auto logs = root.path() / "System32" / "winevt" / "Logs";
+  std::vector<std::string> files;
+  const std::filesystem::path evtx = test::realFixtures() / "evtx";
+  std::error_code ec;
+  if (test::realFixtures().empty() || !std::filesystem::is_directory(evtx, ec))
+    GTEST_SKIP() << "no real .evtx fixtures";
+  for (const auto &entry : std::filesystem::directory_iterator(evtx)) {
+    std::filesystem::create_directories(logs);
+    std::filesystem::copy_file(entry.path(), logs / entry.path().filename());
+    files.push_back(entry.path().filename().string());
+  }
+  if (!quillmark::testing::unpackRealHive(root.path() / "System32" / "config" / "SYSTEM"))
+    GTEST_SKIP() << "no real Windows 7 hive";
+  const std::string path = root.path().string();
+  const Result list = dump({"--root", path.c_str(), "--list-logs"});
+  ASSERT_EQ(list.status, 0) << list.error;
+  std::map<std::string, std::vector<std::string>> byName;
+  for (const std::string &line : list.lines)
+    byName[fields(line)[0]] = fields(line);
+  // The logs the hive registers under its EventLog key.
+  for (const char *registered :
+       {"Application", "HardwareEvents", "Internet Explorer", "Key Management Service",
+        "Media Center", "OAlerts", "Security", "System", "Windows PowerShell"})
+    EXPECT_EQ(byName.count(registered), 1u) << registered;
+  // Every file of the channel folder is read by one log: the registered log that names it, or
+  // the channel it stands for.
+  for (const std::string &file : files) {
+    const std::string relative = "System32/winevt/Logs/" + file;
+    EXPECT_EQ(std::count_if(list.lines.begin(), list.lines.end(),
+                            [&](const std::string &line) { return fields(line)[1] == relative; }),
+              1)
+        << file;
+  }
+  ASSERT_EQ(byName["System"].size(), 3u);
+  EXPECT_EQ(byName["System"][2], "1881");
+  EXPECT_EQ(byName["Security"][2], "2261");
+  // Application's file is not there: listed, with the reason.
+  EXPECT_TRUE(byName["Application"][2].starts_with("unreadable: ")) << byName["Application"][2];
+
+  const Result system = dump({"--root", path.c_str(), "--log", "System", "--utc"});
+  ASSERT_EQ(system.status, 0) << system.error;
+  EXPECT_EQ(system.lines.size(), 1881u);
 }
 
 TEST(DumpRunRealTest, RealLogsGiveTheirRecordCounts) {

@@ -4,6 +4,7 @@
 #include "platform/Environment.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
+#include "platform/offline/evt/ChannelLogFolder.h"
 #include "platform/offline/evt/EvtLogImage.h"
 #include "platform/offline/evtx/EvtxLogImage.h"
 #include "platform/offline/files/ByteWindow.h"
@@ -160,18 +161,63 @@ fs::path OfflineEventLogService::logFile(const std::u16string &logName) const {
   return logFile(logName, where);
 }
 
+bool OfflineEventLogService::registryLists(const std::u16string &logName) const {
+  if (registry_ == nullptr || logName.empty())
+    return false;
+  RegistryKey hklm = kNoRegistryKey;
+  if (registry_->connect(u"", hklm) != 0)
+    return false;
+  RegistryKey key = kNoRegistryKey;
+  const bool listed =
+      registry_->openKey(hklm, u"SYSTEM\\CurrentControlSet\\Services\\EventLog\\" + logName, key) ==
+      0;
+  if (listed)
+    registry_->closeKey(key);
+  registry_->closeKey(hklm);
+  return listed;
+}
+
+std::vector<ChannelLogFile> OfflineEventLogService::channelLogs() {
+  return ChannelLogFolder(WindowsPathMapper(systemRoot_)).list();
+}
+
+std::u16string OfflineEventLogService::logFileOf(const std::u16string &logName) {
+  const fs::path file = logFile(logName);
+  if (file.empty())
+    return {};
+  const fs::path relative = file.lexically_relative(systemRoot_);
+  if (relative.empty() || *relative.begin() == "..")
+    return {};
+  return relative.generic_u16string();
+}
+
 fs::path OfflineEventLogService::logFile(const std::u16string &logName, std::string &why) const {
+  // A name the registry does not list may be a channel of the channel folder (so may a standard
+  // log's name, on a system folder without a registry).
+  const ChannelLogFolder channels{WindowsPathMapper(systemRoot_)};
+  const bool listed = registryLists(logName);
+  if (!listed)
+    if (const auto channel = channels.find(logName))
+      return *channel;
   std::u16string log = logName;
   fs::path registered;
   std::string rejected;
   const bool known = registeredLog(logName, log, registered, rejected);
   if (!registered.empty())
     return registered;
+  // A registered log whose key names no file is kept, since Vista, in the channel folder under
+  // its own name.
+  if (listed && rejected.empty())
+    if (const auto channel = channels.find(log))
+      return *channel;
   // The default files of the three standard logs; without a registry any other name opens the
   // Application log, while a registered log of another name has no default file.
   const std::string name = asciiUpper(log);
   if (known && name != "APPLICATION" && name != "SYSTEM" && name != "SECURITY") {
-    why = rejected.empty() ? "the registry names no file for log " + utf16ToUtf8(log) : rejected;
+    why = rejected.empty() ? "the registry names no file for log " + utf16ToUtf8(log) +
+                                 " and the channel folder System32/winevt/Logs holds no " +
+                                 utf16ToUtf8(ChannelLogFolder::fileOfChannel(log))
+                           : rejected;
     return {};
   }
   const char16_t *file = u"AppEvent.Evt";

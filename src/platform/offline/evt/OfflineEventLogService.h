@@ -32,7 +32,9 @@ class Environment;
 // of the file. A read that finds a record no longer where it was located (the file changed or
 // got shorter since the open) fails with 1503. The file opened last stays loaded (an .evtx
 // file's records, a classic log's record positions), so opening it again while its size and
-// time stamp are unchanged costs no more than opening the file.
+// time stamp are unchanged costs no more than opening the file. A name the registry does not list
+// opens the channel log of that name when the channel folder (System32/winevt/Logs) has its
+// file, as Microsoft-Windows-Sysmon/Operational opens Microsoft-Windows-Sysmon%4Operational.evtx.
 class OfflineEventLogService : public EventLogService {
 public:
   explicit OfflineEventLogService(std::filesystem::path systemRoot, Registry *registry = nullptr,
@@ -47,17 +49,22 @@ public:
   bool close(EventLogHandle log) override;
   std::uint32_t lastError() const override { return lastError_; }
   std::uint64_t skippedRecords(EventLogHandle log) const override;
+  // The .evtx files of the channel folder by their channel names.
+  std::vector<ChannelLogFile> channelLogs() override;
+  std::u16string logFileOf(const std::u16string &logName) override;
   // Why the last open failed, naming the file and where its name came from; empty after a
   // success.
-  const std::string &lastReason() const { return lastReason_; }
+  std::string lastReason() const override { return lastReason_; }
 
   // Opens a log held in memory, as if it were a saved log file with these bytes.
   EventLogHandle openBytes(std::vector<std::uint8_t> bytes);
 
   const std::filesystem::path &systemRoot() const { return systemRoot_; }
 
-  // The file of a log under the root: the file of logName when the registry knows the log (or,
-  // without a registry, when it is one of the three standard logs), else the Application log's.
+  // The file of a log under the root: the file of logName when the registry knows the log (the
+  // channel folder's file of that name when its key has no "File" value); else the channel
+  // folder's file of that channel; else, for one of the three standard logs, its default file;
+  // else the Application log's.
   // Empty when the root does not hold it; a file reached through a symbolic link counts only
   // when the link resolves inside the root.
   std::filesystem::path logFile(const std::u16string &logName) const;
@@ -69,6 +76,8 @@ private:
 
   EventLogHandle openFile(const std::filesystem::path &file);
   EventLogHandle fail(std::uint32_t code);
+  // Whether the registry has a key for logName under the logs root.
+  bool registryLists(const std::u16string &logName) const;
   // The registered log that logName opens and the file its "File" value names (empty when
   // that names no existing file inside the root, with why in rejected); false without a
   // registry.

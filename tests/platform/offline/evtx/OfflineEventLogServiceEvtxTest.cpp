@@ -1,5 +1,6 @@
 // The offline event log service over .evtx files: served by their signature whatever their name,
-// read both ways and by seek, and a Windows 7 system folder's logs found through its registry.
+// read both ways and by seek, channel logs opened by their channel names, and a Windows 7 system
+// folder's logs found through its registry.
 #include "platform/offline/OfflineSystem.h"
 #include "platform/offline/evt/OfflineEventLogService.h"
 
@@ -93,6 +94,72 @@ TEST(OfflineEventLogServiceEvtxTest, ADamagedEvtxFileIsRefusedAsCorrupt) {
   bytes[0x1000] = 'X'; // the only chunk's signature
   EXPECT_EQ(service.openBytes(bytes), noEventLog);
   EXPECT_EQ(service.lastError(), kErrorEventLogFileCorrupt);
+}
+
+// A modern system folder: logs registered with and without a File value, and channel logs that
+// only the channel folder holds.
+class OfflineEventLogServiceChannelTest : public ::testing::Test {
+protected:
+  OfflineEventLogServiceChannelTest() {
+    const std::string reg =
+        "Windows Registry Editor Version 5.00\r\n"
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application]\r\n"
+        "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\Application.evtx\"\r\n"
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\NoFile]\r\n"
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Gone]\r\n"
+        "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\Missing.evtx\"\r\n";
+    test::writeFile(root.path() / "System32" / "config" / "SYSTEM.reg",
+                    std::vector<std::uint8_t>(reg.begin(), reg.end()));
+    const auto logs = root.path() / "System32" / "winevt" / "Logs";
+    test::writeFile(logs / "Application.evtx", generated(5, 1));
+    test::writeFile(logs / "NoFile.evtx", generated(6, 1));
+    // Gone's key names another file: the registry's word stands, and this one is not Gone's.
+    test::writeFile(logs / "Gone.evtx", generated(7, 1));
+    test::writeFile(logs / "Quill-Test%4Operational.evtx", generated(8, 1));
+  }
+  std::size_t count(const std::u16string &name) {
+    const EventLogHandle log = system.eventLog().open(u"", name);
+    if (log == noEventLog)
+      return 0;
+    const std::size_t records = readAll(system.eventLog(), log, backwards).size();
+    system.eventLog().close(log);
+    return records;
+  }
+  test::TempFolder root{"channel-service"};
+  OfflineSystem system{root.path()};
+};
+
+TEST_F(OfflineEventLogServiceChannelTest, AChannelNameOpensTheChannelFoldersFile) {
+  EXPECT_EQ(count(u"Quill-Test/Operational"), 8u);
+  EXPECT_EQ(count(u"quill-test/OPERATIONAL"), 8u);
+  EXPECT_EQ(count(u"Application"), 5u);
+  // A registered log without a File value is kept under its own name.
+  EXPECT_EQ(count(u"NoFile"), 6u);
+  // A name that is neither registered nor a channel opens the Application log, as ever.
+  EXPECT_EQ(count(u"Nowhere/Operational"), 5u);
+}
+
+TEST_F(OfflineEventLogServiceChannelTest, ARegisteredLogWhoseFileIsMissingSaysWhy) {
+  OfflineEventLogService &service = system.eventLog();
+  EXPECT_EQ(service.open(u"", u"Gone"), noEventLog);
+  EXPECT_EQ(service.lastError(), kErrorFileNotFound);
+  EXPECT_NE(service.lastReason().find("Missing.evtx"), std::string::npos) << service.lastReason();
+  EXPECT_EQ(service.logFileOf(u"Gone"), u"");
+}
+
+TEST_F(OfflineEventLogServiceChannelTest, ListsTheChannelsAndNamesEachLogsFile) {
+  OfflineEventLogService &service = system.eventLog();
+  const std::vector<ChannelLogFile> expected = {
+      {u"Application", u"System32/winevt/Logs/Application.evtx"},
+      {u"Gone", u"System32/winevt/Logs/Gone.evtx"},
+      {u"NoFile", u"System32/winevt/Logs/NoFile.evtx"},
+      {u"Quill-Test/Operational", u"System32/winevt/Logs/Quill-Test%4Operational.evtx"},
+  };
+  EXPECT_EQ(service.channelLogs(), expected);
+  EXPECT_EQ(service.logFileOf(u"Application"), u"System32/winevt/Logs/Application.evtx");
+  EXPECT_EQ(service.logFileOf(u"NoFile"), u"System32/winevt/Logs/NoFile.evtx");
+  EXPECT_EQ(service.logFileOf(u"Quill-Test/Operational"),
+            u"System32/winevt/Logs/Quill-Test%4Operational.evtx");
 }
 
 TEST(OfflineEventLogServiceEvtxTest, AWindows7FolderListsItsLogsThroughItsRegistry) {
