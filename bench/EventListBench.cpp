@@ -1,8 +1,8 @@
 // Throughput of the event list writer and reader on a grid of a million realistic event rows.
 // QM_BENCH_QMK_FILE names the file the writer leaves behind (for comparisons with other readers);
 // QM_BENCH_ROWS changes the number of rows.
-#include "eventfile/EventGrid.h"
-#include "eventfile/EventGridColumns.h"
+#include "grid/EventGrid.h"
+#include "grid/EventGridColumns.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "EvtGenerator.h"
 #include "eventlog/EventLogReader.h"
 #include "platform/offline/OfflineSystem.h"
-#include "platform/offline/time/OfflineTimeZoneService.h"
+#include "platform/posix/OfflineTimeZoneService.h"
 
 #include <benchmark/benchmark.h>
 

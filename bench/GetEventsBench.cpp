@@ -11,7 +11,7 @@
 #include "app/window/frmMain.h"
 #include "eventlog/EventLogReader.h"
 #include "platform/offline/OfflineSystem.h"
-#include "platform/offline/time/OfflineTimeZoneService.h"
+#include "platform/posix/OfflineTimeZoneService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "eventlog/EventLogReader.h"
 #include "platform/EventLogService.h"
 #include "platform/offline/evt/OfflineEventLogService.h"
-#include "platform/offline/time/OfflineTimeZoneService.h"
+#include "platform/posix/OfflineTimeZoneService.h"
 
 #include <benchmark/benchmark.h>
 

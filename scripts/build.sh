@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds the native tree in build/ (Ninja, optimised with debug info).
+# Configures and builds the native tree in build/ through the "native" CMake preset (Ninja,
+# optimised with debug info); arguments go to the configure step (e.g. -DQM_WERROR=ON).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$top/build"
+cd "$top"
+cmake --preset native "$@"
+cmake --build --preset native

@@ -10,5 +10,5 @@ export QUILLMARK_SYSTEM_ROOT="$top/build/sample/root"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$top/build/src/app/quillmark"
 fi
-exec timeout 300 xvfb-run -a "$top/build/src/app/quillmark-screenshot" \
+exec timeout 300 xvfb-run -a "$top/build/tools/screenshot/quillmark-screenshot" \
   "$top/build/artifacts/quillmark-window.png"

@@ -14,7 +14,7 @@ cd "$top"
 # log generators and the offline layer's zone tables (the cross presets find them in build/).
 cmake --preset native -DQM_WERROR=ON >/dev/null
 cmake --build --preset native --target quillmark-evtgen quillmark-evtxgen qm_zone_table
-zone_tool="$top/build/tests/platform/qm_zone_table"
+zone_tool="$top/build/tools/qm_zone_table"
 
 # Qt for Windows for the 64-bit window, unpacked once from ../shared/toolchains when there.
 "$top/scripts/windows-qt-kit.sh"

@@ -8,7 +8,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 b="$top/build-mingw-x86_64"
-tool="$b/src/app/quillmark-screenshot.exe"
+tool="$b/tools/screenshot/quillmark-screenshot.exe"
 
 if [ "${1:-}" != --on-display ]; then
   if [ ! -f /opt/qt6-mingw64/lib/cmake/Qt6/Qt6Config.cmake ]; then
@@ -18,7 +18,7 @@ if [ "${1:-}" != --on-display ]; then
   # Built by the Wine stage already; this only builds what is missing when run on its own.
   [ -d "$b" ] || cmake --preset mingw-x86_64 -DQM_WERROR=ON >/dev/null
   cmake --build --preset mingw-x86_64 --target quillmark quillmark-screenshot quillmark_sample
-  [ -x "$top/build/src/app/quillmark-screenshot" ] ||
+  [ -x "$top/build/tools/screenshot/quillmark-screenshot" ] ||
     cmake --build "$top/build" --target quillmark-screenshot quillmark_sample
   command -v wine >/dev/null || { echo "wine is not installed (scripts/setup.sh installs it)"; exit 1; }
   # Plain X server, no window manager: Wine draws the window's frame itself.
@@ -127,7 +127,7 @@ else
 fi
 
 linux="$work/linux.txt"
-if QUILLMARK_SYSTEM_ROOT="$top/build/sample/root" "$top/build/src/app/quillmark-screenshot" \
+if QUILLMARK_SYSTEM_ROOT="$top/build/sample/root" "$top/build/tools/screenshot/quillmark-screenshot" \
   --round-trip "$work/linux.qmk" "$work/linux.png" >"$linux" 2>"$linux.err" &&
   [ -f "$folder/events.qmk" ]; then
   # Every column but the date, whose text follows each system's regional formats.

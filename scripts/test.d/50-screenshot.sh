@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 out="$top/build/artifacts/quillmark-window.png"
 rm -f "$out"
 QUILLMARK_SYSTEM_ROOT="$top/build/sample/root" \
-  timeout 300 xvfb-run -a "$top/build/src/app/quillmark-screenshot" "$out"
+  timeout 300 xvfb-run -a "$top/build/tools/screenshot/quillmark-screenshot" "$out"
 python3 - "$out" <<'PY'
 import struct, sys
 data = open(sys.argv[1], 'rb').read(24)

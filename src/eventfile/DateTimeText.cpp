@@ -20,9 +20,9 @@ std::optional<CivilDateTime> decodeDateTime(DayCount value) {
   const double whole = std::trunc(value);
   auto days = static_cast<std::int64_t>(whole);
   auto milliseconds = static_cast<std::int64_t>(
-      std::llround(std::fabs(value - whole) * static_cast<double>(msPerDay)));
-  if (milliseconds >= msPerDay) {
-    milliseconds -= msPerDay;
+      std::llround(std::fabs(value - whole) * static_cast<double>(kMsPerDay)));
+  if (milliseconds >= kMsPerDay) {
+    milliseconds -= kMsPerDay;
     ++days;
   }
   if (days < static_cast<std::int64_t>(kFirstDay) ||
@@ -30,7 +30,7 @@ std::optional<CivilDateTime> decodeDateTime(DayCount value) {
     return std::nullopt;
 
   CivilDateTime out;
-  const std::int64_t unixDays = days - static_cast<std::int64_t>(unixEpochDateTime);
+  const std::int64_t unixDays = days - static_cast<std::int64_t>(kUnixEpochDateTime);
   const CivilDate date = civilFromDays(unixDays);
   out.year = static_cast<int>(date.year);
   out.month = static_cast<int>(date.month);

@@ -263,10 +263,10 @@ std::optional<DayCount> DateTimeTextParser::parse(std::u16string_view text) cons
       millisecond > 999)
     return std::nullopt;
 
-  const auto days = static_cast<double>(daysFromCivil(year, month, day)) + unixEpochDateTime;
+  const auto days = static_cast<double>(daysFromCivil(year, month, day)) + kUnixEpochDateTime;
   const double fraction =
       static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + millisecond) /
-      static_cast<double>(msPerDay);
+      static_cast<double>(kMsPerDay);
   // Before 30 December 1899 the time of day counts away from zero, as the day count does.
   const DayCount value = days >= 0 ? days + fraction : days - fraction;
   if (dateTimeToText(value, formats_) != text)

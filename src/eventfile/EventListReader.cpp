@@ -96,7 +96,7 @@ void EventListReader::parse(const char16_t *units, std::size_t count) {
   std::size_t afterMark = 0; // the unit after the last marked one, for the line's length
   const auto countLineUnits = [this](std::size_t added) {
     lineUnits_ += added;
-    if (lineUnits_ > maxLineUnits)
+    if (lineUnits_ > kMaxLineUnits)
       throw LineTooLong();
   };
   std::size_t pos = 0;

@@ -1,7 +1,7 @@
 // Turns the bytes of an event list file into rows of an event grid, in one streaming pass.
 #pragma once
 
-#include "eventfile/EventGrid.h"
+#include "grid/EventGrid.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +18,12 @@ namespace quillmark {
 // the first startRow lines) whose cells are set by position from its fields. An integer field
 // that does not parse raises ConversionError; the rows before it stay in the grid.
 //
-// A line longer than maxLineUnits units raises LineTooLong: no grid can show it, and a device or
+// A line longer than kMaxLineUnits units raises LineTooLong: no grid can show it, and a device or
 // pipe without line ends (/dev/zero) must not grow the field until memory runs out.
 class EventListReader {
 public:
   // 64 MiB of text.
-  static constexpr std::uint64_t maxLineUnits = std::uint64_t{32} << 20;
+  static constexpr std::uint64_t kMaxLineUnits = std::uint64_t{32} << 20;
   class LineTooLong : public std::runtime_error {
   public:
     LineTooLong() : std::runtime_error("a line of the file is longer than 64 MiB") {}

@@ -1,7 +1,7 @@
 // Turns the rows of an event grid into the bytes of an event list file.
 #pragma once
 
-#include "eventfile/EventGrid.h"
+#include "grid/EventGrid.h"
 
 #include <cstddef>
 #include <functional>

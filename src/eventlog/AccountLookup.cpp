@@ -11,7 +11,7 @@ namespace quillmark {
 namespace {
 
 // The account name buffers: 4096 characters each.
-constexpr std::uint32_t AccountBufferChars = 4096;
+constexpr std::uint32_t kAccountBufferChars = 4096;
 
 // The first entry whose name (before its first "=") equals Name without regard to case.
 const std::u16string *FindEntry(const AccountCache &Cache, const std::u16string &Name) {
@@ -32,10 +32,10 @@ void ResolveAccountName(Platform &platform, std::span<const std::uint8_t> Sid,
   if (entry == nullptr) {
     // Looked up on the computer that logged the record. A failure is cached too, so each SID
     // costs at most one lookup per read.
-    std::vector<char16_t> name(AccountBufferChars, 0);
-    std::vector<char16_t> domain(AccountBufferChars, 0);
-    std::uint32_t nameChars = AccountBufferChars;
-    std::uint32_t domainChars = AccountBufferChars;
+    std::vector<char16_t> name(kAccountBufferChars, 0);
+    std::vector<char16_t> domain(kAccountBufferChars, 0);
+    std::uint32_t nameChars = kAccountBufferChars;
+    std::uint32_t domainChars = kAccountBufferChars;
     SidNameUse use{};
     std::uint32_t error = 0;
     if (platform.accounts != nullptr &&

@@ -28,7 +28,7 @@ bool momentInYear(const ZoneMoment &m, std::int64_t year, std::int64_t &ms) {
       day -= 7;
     days = first + day - 1;
   }
-  ms = days * msPerDay + m.hour * 3600000LL + m.minute * 60000LL + m.second * 1000LL +
+  ms = days * kMsPerDay + m.hour * 3600000LL + m.minute * 60000LL + m.second * 1000LL +
        m.milliseconds;
   return true;
 }

@@ -9,7 +9,7 @@ namespace quillmark {
 namespace {
 
 // The name buffer: 256 characters, 512 bytes.
-constexpr std::uint32_t NameBufferChars = 256;
+constexpr std::uint32_t kNameBufferChars = 256;
 
 } // namespace
 
@@ -45,12 +45,12 @@ std::int32_t TEventLog::DiscoverContainers() {
     return result;
   // Subkeys in the registry's order until enumeration ends; one buffer serves the key name and
   // the "File" value.
-  char16_t buffer[NameBufferChars];
+  char16_t buffer[kNameBufferChars];
   for (std::uint32_t index = 0;; ++index) {
-    std::uint32_t chars = NameBufferChars;
+    std::uint32_t chars = kNameBufferChars;
     if (registry.enumKey(logsRoot, index, buffer, chars) != 0)
       break;
-    const std::u16string name(buffer, std::min(chars, NameBufferChars - 1));
+    const std::u16string name(buffer, std::min(chars, kNameBufferChars - 1));
     // A log key that cannot be opened (no access, for example) is left out.
     RegistryKey logKey = kNoRegistryKey;
     if (registry.openKey(logsRoot, name, logKey) != 0)
@@ -59,11 +59,11 @@ std::int32_t TEventLog::DiscoverContainers() {
     // leaves an empty file name.
     TLogContainer container{name, u""};
     buffer[0] = 0;
-    std::uint32_t size = NameBufferChars * 2;
+    std::uint32_t size = kNameBufferChars * 2;
     if (registry.queryValue(logKey, u"File", nullptr, reinterpret_cast<std::uint8_t *>(buffer),
                             &size) == 0) {
       std::size_t length = 0;
-      const std::size_t limit = std::min<std::size_t>(size / 2, NameBufferChars);
+      const std::size_t limit = std::min<std::size_t>(size / 2, kNameBufferChars);
       while (length < limit && buffer[length] != 0)
         ++length;
       container.Filename.assign(buffer, length);

@@ -14,18 +14,18 @@ namespace quillmark {
 namespace {
 
 // The value buffer: 8192 bytes, 4096 characters.
-constexpr std::uint32_t valueBufferBytes = 8192;
+constexpr std::uint32_t kValueBufferBytes = 8192;
 
 // The text of a string value of Key, or nothing when the read fails.
 bool readValueText(Registry &registry, RegistryKey Key, const std::u16string &Name,
                    std::u16string &Text) {
-  char16_t buffer[valueBufferBytes / 2];
+  char16_t buffer[kValueBufferBytes / 2];
   buffer[0] = 0;
-  std::uint32_t size = valueBufferBytes;
+  std::uint32_t size = kValueBufferBytes;
   if (registry.queryValue(Key, Name, nullptr, reinterpret_cast<std::uint8_t *>(buffer), &size) != 0)
     return false;
   std::size_t length = 0;
-  const std::size_t limit = std::min<std::size_t>(size / 2, valueBufferBytes / 2);
+  const std::size_t limit = std::min<std::size_t>(size / 2, kValueBufferBytes / 2);
   while (length < limit && buffer[length] != 0)
     ++length;
   Text.assign(buffer, length);

@@ -14,8 +14,8 @@ namespace {
 
 // The message buffer first offered, in characters; a longer message is fetched again with a
 // buffer that fits, up to the most a formatted message can hold.
-constexpr std::uint32_t MessageBufferChars = 4096;
-constexpr std::uint32_t LargestMessageChars = 1u << 20;
+constexpr std::uint32_t kMessageBufferChars = 4096;
+constexpr std::uint32_t kLargestMessageChars = 1u << 20;
 
 // Frees a loaded module whatever happens.
 class LoadedModule {
@@ -111,7 +111,7 @@ std::u16string FormatModuleMessage(Platform &platform, const std::u16string &Mod
                                   kFormatMessageIgnoreInserts | kFormatMessageArgumentArray;
   std::u16string buffer;
   std::uint32_t count = 0;
-  for (std::uint32_t size = MessageBufferChars; size <= LargestMessageChars; size *= 4) {
+  for (std::uint32_t size = kMessageBufferChars; size <= kLargestMessageChars; size *= 4) {
     buffer.assign(size, u'\0');
     count = modules.formatMessage(flags, module.Handle(), MessageID, kLangUserDefault,
                                   buffer.data(), size, error);

@@ -247,9 +247,9 @@ IsoResult readIso(std::u16string_view text, std::int64_t &moment) {
   if (at != text.size())
     return IsoResult::NotIso;
   const std::int64_t days =
-      daysFromCivil(*year, *month, *day) + static_cast<std::int64_t>(unixEpochDateTime);
+      daysFromCivil(*year, *month, *day) + static_cast<std::int64_t>(kUnixEpochDateTime);
   moment =
-      days * msPerDay + ((hour * 60 + minute) * 60 + second) * std::int64_t{1000} + millisecond;
+      days * kMsPerDay + ((hour * 60 + minute) * 60 + second) * std::int64_t{1000} + millisecond;
   return IsoResult::Moment;
 }
 

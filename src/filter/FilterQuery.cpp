@@ -57,8 +57,8 @@ std::optional<std::int64_t> FilterQuery::timeOf(DayCount value) {
   const double whole = std::trunc(value);
   const auto days = static_cast<std::int64_t>(whole);
   const auto ofDay = static_cast<std::int64_t>(
-      std::llround(std::fabs(value - whole) * static_cast<double>(msPerDay)));
-  return days * msPerDay + ofDay;
+      std::llround(std::fabs(value - whole) * static_cast<double>(kMsPerDay)));
+  return days * kMsPerDay + ofDay;
 }
 
 bool FilterQuery::matches(const EventFields &event) const {

@@ -5,9 +5,9 @@
 
 namespace quillmark {
 
-inline constexpr std::int64_t msPerDay = 86400000;
+inline constexpr std::int64_t kMsPerDay = 86400000;
 // 1970-01-01 00:00 as a date-time.
-inline constexpr double unixEpochDateTime = 25569.0;
+inline constexpr double kUnixEpochDateTime = 25569.0;
 
 constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
@@ -56,16 +56,16 @@ constexpr std::int64_t daysInMonth(std::int64_t y, std::int64_t m) {
 }
 
 constexpr std::int64_t civilYear(std::int64_t ms) {
-  return civilFromDays(floorDiv(ms, msPerDay)).year;
+  return civilFromDays(floorDiv(ms, kMsPerDay)).year;
 }
 
 // Days since 30 December 1899 as a date-time: whole days plus the millisecond of the day as a
 // fraction, added once.
 constexpr double msToDateTime(std::int64_t ms) {
-  const std::int64_t days = floorDiv(ms, msPerDay);
-  const std::int64_t ofDay = ms - days * msPerDay;
-  return (unixEpochDateTime + static_cast<double>(days)) +
-         static_cast<double>(ofDay) / static_cast<double>(msPerDay);
+  const std::int64_t days = floorDiv(ms, kMsPerDay);
+  const std::int64_t ofDay = ms - days * kMsPerDay;
+  return (kUnixEpochDateTime + static_cast<double>(days)) +
+         static_cast<double>(ofDay) / static_cast<double>(kMsPerDay);
 }
 
 } // namespace quillmark

@@ -9,8 +9,8 @@ namespace quillmark {
 
 // A SID is a revision byte, a sub-authority count byte, six identifier-authority bytes (most
 // significant first) and that many little-endian 32-bit sub-authorities.
-inline constexpr std::uint8_t sidRevision = 1;
-inline constexpr std::uint8_t sidMaxSubAuthorities = 15;
+inline constexpr std::uint8_t kSidRevision = 1;
+inline constexpr std::uint8_t kSidMaxSubAuthorities = 15;
 
 // True when the bytes start with a whole SID of revision 1 with at most 15 sub-authorities.
 bool isValidSid(std::span<const std::uint8_t> sid);

@@ -14,7 +14,7 @@
 #ifdef _WIN32
 #include "platform/win32/Win32TimeZoneService.h"
 #else
-#include "platform/offline/time/OfflineTimeZoneService.h"
+#include "platform/posix/OfflineTimeZoneService.h"
 #endif
 
 #include <QTemporaryDir>
@@ -125,8 +125,8 @@ public:
   }
 
   bool executeFileDialog(QWidget *, FileDialog &dialog) override {
-    fileDialogs.push_back({dialog.kind(), dialog.InitialDir, dialog.FileName, dialog.DefaultExt,
-                           dialog.Filter, dialog.OverwritePrompt});
+    fileDialogs.push_back({dialog.kind(), dialog.InitialDir, dialog.FileName, dialog.defaultExt,
+                           dialog.filter, dialog.overwritePrompt});
     if (answers_.empty())
       return false;
     auto answer = std::move(answers_.front());

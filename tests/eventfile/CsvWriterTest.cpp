@@ -14,7 +14,7 @@ namespace {
 
 DayCount dayCount(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                   int millisecond = 0) {
-  return msToDateTime(daysFromCivil(year, month, day) * msPerDay +
+  return msToDateTime(daysFromCivil(year, month, day) * kMsPerDay +
                       ((hour * 60 + minute) * 60 + second) * std::int64_t{1000} + millisecond);
 }
 

@@ -4,7 +4,7 @@
 
 #include "EventFileTestSupport.h"
 #include "eventfile/DateTimeText.h"
-#include "platform/offline/time/LocaleRegionalFormats.h"
+#include "platform/posix/LocaleRegionalFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "eventfile/EventListReader.h"
 #include "eventfile/ConversionError.h"
-#include "eventfile/EventGridColumns.h"
+#include "grid/EventGridColumns.h"
 
 #include "EventFileTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "eventfile/EventListWriter.h"
-#include "eventfile/EventGridColumns.h"
-#include "eventfile/EventRowFiller.h"
+#include "grid/EventGridColumns.h"
+#include "grid/EventRowFiller.h"
 
 #include "EventFileTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "platform/CivilTime.h"
 #include "platform/TimeZoneRules.h"
 #ifndef _WIN32
-#include "platform/offline/time/OfflineTimeZoneService.h"
+#include "platform/posix/OfflineTimeZoneService.h"
 #endif
 
 #include <gtest/gtest.h>

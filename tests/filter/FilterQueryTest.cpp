@@ -17,11 +17,11 @@ TEST(FilterQueryTest, TimesFollowEachOtherAcrossTheStartOfTheDayCounts) {
   const auto early = FilterQuery::timeOf(-1.25);
   const auto late = FilterQuery::timeOf(-1.75);
   ASSERT_TRUE(early && late);
-  EXPECT_EQ(*early, -msPerDay + msPerDay / 4);
-  EXPECT_EQ(*late, -msPerDay + 3 * msPerDay / 4);
+  EXPECT_EQ(*early, -kMsPerDay + kMsPerDay / 4);
+  EXPECT_EQ(*late, -kMsPerDay + 3 * kMsPerDay / 4);
   EXPECT_LT(*early, *late);
   EXPECT_LT(*late, *FilterQuery::timeOf(0.0));
-  EXPECT_EQ(*FilterQuery::timeOf(1.5), msPerDay + msPerDay / 2);
+  EXPECT_EQ(*FilterQuery::timeOf(1.5), kMsPerDay + kMsPerDay / 2);
   EXPECT_FALSE(FilterQuery::timeOf(std::numeric_limits<double>::quiet_NaN()));
   EXPECT_FALSE(FilterQuery::timeOf(std::numeric_limits<double>::infinity()));
   EXPECT_FALSE(FilterQuery::timeOf(1e12));

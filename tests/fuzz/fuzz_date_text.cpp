@@ -1,6 +1,6 @@
 // Fuzzes reading date column texts back: arbitrary UTF-16 texts under several regional formats.
 #include "eventfile/DateTimeTextParser.h"
-#include "platform/offline/time/LocaleRegionalFormats.h"
+#include "platform/posix/LocaleRegionalFormats.h"
 
 #include <cstddef>
 #include <cstdint>

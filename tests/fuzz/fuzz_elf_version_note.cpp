@@ -1,5 +1,5 @@
 // Fuzzes the version note reader with arbitrary files: it must never read outside them.
-#include "platform/offline/host/ElfVersionNote.h"
+#include "platform/posix/ElfVersionNote.h"
 
 #include <cstddef>
 #include <cstdint>

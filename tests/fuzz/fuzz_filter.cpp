@@ -1,7 +1,7 @@
 // Fuzzes reading the filter box's text: arbitrary UTF-16 texts read into a query and tried on a
 // few events; a query that failed must still let every event through.
 #include "filter/FilterParser.h"
-#include "platform/offline/time/LocaleRegionalFormats.h"
+#include "platform/posix/LocaleRegionalFormats.h"
 
 #include <cstddef>
 #include <cstdint>

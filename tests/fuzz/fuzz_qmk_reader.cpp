@@ -2,9 +2,9 @@
 // Loading must give the same grid whatever the pieces, and a loaded grid must survive a save and a
 // second load unchanged.
 #include "eventfile/ConversionError.h"
-#include "eventfile/EventGridColumns.h"
 #include "eventfile/EventListReader.h"
 #include "eventfile/EventListWriter.h"
+#include "grid/EventGridColumns.h"
 
 #include <cstdint>
 #include <cstdlib>

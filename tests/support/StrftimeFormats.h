@@ -4,7 +4,7 @@
 #include "platform/RegionalFormats.h"
 
 #ifndef _WIN32
-#include "platform/offline/time/LocaleRegionalFormats.h"
+#include "platform/posix/LocaleRegionalFormats.h"
 #endif
 
 #include <string>

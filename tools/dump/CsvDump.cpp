@@ -20,7 +20,7 @@ constexpr double kSecondsPerDay = 86400.0;
 
 // The record's UTC time as the seconds it was stored as; none outside their range.
 std::optional<std::uint32_t> storedSeconds(DayCount utc) {
-  const double seconds = std::round((utc - unixEpochDateTime) * kSecondsPerDay);
+  const double seconds = std::round((utc - kUnixEpochDateTime) * kSecondsPerDay);
   if (!(seconds >= 0.0 && seconds <= 4294967295.0))
     return std::nullopt;
   return static_cast<std::uint32_t>(seconds);

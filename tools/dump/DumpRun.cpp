@@ -25,8 +25,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace quillmark {
@@ -201,8 +201,8 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
     return writeCsvFile(readWhole, query, options.utc, csvZone ? &*csvZone : nullptr,
                         options.csvOut, err);
   if (!options.qmkOut.empty())
-    return writeEventList([&](const RecordSink &add) { readWhole(filtered(add)); },
-                          options.qmkOut, err);
+    return writeEventList([&](const RecordSink &add) { readWhole(filtered(add)); }, options.qmkOut,
+                          err);
 
   int writeErrno = 0;
   OutputBuffer text(fileSink(out, writeErrno));

@@ -14,7 +14,7 @@ namespace {
 
 // Units converted per piece of a long string: the output of one piece (at most 6 bytes a unit)
 // fits the buffer without growing it.
-constexpr std::size_t pieceUnits = 16384;
+constexpr std::size_t kPieceUnits = 16384;
 
 bool isHighSurrogate(char16_t c) {
   return c >= 0xD800 && c <= 0xDBFF;
@@ -130,7 +130,7 @@ char *encode(char *d, const char16_t *s, std::size_t n) {
 
 void appendJsonString(OutputBuffer &out, std::u16string_view text) {
   const std::size_t n = text.size();
-  if (n <= pieceUnits) {
+  if (n <= kPieceUnits) {
     char *d = out.room(6 * n + 10);
     *d++ = '"';
     d = encode(d, text.data(), n);
@@ -140,7 +140,7 @@ void appendJsonString(OutputBuffer &out, std::u16string_view text) {
   }
   out.append("\"");
   for (std::size_t i = 0; i < n;) {
-    std::size_t end = std::min(n, i + pieceUnits);
+    std::size_t end = std::min(n, i + kPieceUnits);
     // A surrogate pair is never cut between two pieces.
     if (end < n && isHighSurrogate(text[end - 1]))
       --end;

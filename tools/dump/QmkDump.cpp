@@ -3,9 +3,9 @@
 
 #include "JsonWriter.h"
 #include "OutputBuffer.h"
-#include "eventfile/EventGrid.h"
-#include "eventfile/EventGridColumns.h"
-#include "eventfile/EventRowFiller.h"
+#include "grid/EventGrid.h"
+#include "grid/EventGridColumns.h"
+#include "grid/EventRowFiller.h"
 #include "platform/Utf.h"
 
 #include <exception>

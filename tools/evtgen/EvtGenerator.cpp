@@ -10,9 +10,9 @@ namespace quillmark {
 
 namespace {
 
-constexpr std::uint32_t headerSize = 0x30;
-constexpr std::uint32_t eofSize = 0x28;
-constexpr std::uint32_t signature = 0x654C664C;
+constexpr std::uint32_t kHeaderSize = 0x30;
+constexpr std::uint32_t kEofSize = 0x28;
+constexpr std::uint32_t kSignature = 0x654C664C;
 
 void put32(std::vector<std::uint8_t> &b, std::size_t at, std::uint32_t v) {
   for (std::size_t i = 0; i < 4; ++i)
@@ -34,9 +34,9 @@ void appendText(std::vector<std::uint8_t> &b, const std::u16string &text) {
 // The file as a circular record area after the header.
 class Ring {
 public:
-  explicit Ring(std::uint32_t size) : bytes(size, 0), area(size - headerSize) {}
+  explicit Ring(std::uint32_t size) : bytes(size, 0), area(size - kHeaderSize) {}
   std::uint32_t wrap(std::uint64_t offset) const {
-    return static_cast<std::uint32_t>(headerSize + (offset - headerSize) % area);
+    return static_cast<std::uint32_t>(kHeaderSize + (offset - kHeaderSize) % area);
   }
   void write(std::uint32_t at, const std::vector<std::uint8_t> &data) {
     for (std::size_t i = 0; i < data.size(); ++i)
@@ -75,7 +75,7 @@ std::vector<std::uint8_t> encodeEventRecord(const GeneratedEvent &e, std::uint32
   b.resize(b.size() + 4);
   const std::uint32_t length = static_cast<std::uint32_t>(b.size());
   put32(b, 0, length);
-  put32(b, 4, signature);
+  put32(b, 4, kSignature);
   put32(b, 8, number);
   put32(b, 12, e.timeGenerated);
   put32(b, 16, e.timeWritten != 0 ? e.timeWritten : e.timeGenerated);
@@ -103,8 +103,9 @@ GeneratedLog writeEvtLog(const std::vector<GeneratedEvent> &events, const LogLay
         encodeEventRecord(events[i], layout.firstRecordNumber + static_cast<std::uint32_t>(i)));
     total += records.back().size();
   }
-  const std::uint64_t size = layout.fileSize != 0 ? layout.fileSize : headerSize + total + eofSize;
-  if (size > 0xFFFFFFF0u || size < headerSize + eofSize)
+  const std::uint64_t size =
+      layout.fileSize != 0 ? layout.fileSize : kHeaderSize + total + kEofSize;
+  if (size > 0xFFFFFFF0u || size < kHeaderSize + kEofSize)
     throw std::invalid_argument("log file size out of range");
   Ring ring(static_cast<std::uint32_t>(size));
 
@@ -113,19 +114,19 @@ GeneratedLog writeEvtLog(const std::vector<GeneratedEvent> &events, const LogLay
   };
   std::deque<Live> live;
   GeneratedLog result;
-  std::uint32_t begin = headerSize, end = headerSize;
+  std::uint32_t begin = kHeaderSize, end = kHeaderSize;
   std::uint64_t used = 0;
   std::uint32_t number = layout.firstRecordNumber;
   for (const auto &record : records) {
     const std::uint32_t length = static_cast<std::uint32_t>(record.size());
-    if (length + eofSize > ring.area)
+    if (length + kEofSize > ring.area)
       throw std::invalid_argument("record larger than the log file");
     // Make room for the record and the end-of-file record after it, oldest first.
-    if (used + length + eofSize > ring.area) {
+    if (used + length + kEofSize > ring.area) {
       const std::uint64_t wanted =
-          std::max<std::uint64_t>(used + length + eofSize - ring.area, layout.evictionChunk);
+          std::max<std::uint64_t>(used + length + kEofSize - ring.area, layout.evictionChunk);
       std::uint64_t freed = 0;
-      while (!live.empty() && (freed < wanted || used + length + eofSize > ring.area)) {
+      while (!live.empty() && (freed < wanted || used + length + kEofSize > ring.area)) {
         begin = ring.wrap(begin + live.front().length);
         used -= live.front().length;
         freed += live.front().length;
@@ -144,8 +145,8 @@ GeneratedLog writeEvtLog(const std::vector<GeneratedEvent> &events, const LogLay
   if (live.empty())
     begin = end;
 
-  std::vector<std::uint8_t> eof(eofSize);
-  put32(eof, 0, eofSize);
+  std::vector<std::uint8_t> eof(kEofSize);
+  put32(eof, 0, kEofSize);
   put32(eof, 4, 0x11111111);
   put32(eof, 8, 0x22222222);
   put32(eof, 12, 0x33333333);
@@ -154,22 +155,22 @@ GeneratedLog writeEvtLog(const std::vector<GeneratedEvent> &events, const LogLay
   put32(eof, 24, end);
   put32(eof, 28, number);
   put32(eof, 32, live.empty() ? 0 : live.front().number);
-  put32(eof, 36, eofSize);
+  put32(eof, 36, kEofSize);
   ring.write(end, eof);
 
   std::vector<std::uint8_t> &b = ring.bytes;
-  put32(b, 0, headerSize);
-  put32(b, 4, signature);
+  put32(b, 0, kHeaderSize);
+  put32(b, 4, kSignature);
   put32(b, 8, 1);
   put32(b, 12, 1);
-  put32(b, 16, layout.dirty ? headerSize : begin);
-  put32(b, 20, layout.dirty ? headerSize : end);
+  put32(b, 16, layout.dirty ? kHeaderSize : begin);
+  put32(b, 20, layout.dirty ? kHeaderSize : end);
   put32(b, 24, layout.dirty ? 1 : number);
   put32(b, 28, layout.dirty || live.empty() ? 0 : live.front().number);
   put32(b, 32, static_cast<std::uint32_t>(size));
   put32(b, 36, (layout.dirty ? 0x1u : 0u) | (result.wrapped ? 0x2u : 0u));
   put32(b, 40, layout.retention);
-  put32(b, 44, headerSize);
+  put32(b, 44, kHeaderSize);
 
   result.firstLiveNumber = live.empty() ? 0 : live.front().number;
   result.liveCount = static_cast<std::uint32_t>(live.size());
@@ -178,13 +179,13 @@ GeneratedLog writeEvtLog(const std::vector<GeneratedEvent> &events, const LogLay
       result.splitRecord = true;
   // Count whole records left in the slack, walking it as a reader would.
   const std::uint64_t slack =
-      (static_cast<std::uint64_t>(begin) + ring.area - ring.wrap(end + eofSize)) % ring.area;
+      (static_cast<std::uint64_t>(begin) + ring.area - ring.wrap(end + kEofSize)) % ring.area;
   std::uint64_t pos = 0;
   while (!live.empty() && pos + 0x3C <= slack) {
-    const std::uint32_t at = ring.wrap(end + eofSize + pos);
+    const std::uint32_t at = ring.wrap(end + kEofSize + pos);
     const std::uint32_t length = ring.u32(at);
     if (length >= 0x3C && length % 4 == 0 && length <= slack - pos &&
-        ring.u32(at + 4) == signature && ring.u32(at + length - 4) == length) {
+        ring.u32(at + 4) == kSignature && ring.u32(at + length - 4) == length) {
       ++result.staleRecords;
       pos += length;
     } else {

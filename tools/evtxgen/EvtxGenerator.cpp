@@ -13,9 +13,9 @@ namespace quillmark {
 
 namespace {
 
-constexpr std::size_t fileHeaderSize = 0x1000;
-constexpr std::size_t chunkSize = 0x10000;
-constexpr std::size_t chunkHeaderSize = 0x200;
+constexpr std::size_t kFileHeaderSize = 0x1000;
+constexpr std::size_t kChunkSize = 0x10000;
+constexpr std::size_t kChunkHeaderSize = 0x200;
 
 class Bytes {
 public:
@@ -317,7 +317,7 @@ public:
     if (spoil)
       x.b[4] = 0xFF; // no token has this value
     const std::size_t size = 24 + x.size() + 4;
-    if (free_ + size > chunkSize)
+    if (free_ + size > kChunkSize)
       return false;
     std::uint8_t *r = c_ + free_;
     put32(r, 0x00002A2A);
@@ -349,9 +349,9 @@ public:
     put32(c_ + 0x30, static_cast<std::uint32_t>(free_));
     if (checksums) {
       put32(c_ + 0x34,
-            crc32(std::span<const std::uint8_t>(c_ + chunkHeaderSize, free_ - chunkHeaderSize)));
+            crc32(std::span<const std::uint8_t>(c_ + kChunkHeaderSize, free_ - kChunkHeaderSize)));
       const std::uint32_t header =
-          crc32(std::span<const std::uint8_t>(c_ + 0x80, chunkHeaderSize - 0x80),
+          crc32(std::span<const std::uint8_t>(c_ + 0x80, kChunkHeaderSize - 0x80),
                 crc32(std::span<const std::uint8_t>(c_, 0x78)));
       put32(c_ + 0x7C, header);
     }
@@ -359,10 +359,10 @@ public:
 
 private:
   std::uint8_t *c_;
-  std::size_t free_ = chunkHeaderSize;
+  std::size_t free_ = kChunkHeaderSize;
   std::size_t count_ = 0;
   std::uint64_t firstId_ = 0, lastId_ = 0;
-  std::uint32_t lastRecord_ = chunkHeaderSize;
+  std::uint32_t lastRecord_ = kChunkHeaderSize;
   std::map<Shape, std::uint32_t> templates_;
 };
 
@@ -370,15 +370,15 @@ private:
 
 std::vector<std::uint8_t> writeEvtxLog(const std::vector<EvtxGeneratedEvent> &events,
                                        const EvtxLayout &layout) {
-  std::vector<std::uint8_t> file(fileHeaderSize, 0);
+  std::vector<std::uint8_t> file(kFileHeaderSize, 0);
   std::uint64_t id = layout.firstRecordId;
   std::uint64_t number = 1;
   std::size_t chunks = 0;
   std::uint64_t chunkFirstNumber = 1;
   auto startChunk = [&] {
-    file.resize(file.size() + chunkSize, 0);
+    file.resize(file.size() + kChunkSize, 0);
     ++chunks;
-    return ChunkWriter(file.data() + file.size() - chunkSize);
+    return ChunkWriter(file.data() + file.size() - kChunkSize);
   };
   auto endChunk = [&](ChunkWriter &w) {
     w.finish(chunkFirstNumber, !layout.noChecksums);
@@ -408,8 +408,8 @@ std::vector<std::uint8_t> writeEvtxLog(const std::vector<EvtxGeneratedEvent> &ev
     endChunk(*writer);
   for (std::uint32_t c : layout.badChunks)
     if (c < chunks)
-      file[fileHeaderSize + c * chunkSize] = 'X';
-  file.resize(file.size() + layout.spareChunks * chunkSize, 0);
+      file[kFileHeaderSize + c * kChunkSize] = 'X';
+  file.resize(file.size() + layout.spareChunks * kChunkSize, 0);
 
   std::uint8_t *h = file.data();
   std::memcpy(h, "ElfFile", 8);

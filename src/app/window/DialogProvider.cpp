@@ -44,16 +44,16 @@ void QtDialogProvider::configure(QFileDialog &target, const FileDialog &dialog) 
   target.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   // Both dialogs take a typed name of a file that does not exist yet.
   target.setFileMode(QFileDialog::AnyFile);
-  target.setOption(QFileDialog::DontConfirmOverwrite, !dialog.OverwritePrompt);
+  target.setOption(QFileDialog::DontConfirmOverwrite, !dialog.overwritePrompt);
   target.setOption(QFileDialog::ReadOnly, false);
-  QString suffix = dialog.DefaultExt;
+  QString suffix = dialog.defaultExt;
   if (suffix.startsWith(QLatin1Char('.')))
     suffix.remove(0, 1);
   target.setDefaultSuffix(suffix);
-  const QStringList filters = toolkitNameFilters(dialog.Filter);
+  const QStringList filters = toolkitNameFilters(dialog.filter);
   target.setNameFilters(filters);
   if (!filters.isEmpty()) {
-    const int index = std::clamp(dialog.FilterIndex, 1, static_cast<int>(filters.size()));
+    const int index = std::clamp(dialog.filterIndex, 1, static_cast<int>(filters.size()));
     target.selectNameFilter(filters[index - 1]);
   }
   if (!dialog.InitialDir.isEmpty())

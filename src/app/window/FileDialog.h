@@ -23,13 +23,13 @@ public:
   QString InitialDir;
   QString FileName;
   // Added to a typed name without extension; with or without its leading full stop.
-  QString DefaultExt;
+  QString defaultExt;
   // Pairs of description and pattern list, all separated by "|".
-  QString Filter;
+  QString filter;
   // The filter shown first, counted from 1; 0 also means the first.
-  int FilterIndex = 1;
+  int filterIndex = 1;
   // Ask before a file that already exists is chosen to be replaced.
-  bool OverwritePrompt = false;
+  bool overwritePrompt = false;
 
 private:
   Kind kind_;

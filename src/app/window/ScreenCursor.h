@@ -4,7 +4,12 @@
 
 namespace quillmark {
 
-enum CursorShape : int { defaultCursor = 0, busyCursor = -11 };
+// The screen cursor's numbers: 0 the default arrow, -11 the hourglass (busy). They are the
+// values a saved or compared cursor carries, so they keep these numbers.
+inline constexpr int kDefaultCursorNumber = 0;
+inline constexpr int kBusyCursorNumber = -11;
+
+enum CursorShape : int { defaultCursor = kDefaultCursorNumber, busyCursor = kBusyCursorNumber };
 
 class Screen {
 public:

@@ -9,9 +9,9 @@
 #include "app/window/ErrorReporter.h"
 #include "app/window/ScreenCursor.h"
 #include "app/window/SystemComputerName.h"
-#include "eventfile/EventGridColumns.h"
-#include "eventfile/EventRowFiller.h"
 #include "eventlog/ReadFailureText.h"
+#include "grid/EventGridColumns.h"
+#include "grid/EventRowFiller.h"
 #include "platform/ScopeExit.h"
 
 #include <QAction>
@@ -162,13 +162,13 @@ TfrmMain::TfrmMain(Platform &platform, QWidget *parent)
   // shows the SID text.
   EventLog->SetExpandMessages(false);
   EventLog->SetLookupSID(false);
-  dlgOpen.DefaultExt = QStringLiteral(".qmk");
-  dlgOpen.Filter = kEventListFilter;
-  dlgSave.DefaultExt = QStringLiteral(".qmk");
-  dlgSave.Filter = kEventListFilter;
-  dlgSave.FilterIndex = 0;
+  dlgOpen.defaultExt = QStringLiteral(".qmk");
+  dlgOpen.filter = kEventListFilter;
+  dlgSave.defaultExt = QStringLiteral(".qmk");
+  dlgSave.filter = kEventListFilter;
+  dlgSave.filterIndex = 0;
   // Replacing an existing event list is asked about first.
-  dlgSave.OverwritePrompt = true;
+  dlgSave.overwritePrompt = true;
 
   buildControls();
   buildKeyboard();

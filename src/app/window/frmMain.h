@@ -2,15 +2,15 @@
 // and the commands behind its buttons.
 #pragma once
 
+#include "app/Pictures.h"
+#include "app/grid/EventGridView.h"
 #include "app/retrieval/BackgroundWorker.h"
 #include "app/widgets/ButtonedEdit.h"
 #include "app/widgets/CaptionedProgressBar.h"
 #include "app/widgets/CollapsibleSplitter.h"
-#include "app/widgets/EventGridView.h"
 #include "app/widgets/Memo.h"
 #include "app/widgets/Panel.h"
 #include "app/window/FileDialog.h"
-#include "app/window/Pictures.h"
 #include "eventlog/EventLogComponent.h"
 #include "platform/Platform.h"
 

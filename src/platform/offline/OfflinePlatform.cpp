@@ -2,7 +2,7 @@
 #include "platform/Platform.h"
 #include "platform/offline/OfflineSystem.h"
 #include "platform/offline/SystemRoot.h"
-#include "platform/offline/time/OfflineTimeZoneService.h"
+#include "platform/posix/OfflineTimeZoneService.h"
 
 namespace quillmark {
 

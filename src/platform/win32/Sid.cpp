@@ -10,11 +10,11 @@ namespace quillmark {
 
 namespace {
 
-constexpr std::size_t fixedPart = 8;
+constexpr std::size_t kFixedPart = 8;
 
 // The SID's bytes copied into aligned storage; false when the bytes do not hold all of it.
 struct SidCopy {
-  alignas(DWORD) std::array<std::uint8_t, fixedPart + 4 * 255> bytes{};
+  alignas(DWORD) std::array<std::uint8_t, kFixedPart + 4 * 255> bytes{};
 
   bool load(std::span<const std::uint8_t> sid) {
     const std::size_t length = sidLength(sid);
@@ -34,17 +34,17 @@ bool isValidSid(std::span<const std::uint8_t> sid) {
 }
 
 std::size_t sidLength(std::span<const std::uint8_t> sid) {
-  if (sid.size() < fixedPart)
+  if (sid.size() < kFixedPart)
     return 0;
-  return fixedPart + 4 * static_cast<std::size_t>(sid[1]);
+  return kFixedPart + 4 * static_cast<std::size_t>(sid[1]);
 }
 
 std::uint64_t sidIdentifierAuthority(std::span<const std::uint8_t> sid) {
   SidCopy copy;
-  if (sid.size() < fixedPart)
+  if (sid.size() < kFixedPart)
     return 0;
   // The authority lies in the fixed part; the sub-authorities need not be there for it.
-  std::memcpy(copy.bytes.data(), sid.data(), fixedPart);
+  std::memcpy(copy.bytes.data(), sid.data(), kFixedPart);
   const SID_IDENTIFIER_AUTHORITY *authority = GetSidIdentifierAuthority(copy.get());
   std::uint64_t value = 0;
   for (BYTE b : authority->Value)
@@ -54,17 +54,17 @@ std::uint64_t sidIdentifierAuthority(std::span<const std::uint8_t> sid) {
 
 std::uint8_t sidSubAuthorityCount(std::span<const std::uint8_t> sid) {
   SidCopy copy;
-  if (sid.size() < fixedPart)
+  if (sid.size() < kFixedPart)
     return 0;
-  std::memcpy(copy.bytes.data(), sid.data(), fixedPart);
+  std::memcpy(copy.bytes.data(), sid.data(), kFixedPart);
   return *GetSidSubAuthorityCount(copy.get());
 }
 
 std::uint32_t sidSubAuthority(std::span<const std::uint8_t> sid, std::uint32_t n) {
   SidCopy copy;
-  if (sid.size() < fixedPart || n >= sid[1] || fixedPart + 4 * (std::size_t{n} + 1) > sid.size())
+  if (sid.size() < kFixedPart || n >= sid[1] || kFixedPart + 4 * (std::size_t{n} + 1) > sid.size())
     return 0;
-  std::memcpy(copy.bytes.data(), sid.data(), fixedPart + 4 * (std::size_t{n} + 1));
+  std::memcpy(copy.bytes.data(), sid.data(), kFixedPart + 4 * (std::size_t{n} + 1));
   return *GetSidSubAuthority(copy.get(), n);
 }
 

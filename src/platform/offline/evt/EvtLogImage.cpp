@@ -3,6 +3,7 @@
 
 #include "platform/ErrorCodes.h"
 #include "platform/LittleEndian.h"
+#include "platform/offline/evt/EvtLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +11,9 @@
 namespace quillmark {
 
 bool EvtLogImage::validHeader(std::span<const std::uint8_t> header) {
-  return header.size() >= headerSize && le::u32(header, 0) == headerSize &&
-         le::u32(header, 4) == signature && le::u32(header, 0x2C) == headerSize;
+  return header.size() >= headerSize && le::u32(header, evtheader::headerSize) == headerSize &&
+         le::u32(header, evtheader::signature) == signature &&
+         le::u32(header, evtheader::endHeaderSize) == headerSize;
 }
 
 // Maps an offset at or after the header into the circular record area.
@@ -47,11 +49,12 @@ std::uint32_t EvtLogImage::u32(std::uint64_t offset, bool distant) {
 }
 
 bool EvtLogImage::isEofRecord(std::uint64_t offset) {
-  if (u32(offset) != eofRecordSize || u32(offset + 4) != 0x11111111 ||
-      u32(offset + 8) != 0x22222222 || u32(offset + 12) != 0x33333333 ||
-      u32(offset + 16) != 0x44444444 || u32(offset + 36) != eofRecordSize)
+  if (u32(offset + evteof::recordSize) != eofRecordSize ||
+      u32(offset + evteof::marker1) != 0x11111111 || u32(offset + evteof::marker2) != 0x22222222 ||
+      u32(offset + evteof::marker3) != 0x33333333 || u32(offset + evteof::marker4) != 0x44444444 ||
+      u32(offset + evteof::recordSizeEnd) != eofRecordSize)
     return false;
-  const std::uint32_t begin = u32(offset + 20);
+  const std::uint32_t begin = u32(offset + evteof::beginRecord);
   return begin >= headerSize && begin < size_;
 }
 
@@ -182,17 +185,17 @@ std::uint32_t EvtLogImage::locate() {
       !validHeader(header))
     return kErrorEventLogFileCorrupt;
   areaSize_ = size_ - headerSize;
-  flags_ = le::u32(header + 0x24);
-  const std::uint32_t startOffset = le::u32(header + 0x10);
-  const std::uint32_t endOffset = le::u32(header + 0x14);
+  flags_ = le::u32(header + evtheader::flags);
+  const std::uint32_t startOffset = le::u32(header + evtheader::startOffset);
+  const std::uint32_t endOffset = le::u32(header + evtheader::endOffset);
 
   std::uint64_t eof = 0;
   if (!findEofRecord(endOffset, eof))
     return failed_ ? kErrorEventLogFileCorrupt : scan(startOffset);
-  begin_ = u32(eof + 20);
+  begin_ = u32(eof + evteof::beginRecord);
   end_ = static_cast<std::uint32_t>(eof);
-  currentNumber_ = u32(eof + 28);
-  oldestNumber_ = u32(eof + 32);
+  currentNumber_ = u32(eof + evteof::currentRecordNumber);
+  oldestNumber_ = u32(eof + evteof::oldestRecordNumber);
   walk(begin_, (eof + areaSize_ - begin_) % areaSize_);
   return 0;
 }

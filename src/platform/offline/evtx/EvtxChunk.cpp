@@ -3,6 +3,7 @@
 
 #include "platform/LittleEndian.h"
 #include "platform/offline/evtx/Crc32.h"
+#include "platform/offline/evtx/EvtxLayout.h"
 
 #include <cstring>
 
@@ -22,16 +23,19 @@ EvtxChunk::Check EvtxChunk::open(std::span<const std::uint8_t> bytes) {
   templates_.clear();
   templateBytes_ = 0;
   free_ = 0;
-  if (bytes.size() < headerSize || std::memcmp(bytes.data(), chunkSignature, 8) != 0)
+  if (bytes.size() < headerSize ||
+      std::memcmp(bytes.data(), chunkSignature, evtxchunk::signatureSize) != 0)
     return Check::BadSignature;
   const std::uint8_t *p = bytes.data();
-  const std::uint32_t freeSpace = le::u32(p + 0x30);
-  if (le::u32(p + 0x28) != 0x80 || freeSpace < headerSize || freeSpace > bytes.size())
+  const std::uint32_t freeSpace = le::u32(p + evtxchunk::freeSpaceOffset);
+  if (le::u32(p + evtxchunk::headerSize) != evtxchunk::fieldsSize || freeSpace < headerSize ||
+      freeSpace > bytes.size())
     return Check::BadOffsets;
   // The header checksum covers the first 120 bytes and the string and template tables.
-  if (const std::uint32_t sum = le::u32(p + 0x7C); sum != 0) {
+  if (const std::uint32_t sum = le::u32(p + evtxchunk::headerChecksum); sum != 0) {
     const std::uint32_t crc =
-        crc32(bytes.subspan(0x80, headerSize - 0x80), crc32(bytes.first(0x78)));
+        crc32(bytes.subspan(evtxchunk::fieldsSize, headerSize - evtxchunk::fieldsSize),
+              crc32(bytes.first(evtxchunk::checkedFieldsSize)));
     if (crc != sum)
       return Check::BadHeaderChecksum;
   }
@@ -43,12 +47,12 @@ bool EvtxChunk::recordAt(std::uint32_t offset, RecordHeader &header) const {
   if (!le::fits(free_, offset, minRecordSize))
     return false;
   const std::uint8_t *p = bytes_.data() + offset;
-  header.size = le::u32(p + 4);
-  if (le::u32(p) != recordSignature || header.size < minRecordSize ||
+  header.size = le::u32(p + evtxrecord::size);
+  if (le::u32(p + evtxrecord::signature) != recordSignature || header.size < minRecordSize ||
       !le::fits(free_, offset, header.size) || le::u32(p + header.size - 4) != header.size)
     return false;
-  header.identifier = le::u64(p + 8);
-  header.written = le::u64(p + 16);
+  header.identifier = le::u64(p + evtxrecord::identifier);
+  header.written = le::u64(p + evtxrecord::written);
   return true;
 }
 
@@ -57,7 +61,7 @@ const EvtxChunk::Template &EvtxChunk::templateAt(std::uint32_t offset) {
   if (found != templates_.end())
     return found->second;
   Template &t = templates_[offset];
-  const auto dataSize = le::u32(bytes_, std::uint64_t{offset} + 20);
+  const auto dataSize = le::u32(bytes_, std::uint64_t{offset} + evtxtemplate::dataSize);
   if (dataSize && le::fits(bytes_.size(), std::uint64_t{offset} + templateHeaderSize, *dataSize) &&
       templateBytes_ + *dataSize <= maxTemplateBytes) {
     templateBytes_ += *dataSize;
@@ -144,7 +148,7 @@ bool EvtxChunk::fragment(std::uint32_t pos, std::uint32_t end, EvtxEventMapper &
   const std::uint32_t definition = le::u32(bytes_.data() + pos + 6);
   pos += 10;
   if (definition == pos) {
-    const auto dataSize = le::u32(bytes_, std::uint64_t{pos} + 20);
+    const auto dataSize = le::u32(bytes_, std::uint64_t{pos} + evtxtemplate::dataSize);
     if (!dataSize || !le::fits(end, pos, std::uint64_t{templateHeaderSize} + *dataSize))
       return false;
     pos += templateHeaderSize + *dataSize;

@@ -2,6 +2,7 @@
 #include "platform/offline/evtx/EvtxLogImage.h"
 
 #include "platform/ErrorCodes.h"
+#include "platform/offline/evtx/EvtxLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +10,8 @@
 namespace quillmark {
 
 bool EvtxLogImage::hasSignature(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= 8 && std::memcmp(bytes.data(), "ElfFile", 8) == 0;
+  return bytes.size() >= evtxfile::signatureSize &&
+         std::memcmp(bytes.data() + evtxfile::signature, "ElfFile", evtxfile::signatureSize) == 0;
 }
 
 std::span<const std::uint8_t> EvtxLogImage::chunkBytes(std::uint64_t chunk) const {

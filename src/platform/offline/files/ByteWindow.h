@@ -19,13 +19,13 @@ namespace quillmark {
 // wants it (it got shorter, or a read failed) fails every later read.
 class ByteWindow {
 public:
-  static constexpr std::size_t defaultCapacity = std::size_t{4} << 20;
+  static constexpr std::size_t kDefaultCapacity = std::size_t{4} << 20;
 
   // Over memory that owner keeps alive (or the caller, without one); nothing is copied.
   explicit ByteWindow(std::span<const std::uint8_t> memory,
                       std::shared_ptr<const void> owner = nullptr);
   // Over an opened file of file.size() bytes, at most capacity (at least 1) of them at a time.
-  explicit ByteWindow(FileBytes file, std::size_t capacity = defaultCapacity);
+  explicit ByteWindow(FileBytes file, std::size_t capacity = kDefaultCapacity);
 
   std::uint64_t size() const { return size_; }
   std::size_t capacity() const { return capacity_; }

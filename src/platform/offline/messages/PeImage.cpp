@@ -2,6 +2,7 @@
 
 #include "platform/ErrorCodes.h"
 #include "platform/LittleEndian.h"
+#include "platform/offline/messages/PeLayout.h"
 
 #include <algorithm>
 
@@ -16,10 +17,10 @@ constexpr std::uint16_t kMaxSections = 96;
 } // namespace
 
 std::optional<PeImage> PeImage::parse(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') {
+  if (bytes.size() < pedos::size || bytes[0] != 'M' || bytes[1] != 'Z') {
     return std::nullopt;
   }
-  const auto peOffset = le::u32(bytes, 0x3C);
+  const auto peOffset = le::u32(bytes, pedos::peOffset);
   if (!peOffset) {
     return std::nullopt;
   }
@@ -28,23 +29,25 @@ std::optional<PeImage> PeImage::parse(std::span<const std::uint8_t> bytes) {
       bytes[pe + 3] != 0) {
     return std::nullopt;
   }
-  const std::uint64_t coff = pe + 4;
-  const auto sectionCount = le::u16(bytes, coff + 2);
-  const auto optionalSize = le::u16(bytes, coff + 16);
+  const std::uint64_t coff = pe + peSignatureSize;
+  const auto sectionCount = le::u16(bytes, coff + pefile::sectionCount);
+  const auto optionalSize = le::u16(bytes, coff + pefile::optionalHeaderSize);
   if (!sectionCount || !optionalSize || *sectionCount > kMaxSections) {
     return std::nullopt;
   }
-  const std::uint64_t opt = coff + 20;
-  const auto magic = le::u16(bytes, opt);
-  if (!magic || (*magic != 0x10B && *magic != 0x20B)) {
+  const std::uint64_t opt = coff + pefile::size;
+  const auto magic = le::u16(bytes, opt + peoptional::magic);
+  if (!magic || (*magic != peoptional::magic32 && *magic != peoptional::magic64)) {
     return std::nullopt;
   }
   PeImage image;
   image.bytes_ = bytes;
-  image.is64Bit_ = *magic == 0x20B;
-  const std::uint64_t countAt = opt + (image.is64Bit_ ? 108 : 92);
-  const std::uint64_t directoriesAt = opt + (image.is64Bit_ ? 112 : 96);
-  const auto headersSize = le::u32(bytes, opt + 60);
+  image.is64Bit_ = *magic == peoptional::magic64;
+  const std::uint64_t countAt =
+      opt + (image.is64Bit_ ? peoptional::directoryCount64 : peoptional::directoryCount32);
+  const std::uint64_t directoriesAt =
+      opt + (image.is64Bit_ ? peoptional::directories64 : peoptional::directories32);
+  const auto headersSize = le::u32(bytes, opt + peoptional::headersSize);
   const auto directoryCount = le::u32(bytes, countAt);
   if (!headersSize || !directoryCount) {
     return std::nullopt;
@@ -52,11 +55,11 @@ std::optional<PeImage> PeImage::parse(std::span<const std::uint8_t> bytes) {
   image.headersSize_ = *headersSize;
   const std::uint64_t sectionsAt = opt + *optionalSize;
   for (std::uint16_t i = 0; i < *sectionCount; ++i) {
-    const std::uint64_t s = sectionsAt + 40ull * i;
-    const auto virtualSize = le::u32(bytes, s + 8);
-    const auto virtualAddress = le::u32(bytes, s + 12);
-    const auto rawSize = le::u32(bytes, s + 16);
-    const auto rawOffset = le::u32(bytes, s + 20);
+    const std::uint64_t s = sectionsAt + std::uint64_t{pesection::size} * i;
+    const auto virtualSize = le::u32(bytes, s + pesection::virtualSize);
+    const auto virtualAddress = le::u32(bytes, s + pesection::virtualAddress);
+    const auto rawSize = le::u32(bytes, s + pesection::rawSize);
+    const auto rawOffset = le::u32(bytes, s + pesection::rawOffset);
     if (!virtualSize || !virtualAddress || !rawSize || !rawOffset) {
       return std::nullopt;
     }
@@ -64,9 +67,12 @@ std::optional<PeImage> PeImage::parse(std::span<const std::uint8_t> bytes) {
   }
   // The resource directory must lie inside the optional header that announces it.
   if (*directoryCount > kResourceDirectoryIndex &&
-      directoriesAt + 8ull * (kResourceDirectoryIndex + 1) <= opt + *optionalSize) {
-    const auto rva = le::u32(bytes, directoriesAt + 8ull * kResourceDirectoryIndex);
-    const auto size = le::u32(bytes, directoriesAt + 8ull * kResourceDirectoryIndex + 4);
+      directoriesAt + peoptional::directorySize * (kResourceDirectoryIndex + 1) <=
+          opt + *optionalSize) {
+    const auto rva =
+        le::u32(bytes, directoriesAt + peoptional::directorySize * kResourceDirectoryIndex);
+    const auto size =
+        le::u32(bytes, directoriesAt + peoptional::directorySize * kResourceDirectoryIndex + 4);
     if (rva && size && *rva != 0 && *size != 0) {
       // Offsets inside the tree are relative to its start and may reach to its section's end.
       for (const Section &section : image.sections_) {
@@ -110,21 +116,21 @@ std::optional<std::span<const std::uint8_t>> PeImage::rvaSpan(std::uint32_t rva,
 }
 
 std::optional<std::vector<PeImage::DirectoryEntry>> PeImage::directory(std::uint32_t offset) const {
-  const auto named = le::u16(resourceArea_, offset + 12ull);
-  const auto ids = le::u16(resourceArea_, offset + 14ull);
+  const auto named = le::u16(resourceArea_, offset + std::uint64_t{peresource::namedCount});
+  const auto ids = le::u16(resourceArea_, offset + std::uint64_t{peresource::idCount});
   if (!named || !ids) {
     return std::nullopt;
   }
   const std::uint64_t count = static_cast<std::uint64_t>(*named) + *ids;
-  const std::uint64_t first = offset + 16ull;
-  if (first + count * 8 > resourceArea_.size()) {
+  const std::uint64_t first = offset + std::uint64_t{peresource::entries};
+  if (first + count * peresource::entrySize > resourceArea_.size()) {
     return std::nullopt;
   }
   std::vector<DirectoryEntry> entries;
   entries.reserve(count);
   for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint32_t nameField = *le::u32(resourceArea_, first + i * 8);
-    const std::uint32_t dataField = *le::u32(resourceArea_, first + i * 8 + 4);
+    const std::uint32_t nameField = *le::u32(resourceArea_, first + i * peresource::entrySize);
+    const std::uint32_t dataField = *le::u32(resourceArea_, first + i * peresource::entrySize + 4);
     entries.push_back(DirectoryEntry{nameField & 0x7FFFFFFFu, (nameField & 0x80000000u) != 0,
                                      (dataField & 0x80000000u) != 0, dataField & 0x7FFFFFFFu});
   }

@@ -1,0 +1,215 @@
+// The table model over the grid model: no rows of its own, rows reaching views in batches,
+// changes, clearing and sorting, checked by the toolkit's model tester throughout.
+#include "app/grid/EventGridModel.h"
+#include "AppTestSupport.h"
+#include "app/Pictures.h"
+#include "grid/EventGridColumns.h"
+#include "grid/EventRowFiller.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace quillmark;
+using namespace quillmark::test;
+
+namespace {
+
+TLogRecord record(TEventType type, std::u16string source, DayCount time, std::uint32_t id) {
+  TLogRecord r;
+  r.EventType = type;
+  r.Source = std::move(source);
+  r.DateTime = time;
+  r.EventID = id;
+  r.Description = u"Details of " + r.Source;
+  return r;
+}
+
+// 2020-01-01 plus days, at 10:00.
+DayCount day(int days) {
+  return 43831.0 + days + 10.0 / 24.0;
+}
+
+// The record of the row-th row of a fill: a day later per row, its event ID the row's number, so
+// that a view's rows can be told apart.
+TLogRecord rowRecord(TEventType type, std::u16string source, int row) {
+  return record(type, std::move(source), day(row), static_cast<std::uint32_t>(row));
+}
+
+struct Fixture {
+  Fixture()
+      : grid(eventGridColumns()), pictures(makeEventPictures()), model(grid, pictures),
+        tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest) {}
+  TEventGrid grid;
+  ImageList pictures;
+  EventGridModel model;
+  QAbstractItemModelTester tester;
+};
+
+QStringList columnTexts(const QAbstractItemModel &model, int col) {
+  QStringList texts;
+  for (int row = 0; row < model.rowCount(); ++row)
+    texts << model.index(row, col).data(EventGridModel::kCellTextRole).toString();
+  return texts;
+}
+
+} // namespace
+
+class EventGridModelTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase() { pinRegionalSettings(); }
+
+  void rowsAddedInsideABracketArriveAsOneBatch() {
+    Fixture f;
+    QSignalSpy inserted(&f.model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy repaint(&f.model, &EventGridModel::repaintRequested);
+    f.grid.BeginUpdate();
+    for (int i = 0; i < 500; ++i)
+      appendEventRow(f.grid, rowRecord(etInformation, u"Source", i));
+    QCOMPARE(f.model.rowCount(), 0);
+    QCOMPARE(inserted.count(), 0);
+    f.grid.EndUpdate(true);
+    QCOMPARE(f.model.rowCount(), 500);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted[0][1].toInt(), 0);
+    QCOMPARE(inserted[0][2].toInt(), 499);
+    QCOMPARE(repaint.count(), 1);
+    // Outside a bracket each row arrives at once.
+    appendEventRow(f.grid, record(etWarning, u"Late", day(0), 1));
+    QCOMPARE(f.model.rowCount(), 501);
+    QCOMPARE(inserted.count(), 2);
+  }
+
+  void viewsFetchRowsFilledInsideABracketABatchAtATime() {
+    // Without the model tester, which fetches everything it can whenever rows arrive.
+    struct {
+      TEventGrid grid{eventGridColumns()};
+      ImageList pictures = makeEventPictures();
+      EventGridModel model{grid, pictures};
+    } f;
+    QSignalSpy inserted(&f.model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy repaint(&f.model, &EventGridModel::repaintRequested);
+    QVERIFY(!f.model.canFetchMore({}));
+    const int filled = EventGridModel::kFetchBatch * 2 + 10;
+    f.grid.BeginUpdate();
+    for (int i = 0; i < filled; ++i)
+      appendEventRow(f.grid, rowRecord(etInformation, u"Source", i));
+    QVERIFY(f.model.canFetchMore({}));
+    f.model.fetchMore({});
+    QVERIFY(!f.model.canFetchMore(f.model.index(0, 0))); // a table: no rows below a row
+    QCOMPARE(f.model.rowCount(), EventGridModel::kFetchBatch);
+    QCOMPARE(f.model.index(EventGridModel::kFetchBatch - 1, colEvent).data().toString(),
+             QString::number(EventGridModel::kFetchBatch - 1));
+    f.model.fetchMore({});
+    f.model.fetchMore({});
+    QCOMPARE(f.model.rowCount(), filled);
+    QVERIFY(!f.model.canFetchMore({}));
+    QCOMPARE(inserted.count(), 3);
+    QCOMPARE(repaint.count(), 0); // the bracket is still open
+    // Rows the filler publishes itself arrive the same way, and the close shows the rest.
+    appendEventRow(f.grid, record(etWarning, u"Later", day(0), 7));
+    f.grid.publishAppendedRows();
+    appendEventRow(f.grid, record(etWarning, u"Last", day(0), 8));
+    QCOMPARE(f.model.rowCount(), filled + 1);
+    f.grid.EndUpdate(true);
+    QCOMPARE(f.model.rowCount(), filled + 2);
+    QCOMPARE(inserted.count(), 5);
+    QCOMPARE(repaint.count(), 1);
+  }
+
+  void cellsAndPicturesComeFromTheGrid() {
+    Fixture f;
+    const TEventType types[] = {etError, etWarning, etInformation, etAuditSuccess, etAuditFailure};
+    for (const TEventType type : types)
+      appendEventRow(f.grid, record(type, u"S", day(1), 7));
+    for (int row = 0; row < 5; ++row) {
+      const QModelIndex status = f.model.index(row, colStatus);
+      QCOMPARE(status.data(EventGridModel::kCellTextRole).toString(), QString::number(row));
+      QVERIFY(!status.data(Qt::DisplayRole).isValid());
+      const QVariant picture = status.data(Qt::DecorationRole);
+      QCOMPARE(picture.isValid(), row <= 2);
+      if (picture.isValid())
+        QCOMPARE(picture.value<QPixmap>().toImage(), f.pictures.picture(row).toImage());
+      QCOMPARE(f.model.index(row, colDate).data().toString(),
+               QStringLiteral("02/01/2020 10:00:00"));
+      QCOMPARE(f.model.index(row, colEvent).data().toString(), QStringLiteral("7"));
+      QCOMPARE(f.model.index(row, colDetails).data().toString(), QStringLiteral("Details of S"));
+      QVERIFY(!(f.model.flags(status) & Qt::ItemIsEditable));
+      QVERIFY(f.model.flags(status) & Qt::ItemIsSelectable);
+    }
+    QCOMPARE(f.model.headerData(colDate, Qt::Horizontal).toString(), QStringLiteral("Date"));
+    QCOMPARE(f.model.headerData(colDate, Qt::Horizontal, Qt::InitialSortOrderRole).toInt(),
+             static_cast<int>(Qt::AscendingOrder));
+    // A changed cell is told to the views.
+    QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
+    f.grid.Cell(colSource, 3).AsString(u"Changed");
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f.model.index(3, colSource).data().toString(), QStringLiteral("Changed"));
+  }
+
+  void clearingEmptiesTheViews() {
+    Fixture f;
+    for (int i = 0; i < 3; ++i)
+      appendEventRow(f.grid, rowRecord(etError, u"S", i));
+    QSignalSpy reset(&f.model, &QAbstractItemModel::modelReset);
+    f.grid.BeginUpdate();
+    f.grid.ClearRows(); // told at once, also inside a bracket
+    QCOMPARE(f.model.rowCount(), 0);
+    appendEventRow(f.grid, record(etError, u"T", day(9), 9));
+    QCOMPARE(f.model.rowCount(), 0);
+    f.grid.EndUpdate(true);
+    QCOMPARE(f.model.rowCount(), 1);
+    QCOMPARE(reset.count(), 1);
+  }
+
+  void sortingOrdersTheGridsOwnRows() {
+    Fixture f;
+    appendEventRow(f.grid, record(etError, u"beta", day(20), 9));
+    appendEventRow(f.grid, record(etWarning, u"Alpha", day(41), 100));
+    appendEventRow(f.grid, record(etInformation, u"gamma", day(-1), 20));
+    QPersistentModelIndex selected = f.model.index(1, colSource);
+    f.model.sort(colEvent, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(f.model, colEvent), (QStringList{"9", "20", "100"}));
+    QVERIFY(!selected.isValid()); // it would name another event now
+    f.model.sort(colDate, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(f.model, colSource), (QStringList{"gamma", "beta", "Alpha"}));
+    f.model.sort(colDate, Qt::DescendingOrder);
+    QCOMPARE(columnTexts(f.model, colSource), (QStringList{"Alpha", "beta", "gamma"}));
+    f.model.sort(colSource, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(f.model, colSource), (QStringList{"Alpha", "beta", "gamma"}));
+    f.model.sort(colStatus, Qt::DescendingOrder);
+    QCOMPARE(columnTexts(f.model, colStatus), (QStringList{"2", "1", "0"}));
+    // The grid itself holds the new order.
+    QCOMPARE(f.grid.GetCells(colStatus, 0), std::u16string(u"2"));
+  }
+
+  void loadedDatesSortByTheTimeTheirTextReads() {
+    Fixture f;
+    const char16_t *texts[] = {u"10/02/2020 10:00:00", u"not a date", u"20/01/2020 10:00:00",
+                               u"20/01/2020", u"31/12/2019 23:59:59"};
+    for (const char16_t *text : texts) {
+      f.grid.AddRow(1);
+      f.grid.Cell(colDate, f.grid.RowCount() - 1).AsString(text);
+    }
+    f.model.sort(colDate, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(f.model, colDate),
+             (QStringList{"31/12/2019 23:59:59", "20/01/2020", "20/01/2020 10:00:00",
+                          "10/02/2020 10:00:00", "not a date"}));
+  }
+
+  void sortingWaitsWhileTheGridIsBeingFilled() {
+    Fixture f;
+    appendEventRow(f.grid, record(etError, u"b", day(2), 2));
+    appendEventRow(f.grid, record(etError, u"a", day(1), 1));
+    f.grid.BeginUpdate();
+    appendEventRow(f.grid, record(etError, u"c", day(3), 3));
+    f.model.sort(colSource, Qt::AscendingOrder);
+    f.grid.EndUpdate(true);
+    QCOMPARE(columnTexts(f.model, colSource), (QStringList{"b", "a", "c"}));
+  }
+};
+
+QTEST_MAIN(EventGridModelTest)
+#include "EventGridModelTest.moc"
