@@ -1,7 +1,7 @@
 // Program start: the command line, the application object, its title and visual style, the
 // main window, and the message loop until the window closes.
 //
-//   quillmark [--root DIR] [FILE.qmk]
+//   quillmark [--root DIR] [--utc] [FILE.qmk]
 #include "app/AllocatorTuning.h"
 #include "app/window/ErrorReporter.h"
 #include "app/window/SystemFolder.h"
@@ -67,6 +67,11 @@ int main(int argc, char *argv[]) {
 #endif
       QStringLiteral("DIR"));
   parser.addOption(rootOption);
+  const QCommandLineOption utcOption(
+      QStringLiteral("utc"),
+      QStringLiteral("Shows the Date column in UTC instead of local time (its header's context "
+                     "menu switches it too)."));
+  parser.addOption(utcOption);
   parser.addPositionalArgument(QStringLiteral("FILE.qmk"),
                                QStringLiteral("An event list file to list at start."),
                                QStringLiteral("[FILE.qmk]"));
@@ -90,6 +95,7 @@ int main(int argc, char *argv[]) {
   quillmark::applyVisualStyle(QStringLiteral("Quill Classic"));
   quillmark::TfrmMain frmMain;
   frmMain.setSystemFolder(systemFolder);
+  frmMain.setUtcDates(parser.isSet(utcOption));
   frmMain.show();
   if (!parser.positionalArguments().isEmpty()) {
     const QString file = QDir::toNativeSeparators(parser.positionalArguments().front());

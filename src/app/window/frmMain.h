@@ -12,6 +12,7 @@
 #include "app/widgets/Panel.h"
 #include "app/window/FileDialog.h"
 #include "eventlog/EventLogComponent.h"
+#include "eventlog/EventTime.h"
 #include "platform/Platform.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QShortcut;
 
@@ -115,6 +117,17 @@ public:
   // How long a retrieval runs before its progress bar shows, in milliseconds.
   static constexpr int kProgressDelay = 300;
 
+  // The listed rows and what shows of them: the filter box's text hides the rows that do not
+  // match without reading the log again; the details of one event in a dialog of its own.
+  // Filters the listed rows by the filter box's text; a text that cannot be read hides nothing
+  // and the status says why.
+  void applyViewFilter();
+  // Opens the details dialog of the selected event.
+  void showSelectedEventDetails();
+  // The Date column in UTC ("Date (UTC)") or in local time; event list files keep local time.
+  void setUtcDates(bool utc);
+  bool utcDates() const { return utcDates_; }
+
 signals:
   // A retrieval ended, normally, cancelled or failed.
   void retrievalFinished();
@@ -147,6 +160,18 @@ private:
   void setStatus(const QString &text);
   QString programFolder() const;
   void updateProgress();
+
+  // What the filter of the last Get Events could not read; empty when it read the text.
+  QString readFilterProblem_;
+  // The Date column's times as shown: a row's local time, or UTC when utcDates_.
+  bool utcDates_ = false;
+  std::unique_ptr<ZoneYears> zoneYears_;
+  DayCount shownTime(DayCount local) const;
+  std::optional<DayCount> rowLocalTime(int row) const;
+  QString shownDateText(int row) const;
+  void buildDateHeaderMenu();
+  // Writes the rows shown as CSV.
+  void saveShownRowsAsCsv(const QString &fileName);
 
   QString systemFolder_;
   bool closeRequested_ = false;

@@ -5,6 +5,7 @@
 #include "app/DiagnosticLog.h"
 #include "app/window/CommonMethods.h"
 #include "app/window/ErrorReporter.h"
+#include "app/window/EventDetailsDialog.h"
 #include "grid/EventGridColumns.h"
 #include "platform/EventLogService.h"
 #include "platform/LittleEndian.h"
@@ -12,8 +13,10 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSettings>
 #include <QToolButton>
 #include <QtTest>
@@ -256,12 +259,13 @@ private slots:
     QVERIFY(!form.edtFilter->altButton()->isHidden());
     QCOMPARE(form.edtFilter->altButton()->width(), 25);
     QVERIFY(!form.edtFilter->altButton()->icon().isNull());
-    QVERIFY(!form.mmoDetails->isReadOnly());
+    QVERIFY(form.mmoDetails->isReadOnly());
     QCOMPARE(form.mmoDetails->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(form.mmoDetails->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(form.EventLog->ExpandMessages(), false);
     QCOMPARE(form.EventLog->LookupSID(), false);
-    QCOMPARE(form.dlgSave.filter, QStringLiteral("Quillmark File (*.qmk)|*.qmk"));
+    // The event list file first and chosen; CSV after it.
+    QCOMPARE(form.dlgSave.filter, QStringLiteral("Quillmark File (*.qmk)|*.qmk|CSV (*.csv)|*.csv"));
     QCOMPARE(form.dlgOpen.filter, QStringLiteral("Quillmark File (*.qmk)|*.qmk"));
     QCOMPARE(form.dlgSave.defaultExt, QStringLiteral(".qmk"));
     QCOMPARE(form.dlgOpen.defaultExt, QStringLiteral(".qmk"));
@@ -558,6 +562,7 @@ private slots:
     QCOMPARE(form.mmoDetails->Text(), QString());
   }
 
+  // The clear button shows every row the read listed; a filtered read listed only its own.
   void filterButtonEmptiesTheBoxOnly() {
     TestWindow window;
     auto &[root, dialogs, form] = window;
@@ -565,11 +570,10 @@ private slots:
     form.btnGetEvents->click();
     waitForRetrieval(form);
     const QList<QStringList> rows = allRows(form);
-    const QString status = form.lblStatus->text();
     form.edtFilter->altButton()->click();
     QCOMPARE(form.edtFilter->text(), QString());
     QCOMPARE(allRows(form), rows);
-    QCOMPARE(form.lblStatus->text(), status);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 2 of 2 events."));
     // The next retrieval then lists every record.
     form.btnGetEvents->click();
     waitForRetrieval(form);
@@ -976,8 +980,8 @@ private slots:
     QCOMPARE(QApplication::focusWidget(), form.edtFilter);
     QTest::keyClicks(form.edtFilter, QStringLiteral("backup"));
     QTest::keyClick(form.edtFilter, Qt::Key_Return);
-    waitForRetrieval(form);
-    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: 2 events."));
+    QVERIFY(!form.isRetrieving()); // the listed rows are filtered, the log is not read
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 2 of 7 events."));
     QCOMPARE(QApplication::focusWidget(), form.edtFilter);
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
@@ -1015,10 +1019,221 @@ private slots:
     QCOMPARE(form.grdEvents->contextMenuPolicy(), Qt::ActionsContextMenu);
     form.grdEvents->selectRow(1);
     form.grdEvents->actions()[1]->trigger();
-    waitForRetrieval(form);
-    QCOMPARE(form.edtFilter->text(), QStringLiteral("diskwatcher"));
+    QVERIFY(!form.isRetrieving()); // the listed rows are filtered, the log is not read
+    QCOMPARE(form.edtFilter->text(), QStringLiteral("source:\"diskwatcher\""));
     QCOMPARE(column(form, colSource), QStringList{"diskwatcher"});
-    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: 1 events."));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 1 of 7 events."));
+    // The selected event stays selected; a quote in the name is doubled inside the quotes.
+    QCOMPARE(form.grdEvents->SelectedRow(), 1);
+    form.grdEvents->grid().SetCells(colSource, 0, u"Say \"hi\"");
+    form.edtFilter->clear();
+    form.edtFilterAltBtnClick();
+    form.grdEvents->selectRow(0);
+    form.grdEvents->actions()[1]->trigger();
+    QCOMPARE(form.edtFilter->text(), QStringLiteral("source:\"Say \"\"hi\"\"\""));
+    QCOMPARE(column(form, colSource), QStringList{"Say \"hi\""});
+  }
+
+  // Enter in the filter box filters the rows listed without reading the log; Get Events with
+  // the same text lists the same events, through the same query.
+  void viewFilterHidesRowsWithoutARead_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("sources");
+    QTest::newRow("type") << "type:error" << QStringList{"BackupAgent"};
+    QTest::newRow("types") << "type:warning,error" << QStringList{"BackupAgent", "BackupAgent"};
+    QTest::newRow("id, qualifier bits not shown")
+        << "id:100" << QStringList{"MyKUPService", "Quillmark Sample"};
+    QTest::newRow("id range") << "id:4624-4625"
+                              << QStringList{"Security Sample", "Security Sample"};
+    QTest::newRow("text word") << "text:STARTED" << QStringList{"Quillmark Sample"};
+    QTest::newRow("text phrase over a line break")
+        << "text:\"job failed\"" << QStringList{"BackupAgent"};
+    QTest::newRow("plain word and term") << "backup type:warning" << QStringList{"BackupAgent"};
+    QTest::newRow("after") << "after:2021-01-01" << QStringList{"MyKUPService"};
+    QTest::newRow("before, as the list shows dates")
+        << "before:15/03/2020" << QStringList{"BackupAgent", "BackupAgent", "Quillmark Sample"};
+    QTest::newRow("user") << "user:S-1-5-18" << QStringList{"Quillmark Sample"};
+    QTest::newRow("plain source words") << "disk" << QStringList{"diskwatcher"};
+    QTest::newRow("nothing") << "id:7" << QStringList{};
+  }
+
+  void viewFilterHidesRowsWithoutARead() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, sources);
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    QVERIFY(window.showActive());
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    const QList<QStringList> every = allRows(form);
+    form.edtFilter->setFocus();
+    form.edtFilter->setText(filter);
+    QTest::keyClick(form.edtFilter, Qt::Key_Return);
+    QVERIFY(!form.isRetrieving());
+    QCOMPARE(column(form, colSource), sources);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing %1 of 7 events.").arg(sources.size()));
+    QCOMPARE(form.grdEvents->grid().RowCount(), 7); // hidden, not removed
+    // The clear button shows every row again, in their order.
+    form.edtFilter->altButton()->click();
+    QVERIFY(!form.isRetrieving());
+    QCOMPARE(allRows(form), every);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 7 of 7 events."));
+    // Get Events with the text lists what the query lets through.
+    form.edtFilter->setText(filter);
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    QCOMPARE(column(form, colSource), sources);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: %1 events.").arg(sources.size()));
+    // F5 reads the log again, with the text in the box.
+    form.grdEvents->setFocus();
+    QTest::keyClick(&form, Qt::Key_F5);
+    QVERIFY(form.isRetrieving());
+    waitForRetrieval(form);
+    QCOMPARE(column(form, colSource), sources);
+  }
+
+  // A text that cannot be read says why and hides nothing, in the listed rows as in a read.
+  void badFilterTermHidesNothing() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    form.edtFilter->setText(QStringLiteral("type:error"));
+    form.applyViewFilter();
+    QCOMPARE(form.grdEvents->model()->rowCount(), 1);
+    form.edtFilter->setText(QStringLiteral("id:abc"));
+    form.applyViewFilter();
+    QCOMPARE(form.grdEvents->model()->rowCount(), 7);
+    QVERIFY2(form.lblStatus->text().startsWith(QStringLiteral("Filter not applied: ")),
+             qPrintable(form.lblStatus->text()));
+    QVERIFY2(form.lblStatus->text().endsWith(QStringLiteral(". Showing 7 of 7 events.")),
+             qPrintable(form.lblStatus->text()));
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    QCOMPARE(form.grdEvents->model()->rowCount(), 7);
+    QVERIFY2(form.lblStatus->text().startsWith(
+                 QStringLiteral("Retrieved: 7 events. Filter not applied: ")),
+             qPrintable(form.lblStatus->text()));
+  }
+
+  // The rows of a file are filtered as those of a read, and come back without a read; Save
+  // writes the rows shown.
+  void loadedRowsAreFilteredAndComeBack() {
+    const QString file = [&] {
+      TestWindow window;
+      auto &[root, dialogs, form] = window;
+      form.btnGetEvents->click();
+      waitForRetrieval(form);
+      static QTemporaryDir dir;
+      const QString name = dir.path() + QStringLiteral("/all.qmk");
+      dialogs->choose(name);
+      form.btnSave->click();
+      return name;
+    }();
+    TestWindow window({}, false); // no log to read
+    auto &[root, dialogs, form] = window;
+    dialogs->choose(file);
+    form.btnLoad->click();
+    QCOMPARE(form.grdEvents->model()->rowCount(), 7);
+    const QList<QStringList> every = allRows(form);
+    form.edtFilter->setText(QStringLiteral("type:error,warning before:2020-03-01"));
+    emit form.edtFilter->returnPressed();
+    QVERIFY(!form.isRetrieving());
+    QCOMPARE(column(form, colEvent), QStringList{"512"});
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 1 of 7 events."));
+    // Sorting keeps the filter.
+    form.edtFilter->setText(QStringLiteral("backup"));
+    emit form.edtFilter->returnPressed();
+    clickHeader(form, colEvent);
+    QCOMPARE(column(form, colEvent), (QStringList{"9", "512"}));
+    // Save writes the rows shown.
+    const QString part = root.folder() + QStringLiteral("/part.qmk");
+    dialogs->choose(part);
+    form.btnSave->click();
+    form.edtFilter->altButton()->click();
+    QCOMPARE(form.grdEvents->model()->rowCount(), 7);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 7 of 7 events."));
+    dialogs->choose(part);
+    form.btnLoad->click();
+    QCOMPARE(column(form, colEvent), (QStringList{"9", "512"}));
+    // A file loaded with text in the box is filtered by it.
+    form.edtFilter->setText(QStringLiteral("id:9"));
+    dialogs->choose(file);
+    form.btnLoad->click();
+    QCOMPARE(column(form, colEvent), QStringList{"9"});
+    QCOMPARE(form.grdEvents->grid().RowCount(), 7);
+    form.edtFilter->altButton()->click();
+    QCOMPARE(allRows(form), every);
+  }
+
+  // Double-click or Enter on a row opens the event's details; Esc closes them.
+  void detailsDialogShowsTheWholeEvent() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    QVERIFY(window.showActive());
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    form.grdEvents->selectRow(4);
+    form.grdEvents->setFocus();
+    QSignalSpy activated(form.grdEvents, &EventGridView::rowActivated);
+    QTest::keyClick(form.grdEvents, Qt::Key_Return);
+    QCOMPARE(activated.size(), 1);
+    EventDetailsDialog *dialog = form.findChild<EventDetailsDialog *>();
+    QVERIFY(dialog != nullptr);
+    QTRY_VERIFY(dialog->isVisible());
+    const QString text = dialog->detailsText();
+    for (const char *part :
+         {"Type: Error\r\n", "Date: 14/03/2020 (local time)\r\n", "Source: BackupAgent\r\n",
+          "Category: 3\r\n", "Event: 9 (qualifiers not available from a listed row)\r\n",
+          "User: \r\n", "Computer: TESTHOST\r\n", "Record number: not available",
+          "\r\n\r\nJob failed.\r\nRetry later.\r\n\r\nData: not available"})
+      QVERIFY2(text.contains(QLatin1String(part)), part);
+    QCOMPARE(dialog->text()->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), "\n"));
+    QVERIFY(dialog->text()->isReadOnly());
+    // Copy gives the row's copied text and then the data.
+    QGuiApplication::clipboard()->clear();
+    dialog->copyButton()->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             form.selectedEventText() +
+                 QStringLiteral("\r\n\r\nData: not available from a listed row"));
+    QPointer<EventDetailsDialog> open = dialog;
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(open.isNull());
+    // A double-click opens them too, for the row clicked.
+    const QRect cell = form.grdEvents->visualRect(form.grdEvents->model()->index(6, colSource));
+    QTest::mouseClick(form.grdEvents->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(form.grdEvents->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(activated.size(), 2);
+    dialog = form.findChild<EventDetailsDialog *>();
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->detailsText().contains(QLatin1String("Source: Quillmark Sample\r\n")));
+    dialog->close();
+    // The pane below the grid shows the description and takes no typing.
+    QVERIFY(form.mmoDetails->isReadOnly());
+    const QString shown = form.mmoDetails->Text();
+    form.mmoDetails->setFocus();
+    QTest::keyClicks(form.mmoDetails, QStringLiteral("typed"));
+    QCOMPARE(form.mmoDetails->Text(), shown);
+  }
+
+  // End and Home move to the last and the first row and keep the grid where it was sideways.
+  void endAndHomeDoNotScrollSideways() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    QVERIFY(window.showActive());
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    QScrollBar *sideways = form.grdEvents->horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0); // the columns are wider than the grid
+    form.grdEvents->setCurrentIndex(form.grdEvents->model()->index(2, colDate));
+    form.grdEvents->setFocus();
+    QCOMPARE(sideways->value(), 0);
+    QTest::keyClick(form.grdEvents, Qt::Key_End);
+    QCOMPARE(form.grdEvents->SelectedRow(), 6);
+    QCOMPARE(sideways->value(), 0);
+    QTest::keyClick(form.grdEvents, Qt::Key_Home);
+    QCOMPARE(form.grdEvents->SelectedRow(), 0);
+    QCOMPARE(sideways->value(), 0);
   }
 
   void titleNamesWhatIsListed() {
