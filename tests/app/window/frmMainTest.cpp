@@ -1236,6 +1236,100 @@ private slots:
     QCOMPARE(sideways->value(), 0);
   }
 
+  // The Date column in UTC: its header says so, the copy and the filter's times follow it, and
+  // event list files keep local time.
+  void utcDatesSwitch() {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    const auto restoreZone = qScopeGuard([&] { qputenv("TZ", zone); });
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    const QAbstractItemModel *model = form.grdEvents->model();
+    const auto shownDate = [&](int row) {
+      return model->index(row, colDate).data(Qt::DisplayRole).toString();
+    };
+    QCOMPARE(model->headerData(colDate, Qt::Horizontal).toString(), QStringLiteral("Date"));
+    QCOMPARE(shownDate(4), QStringLiteral("14/03/2020 01:00:00")); // winter: UTC+1
+    QCOMPARE(shownDate(0), QStringLiteral("02/06/2021 01:59:59")); // summer: UTC+2
+    // The switch is the Date header's context menu's.
+    const QList<QAction *> headerActions = form.grdEvents->horizontalHeader()->actions();
+    QCOMPARE(headerActions.size(), 1);
+    QVERIFY(headerActions[0]->isCheckable());
+    headerActions[0]->trigger();
+    QVERIFY(form.utcDates());
+    QCOMPARE(model->headerData(colDate, Qt::Horizontal).toString(), QStringLiteral("Date (UTC)"));
+    QCOMPARE(shownDate(4), QStringLiteral("14/03/2020"));
+    QCOMPARE(shownDate(0), QStringLiteral("01/06/2021 23:59:59"));
+    QCOMPARE(model->index(0, colDate).data(EventGridModel::kCellTextRole).toString(),
+             QStringLiteral("02/06/2021 01:59:59"));
+    form.grdEvents->selectRow(4);
+    QVERIFY(form.selectedEventText().contains(QLatin1String("\r\nDate (UTC): 14/03/2020\r\n")));
+    // Times in the filter are read as the column shows them.
+    form.edtFilter->setText(QStringLiteral("after:2021-06-01T23:00"));
+    form.applyViewFilter();
+    QCOMPARE(column(form, colSource), QStringList{"MyKUPService"});
+    form.edtFilter->setText(QStringLiteral("before:2020-03-14T00:30"));
+    form.applyViewFilter();
+    QCOMPARE(column(form, colEvent), (QStringList{"9", "512", "100"}));
+    headerActions[0]->trigger(); // local time again: 14/03 01:00 is after 00:30
+    QCOMPARE(column(form, colEvent), (QStringList{"512", "100"}));
+    headerActions[0]->trigger();
+    // A saved event list keeps local time.
+    const QString file = root.folder() + QStringLiteral("/utc.qmk");
+    dialogs->choose(file);
+    form.edtFilter->clear();
+    form.applyViewFilter();
+    form.btnSave->click();
+    dialogs->choose(file);
+    form.btnLoad->click();
+    QCOMPARE(model->index(4, colDate).data(EventGridModel::kCellTextRole).toString(),
+             QStringLiteral("14/03/2020 01:00:00"));
+    QCOMPARE(shownDate(4), QStringLiteral("14/03/2020"));
+    form.setUtcDates(false);
+    QCOMPARE(model->headerData(colDate, Qt::Horizontal).toString(), QStringLiteral("Date"));
+    QCOMPARE(shownDate(4), QStringLiteral("14/03/2020 01:00:00"));
+    QVERIFY(!headerActions[0]->isChecked());
+  }
+
+  // Save's CSV choice writes the rows shown, UTF-8 with a byte-order mark and a header row.
+  void csvSavesTheShownRows() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    form.edtFilter->setText(QStringLiteral("type:error,warning"));
+    form.applyViewFilter();
+    const QString file = root.folder() + QStringLiteral("/events.csv");
+    dialogs->choose(file);
+    form.btnSave->click();
+    QCOMPARE(dialogs->fileDialogs.back().filter,
+             QStringLiteral("Quillmark File (*.qmk)|*.qmk|CSV (*.csv)|*.csv"));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 has been saved.").arg(file));
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
+                             "Type,Date,Source,Category,Event,User,Computer,"
+                             "Description\r\n"));
+    // Records end at line ends outside quotes; the warning's description holds a line break.
+    int records = 0;
+    bool quoted = false;
+    for (const char c : bytes) {
+      if (c == '"')
+        quoted = !quoted;
+      else if (c == '\n' && !quoted)
+        ++records;
+    }
+    QCOMPARE(records, 1 + 2);
+    QVERIFY2(bytes.contains("2020-03-14T00:00:00"), bytes.constData());
+    QVERIFY(bytes.contains("\"D:\\Data\r4096\""));
+    // The listed rows stay as they were.
+    QCOMPARE(form.grdEvents->grid().RowCount(), 7);
+    QCOMPARE(form.grdEvents->model()->rowCount(), 2);
+  }
+
   void titleNamesWhatIsListed() {
     TestWindow window;
     auto &[root, dialogs, form] = window;
