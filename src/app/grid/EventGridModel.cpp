@@ -82,11 +82,11 @@ Qt::ItemFlags EventGridModel::flags(const QModelIndex &index) const {
 }
 
 bool EventGridModel::canFetchMore(const QModelIndex &parent) const {
-  return !parent.isValid() && grid_.RowCount() > grid_.publishedRowCount();
+  return !parent.isValid() && !inserting_ && grid_.RowCount() > grid_.publishedRowCount();
 }
 
 void EventGridModel::fetchMore(const QModelIndex &parent) {
-  if (!parent.isValid())
+  if (!parent.isValid() && !inserting_)
     grid_.publishAppendedRows(kFetchBatch);
 }
 
@@ -196,10 +196,13 @@ void EventGridModel::rowsAppended(int first, int count) {
     checked_ = first + count;
     if (passed.empty())
       return;
+    // A view that fetches more while it hears of these rows would append behind them.
+    inserting_ = true;
     beginInsertRows({}, rows_, rows_ + static_cast<int>(passed.size()) - 1);
     shown_.insert(shown_.end(), passed.begin(), passed.end());
     rows_ = static_cast<int>(shown_.size());
     endInsertRows();
+    inserting_ = false;
     return;
   }
   if (first != rows_) { // not the rows that follow those shown: show the grid anew

@@ -86,6 +86,7 @@ private:
   ShownText shownText_;
   std::vector<int> shown_; // with a row filter: the grid rows shown, ascending
   int checked_ = 0;        // with a row filter: the published grid rows tested so far
+  bool inserting_ = false;
   bool sorting_ = false;
 };
 
