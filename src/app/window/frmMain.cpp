@@ -17,6 +17,7 @@
 #include "eventlog/ReadFailureText.h"
 #include "filter/FilterParser.h"
 #include "grid/EventGridColumns.h"
+#include "grid/EventListProbe.h"
 #include "grid/EventRowFields.h"
 #include "grid/EventRowFiller.h"
 #include "platform/ReplacingFileWriter.h"
@@ -35,7 +36,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
@@ -98,8 +98,6 @@ QString filterProblemText(const QString &problem) {
              ? QString()
              : QStringLiteral(" Filter not applied: ") + problem + QStringLiteral(".");
 }
-
-const QString kDialogFolderKey = QStringLiteral("dialogs/lastFolder");
 
 QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent) {
   auto *label = new QLabel(text, parent);
@@ -555,22 +553,15 @@ void TfrmMain::edtFilterAltBtnClick() {
 }
 
 QString TfrmMain::dialogFolder() const {
-  QString folder = QSettings().value(kDialogFolderKey).toString();
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-    // An installed program's folder is seldom writable (a Linux install, Windows' program
-    // files): the documents folder then.
-    folder = programFolder();
-    if (!QFileInfo(folder).isWritable())
-      folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  }
+  // An installed program's folder is seldom writable (a Linux install, Windows' program files):
+  // the documents folder then. Nothing is remembered: each dialog starts there again.
+  QString folder = programFolder();
+  if (!QFileInfo(folder).isWritable())
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   folder = QDir::toNativeSeparators(folder);
   if (!folder.endsWith(QDir::separator()))
     folder += QDir::separator();
   return folder;
-}
-
-void TfrmMain::rememberDialogFolder(const QString &fileName) {
-  QSettings().setValue(kDialogFolderKey, QFileInfo(fileName).absolutePath());
 }
 
 void TfrmMain::btnSaveClick() {
@@ -581,7 +572,6 @@ void TfrmMain::btnSaveClick() {
   dlgSave.FileName = folder + fromU16(GetLocalComputerName()) + QStringLiteral(".qmk");
   if (!dlgSave.Execute(this))
     return;
-  rememberDialogFolder(dlgSave.FileName);
   Screen::setCursor(busyCursor);
   TEventGrid &grid = grdEvents->grid();
   try {
@@ -616,7 +606,6 @@ void TfrmMain::btnLoadClick() {
   dlgOpen.InitialDir = dialogFolder();
   if (!dlgOpen.Execute(this))
     return;
-  rememberDialogFolder(dlgOpen.FileName);
   loadEventList(dlgOpen.FileName, true);
 }
 
@@ -628,6 +617,14 @@ void TfrmMain::loadEventList(const QString &fileName, bool confirm) {
   try {
     const ScopeExit restoreCursor([] { Screen::setCursor(defaultCursor); });
     setStatus(QStringLiteral("Please wait. Loading file: ") + fileName + QStringLiteral("....."));
+    // A file that is no event list at all leaves the rows listed as they are; one that fails
+    // further down keeps the rows read before the failure.
+    if (!firstLineIsEventRow(grid, fileName.toStdU16String(), u',', u'|')) {
+      const QString why = fileName + QStringLiteral(" is not an event list file");
+      setStatus(why + QLatin1Char('.'));
+      dialogProvider()->showMessage(this, MessageKind::Error, why + QLatin1Char('.'));
+      return;
+    }
     grdEvents->eventModel()->setRowFilter({});
     grid.ClearRows();
     mmoDetails->setText(QString()); // it showed a row no longer listed

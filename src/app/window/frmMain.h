@@ -151,10 +151,9 @@ private:
   QString readFailure(const ReadOutcome &outcome) const;
   void buildKeyboard();
   void setListedName(const QString &name);
-  // Where the file dialogs start: the folder last used, else the program folder when it is
-  // writable, else the user's documents folder; with a separator at its end.
+  // Where the file dialogs start: the program folder when it is writable, else the user's
+  // documents folder; with a separator at its end.
   QString dialogFolder() const;
-  static void rememberDialogFolder(const QString &fileName);
   void clearEventLog();
 
   void setStatus(const QString &text);

@@ -612,9 +612,9 @@ private slots:
     dialogs->choose(file);
     other.btnLoad->click();
     QCOMPARE(dialogs->fileDialogs.back().kind, FileDialog::Kind::Open);
-    // It starts in the folder the file was saved to.
+    // It starts in the program's folder, not in the one last used.
     QCOMPARE(dialogs->fileDialogs.back().initialDir,
-             QDir::toNativeSeparators(root.folder()) + QDir::separator());
+             QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator());
     QVERIFY(!dialogs->fileDialogs.back().overwritePrompt);
     QCOMPARE(dialogs->messages.back().text, QStringLiteral("File loaded."));
     QCOMPARE(dialogs->messages.back().cursor, busyCursor);
@@ -706,22 +706,41 @@ private slots:
 
   // A text file in UTF-8 is read as UTF-16: its first field becomes thousands of garbled
   // characters, of which the error box quotes only the start.
-  void errorBoxOfABadEventListQuotesOnlyTheStartOfTheCell() {
+  // A file that is no event list at all (its first line fails) leaves the rows listed as they
+  // were and says so, without quoting its garbled text.
+  void loadOfAFileThatIsNoEventListKeepsTheRows_data() {
+    QTest::addColumn<QByteArray>("content");
+    QByteArray utf8;
+    for (int i = 0; i < 200; ++i)
+      utf8 += "2,01/06/2021 23:59:59,0,MyKUPService,100,,TESTHOST,text of a line\r\n";
+    QTest::newRow("UTF-8 text") << utf8;
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    // Little-endian text whose first field is no number.
+    QTest::newRow("other text in the right encoding")
+        << QByteArray(reinterpret_cast<const char *>(u"\uFEFFhello,world\r\n"), 28);
+  }
+
+  void loadOfAFileThatIsNoEventListKeepsTheRows() {
+    QFETCH(QByteArray, content);
     TestWindow window;
     auto &[root, dialogs, form] = window;
-    const QString file = root.folder() + QStringLiteral("/utf8.qmk");
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    const QString title = form.windowTitle();
+    const QString file = root.folder() + QStringLiteral("/text.qmk");
     QFile bad(file);
     QVERIFY(bad.open(QIODevice::WriteOnly));
-    for (int i = 0; i < 200; ++i)
-      bad.write("2,01/06/2021 23:59:59,0,MyKUPService,100,,TESTHOST,text of a line\r\n");
+    bad.write(content);
     bad.close();
     dialogs->choose(file);
     form.btnLoad->click();
+    QCOMPARE(allRows(form).size(), 7);
+    QCOMPARE(rowTexts(form, 0), kSampleRows[0]);
     QCOMPARE(dialogs->messages.size(), 1u);
-    const QString text = dialogs->messages[0].text;
-    QVERIFY2(text.endsWith(QStringLiteral("…' is not a valid integer value")), qPrintable(text));
-    QVERIFY2(text.size() <= 120, qPrintable(text));
-    QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 could not be loaded.").arg(file));
+    QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
+    QCOMPARE(dialogs->messages[0].text, QStringLiteral("%1 is not an event list file.").arg(file));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("%1 is not an event list file.").arg(file));
+    QCOMPARE(form.windowTitle(), title);
     expectSettled(form);
   }
 
@@ -733,7 +752,7 @@ private slots:
     const QString file = root.folder() + QStringLiteral("/missing.qmk");
     dialogs->choose(file);
     form.btnLoad->click();
-    QCOMPARE(form.grdEvents->model()->rowCount(), 0);
+    QCOMPARE(form.grdEvents->model()->rowCount(), 7); // nothing was read: the rows stay
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
     QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 could not be loaded.").arg(file));
@@ -1376,28 +1395,32 @@ private slots:
              QStringLiteral("The file %1 has been loaded.").arg(QDir::toNativeSeparators(file)));
   }
 
-  void dialogsStartInTheFolderLastUsed() {
+  // Both dialogs propose the program's folder every time; nothing is remembered between uses
+  // or runs.
+  void dialogsStartInTheProgramFolder() {
     TestWindow window;
     auto &[root, dialogs, form] = window;
     const QString program =
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
     const QString computer = QString::fromStdU16String(GetLocalComputerName());
-    // Nothing used yet: the program folder (the test's own, writable).
     dialogs->cancel();
     form.btnSave->click();
     QCOMPARE(dialogs->fileDialogs.back().initialDir, program);
     QCOMPARE(dialogs->fileDialogs.back().fileName, program + computer + QStringLiteral(".qmk"));
-    // A folder once chosen is where both dialogs start, also in the next run.
+    // A folder chosen once is not where the next dialog starts.
     QDir(root.folder()).mkdir(QStringLiteral("lists"));
     const QString folder = QDir::toNativeSeparators(root.folder() + QStringLiteral("/lists/"));
     dialogs->choose(folder + QStringLiteral("events.qmk"));
     form.btnSave->click();
+    form.btnLoad->click();
+    QCOMPARE(dialogs->fileDialogs.back().initialDir, program);
+    form.btnSave->click();
+    QCOMPARE(dialogs->fileDialogs.back().initialDir, program);
+    QCOMPARE(dialogs->fileDialogs.back().fileName, program + computer + QStringLiteral(".qmk"));
     TfrmMain next(root.platform());
     next.btnLoad->click();
-    QCOMPARE(dialogs->fileDialogs.back().initialDir, folder);
-    next.btnSave->click();
-    QCOMPARE(dialogs->fileDialogs.back().initialDir, folder);
-    QCOMPARE(dialogs->fileDialogs.back().fileName, folder + computer + QStringLiteral(".qmk"));
+    QCOMPARE(dialogs->fileDialogs.back().initialDir, program);
+    QVERIFY(QSettings().allKeys().isEmpty());
   }
 
   void minimumSizeKeepsControlsApart() {
