@@ -455,7 +455,8 @@ void TfrmMain::endRetrieval() {
     // looks complete.
     const QString skippedText =
         skipped == 0 ? QString()
-                     : QStringLiteral(" Skipped %1 damaged records.").arg(qulonglong(skipped));
+                     : QLatin1Char(' ') + QString::fromStdString(lostRecordsText(skipped)) +
+                           QLatin1Char('.');
     if (cancelled)
       setStatus(QStringLiteral("Retrieval cancelled: %1 events listed.").arg(R) + skippedText);
     else if (!failure.isEmpty())

@@ -900,7 +900,7 @@ private slots:
     waitForRetrieval(form);
     QCOMPARE(form.grdEvents->grid().RowCount(), 48);
     QCOMPARE(form.lblStatus->text(),
-             QStringLiteral("Retrieved 48 events. Skipped 2 damaged records."));
+             QStringLiteral("Retrieved 48 events. 2 records lost to damage."));
     QVERIFY(dialogs->messages.empty());
     expectSettled(form);
   }
