@@ -77,18 +77,29 @@ int main(int argc, char *argv[]) {
                                QStringLiteral("[FILE.qmk]"));
   if (!parser.parse(argumentList(argc, argv)))
     return refuse(argc, argv, parser.errorText() + QStringLiteral("\nTry quillmark --help."));
-  if (parser.isSet(QStringLiteral("help")))
-    parser.showHelp(0);
+  if (parser.isSet(QStringLiteral("help"))) {
+    // Without the application object the parser knows no program name.
+    QString help = parser.helpText();
+    help.replace(QStringLiteral("<executable_name>"), QStringLiteral("quillmark"));
+    std::fputs(qPrintable(help), stdout);
+    return 0;
+  }
   if (parser.isSet(QStringLiteral("version")))
     parser.showVersion();
   if (parser.positionalArguments().size() > 1)
     return refuse(argc, argv, QStringLiteral("only one event list file can be listed at start"));
 
-  // The option wins over the environment.
-  if (parser.isSet(rootOption))
+  // The option wins over the environment; a folder named by either that is not there is said
+  // at once.
+  if (parser.isSet(rootOption)) {
     if (const QString problem = quillmark::useSystemFolder(parser.value(rootOption), "--root");
         !problem.isEmpty())
       return refuse(argc, argv, problem);
+  } else if (const QString root = qEnvironmentVariable("QUILLMARK_SYSTEM_ROOT"); !root.isEmpty()) {
+    if (const QString problem = quillmark::useSystemFolder(root, "QUILLMARK_SYSTEM_ROOT");
+        !problem.isEmpty())
+      return refuse(argc, argv, problem);
+  }
   const QString systemFolder = quillmark::systemFolder();
 
   quillmark::QuillmarkApplication application(argc, argv);

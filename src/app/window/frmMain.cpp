@@ -491,13 +491,13 @@ QString TfrmMain::readFailure(const ReadOutcome &outcome) const {
     return {};
   if (platform_.eventLog == nullptr)
     return QStringLiteral("no event log service");
-  // The status line keeps to the error's words; the service's longer reason (naming the file)
-  // is the dump's.
+  // In the dump's words: the service's own reason (naming the file) where it gave one.
   return QStringLiteral("cannot %1 log %2: ")
              .arg(outcome.end == ReadOutcome::End::OpenFailed ? QStringLiteral("open")
                                                               : QStringLiteral("read"),
                   fromU16(kApplicationLog)) +
-         QString::fromStdString(logErrorReason(outcome.error));
+         QString::fromStdString(outcome.reason.empty() ? logErrorReason(outcome.error)
+                                                       : outcome.reason);
 }
 
 void TfrmMain::clearEventLog() {

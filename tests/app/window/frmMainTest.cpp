@@ -835,11 +835,15 @@ private slots:
     QTest::addColumn<QString>("reason");
     QTest::newRow("system folder missing") << "no folder"
                                            << "system root %1: no such folder";
+    // The words of quillmark-dump --root: the service's reason naming the file, then the code's.
     QTest::newRow("log cut inside its header")
         << "truncated"
-        << "cannot open log Application: not an event log or corrupt (error 1500)";
-    QTest::newRow("no log file") << "no log"
-                                 << "cannot open log Application: file not found (error 2)";
+        << "cannot open log Application: %2/System32/config/AppEvent.Evt: not a classic event "
+           "log (bad header) (not an event log or corrupt (error 1500))";
+    QTest::newRow("no log file")
+        << "no log"
+        << "cannot open log Application: no default file System32/config/AppEvent.Evt inside the "
+           "system root %2 (missing, or a link leading out of it) (file not found (error 2))";
   }
 
   void readFailuresReachTheUser() {
@@ -861,6 +865,7 @@ private slots:
     form.setSystemFolder(damage == QStringLiteral("no folder") ? gone : root.folder());
     if (reason.contains(QStringLiteral("%1")))
       reason = reason.arg(gone);
+    reason.replace(QStringLiteral("%2"), root.folder());
 
     form.grdEvents->grid().AddRow(2);
     form.btnGetEvents->click();
