@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -1352,6 +1353,48 @@ private slots:
     // The listed rows stay as they were.
     QCOMPARE(form.grdEvents->grid().RowCount(), 7);
     QCOMPARE(form.grdEvents->model()->rowCount(), 2);
+  }
+
+  // On the bundled sample the window shows as many events for a filter as quillmark-dump prints
+  // with the same --filter, whether the listed rows are filtered or Get Events reads with it.
+  void viewFilterAgreesWithTheDumpOnTheSample_data() {
+    QTest::addColumn<QString>("filter");
+    for (const char *filter : {"type:error", "id:1000", "text:shutdown", "Application Error",
+                               "after:2010-03-20 before:2010-04-10"})
+      QTest::newRow(filter) << QString::fromLatin1(filter);
+  }
+
+  void viewFilterAgreesWithTheDumpOnTheSample() {
+    QFETCH(QString, filter);
+    const QString sample = QStringLiteral(QM_SAMPLE_ROOT);
+    if (!QFileInfo(sample + QStringLiteral("/System32/config/AppEvent.Evt")).isFile() ||
+        !QFileInfo(QStringLiteral(QM_DUMP_PROGRAM)).isFile())
+      QSKIP("the sample or the dump was not built");
+    QProcess dump;
+    dump.start(QStringLiteral(QM_DUMP_PROGRAM),
+               {QStringLiteral("--root"), sample, QStringLiteral("--filter"), filter});
+    QVERIFY(dump.waitForFinished(120000));
+    QCOMPARE(dump.exitCode(), 0);
+    const int printed = int(dump.readAllStandardOutput().count('\n'));
+    QVERIFY(printed > 0);
+
+    OfflineSystem system(sample.toStdString());
+    Platform platform;
+    system.install(platform);
+    DialogScript dialogs;
+    TfrmMain form(platform);
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    const int all = form.grdEvents->grid().RowCount();
+    QVERIFY(all > printed);
+    form.edtFilter->setText(filter);
+    form.applyViewFilter();
+    QCOMPARE(form.grdEvents->model()->rowCount(), printed);
+    QCOMPARE(form.lblStatus->text(),
+             QStringLiteral("Showing %1 of %2 events.").arg(printed).arg(all));
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    QCOMPARE(form.grdEvents->grid().RowCount(), printed);
   }
 
   void titleNamesWhatIsListed() {
