@@ -36,7 +36,7 @@ QString normalisedLines(QString text) {
 } // namespace
 
 EventDetailsDialog::EventDetailsDialog(const TEventGrid &grid, int row, const QString &rowText,
-                                       const QString &zoneName, QWidget *parent)
+                                       const QString &dateText, QWidget *parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("dlgEventDetails"));
   setWindowTitle(QStringLiteral("Event details"));
@@ -45,8 +45,7 @@ EventDetailsDialog::EventDetailsDialog(const TEventGrid &grid, int row, const QS
   const QString dataLine = QStringLiteral("Data: ") + kNotInRow;
   const QStringList fields = {
       QStringLiteral("Type: ") + typeName(grid.cellInteger(colStatus, row)),
-      QStringLiteral("Date: ") + cellText(grid, colDate, row) + QStringLiteral(" (") + zoneName +
-          QStringLiteral(")"),
+      QStringLiteral("Date: ") + dateText,
       QStringLiteral("Source: ") + cellText(grid, colSource, row),
       QStringLiteral("Category: ") + cellText(grid, colCategory, row),
       QStringLiteral("Event: ") + event + QStringLiteral(" (qualifiers ") + kNotInRow +

@@ -14,10 +14,10 @@ namespace quillmark {
 class EventDetailsDialog : public QDialog {
   Q_OBJECT
 public:
-  // rowText: the event's text as the window copies it (Ctrl+C on the row); zoneName: the zone
-  // the Date column's times are in.
+  // rowText: the event's text as the window copies it (Ctrl+C on the row); dateText: the date
+  // and time as the Date column shows them, with the zone they are in.
   EventDetailsDialog(const TEventGrid &grid, int row, const QString &rowText,
-                     const QString &zoneName, QWidget *parent = nullptr);
+                     const QString &dateText, QWidget *parent = nullptr);
 
   // What the dialog shows, CR LF between lines.
   const QString &detailsText() const { return details_; }

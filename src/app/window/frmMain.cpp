@@ -728,7 +728,8 @@ void TfrmMain::showSelectedEventDetails() {
   // Window-modal: the window's own event loop goes on, and no command runs meanwhile.
   auto *dialog = new EventDetailsDialog(
       grdEvents->grid(), R, selectedEventText(),
-      utcDates_ ? QStringLiteral("UTC") : QStringLiteral("local time"), this);
+      shownDateText(R) + (utcDates_ ? QStringLiteral(" (UTC)") : QStringLiteral(" (local time)")),
+      this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }

@@ -1291,6 +1291,12 @@ private slots:
              QStringLiteral("02/06/2021 01:59:59"));
     form.grdEvents->selectRow(4);
     QVERIFY(form.selectedEventText().contains(QLatin1String("\r\nDate (UTC): 14/03/2020\r\n")));
+    form.showSelectedEventDetails();
+    auto *details = form.findChild<EventDetailsDialog *>();
+    QVERIFY(details != nullptr);
+    QVERIFY2(details->detailsText().contains(QLatin1String("\r\nDate: 14/03/2020 (UTC)\r\n")),
+             qPrintable(details->detailsText()));
+    details->close();
     // Times in the filter are read as the column shows them.
     form.edtFilter->setText(QStringLiteral("after:2021-06-01T23:00"));
     form.applyViewFilter();
