@@ -117,10 +117,9 @@ public:
   // How long a retrieval runs before its progress bar shows, in milliseconds.
   static constexpr int kProgressDelay = 300;
 
-  // The listed rows and what shows of them: the filter box's text hides the rows that do not
-  // match without reading the log again; the details of one event in a dialog of its own.
-  // Filters the listed rows by the filter box's text; a text that cannot be read hides nothing
-  // and the status says why.
+  // What shows of the listed rows. Filters them by the filter box's text without reading the
+  // log again: the rows that do not match are hidden, not removed; a text that cannot be read
+  // hides nothing and the status says why.
   void applyViewFilter();
   // Opens the details dialog of the selected event.
   void showSelectedEventDetails();
@@ -162,10 +161,12 @@ private:
 
   // What the filter of the last Get Events could not read; empty when it read the text.
   QString readFilterProblem_;
-  // The Date column's times as shown: a row's local time, or UTC when utcDates_.
+  // The Date column's times as shown: a row's local time, or UTC when utcDates_ (the zone's
+  // rules kept once asked for).
   bool utcDates_ = false;
   std::unique_ptr<ZoneYears> zoneYears_;
   DayCount shownTime(DayCount local) const;
+  // A row's local time: its time key, else its Date text read in the regional formats.
   std::optional<DayCount> rowLocalTime(int row) const;
   QString shownDateText(int row) const;
   void buildDateHeaderMenu();
