@@ -1264,6 +1264,9 @@ private slots:
   // The Date column in UTC: its header says so, the copy and the filter's times follow it, and
   // event list files keep local time.
   void utcDatesSwitch() {
+#ifdef _WIN32
+    QSKIP("Windows takes its zone from the system, not from TZ while the program runs");
+#endif
     const QByteArray zone = qgetenv("TZ");
     qputenv("TZ", "Europe/Berlin");
     const auto restoreZone = qScopeGuard([&] { qputenv("TZ", zone); });
