@@ -1406,6 +1406,39 @@ private slots:
     QCOMPARE(form.grdEvents->grid().RowCount(), printed);
   }
 
+  // On a real log (read as a system's Application log by the window, as a file by the dump) the
+  // listed rows filtered by a text are as many as the dump prints with it.
+  void viewFilterAgreesWithTheDumpOnARealLog_data() {
+    QTest::addColumn<QString>("filter");
+    for (const char *filter : {"type:error", "type:warning,information", "id:7036", "id:6000-6010",
+                               "eventlog", "source:\"Service Control Manager\" after:2007-01-01"})
+      QTest::newRow(filter) << QString::fromLatin1(filter);
+  }
+
+  void viewFilterAgreesWithTheDumpOnARealLog() {
+    QFETCH(QString, filter);
+    const QString real = QStringLiteral(QM_REAL_FIXTURES) + QStringLiteral("/plaso-SysEvent.Evt");
+    if (!QFileInfo(real).isFile() || !QFileInfo(QStringLiteral(QM_DUMP_PROGRAM)).isFile())
+      QSKIP("the real log or the dump is not at hand");
+    QProcess dump;
+    dump.start(QStringLiteral(QM_DUMP_PROGRAM),
+               {QStringLiteral("--evt"), real, QStringLiteral("--filter"), filter});
+    QVERIFY(dump.waitForFinished(120000));
+    QCOMPARE(dump.exitCode(), 0);
+    const int printed = int(dump.readAllStandardOutput().count('\n'));
+
+    TestWindow window({}, false);
+    auto &[root, dialogs, form] = window;
+    QVERIFY(QFile::copy(real, root.folder() + QStringLiteral("/System32/config/AppEvent.Evt")));
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    const int all = form.grdEvents->grid().RowCount();
+    QVERIFY(all > 1000);
+    form.edtFilter->setText(filter);
+    form.applyViewFilter();
+    QCOMPARE(form.grdEvents->model()->rowCount(), printed);
+  }
+
   void titleNamesWhatIsListed() {
     TestWindow window;
     auto &[root, dialogs, form] = window;
