@@ -119,7 +119,7 @@ void EventGridModel::setRowFilter(RowTest keep) {
   refilter();
   if (!keep_)
     rows_ = grid_.publishedRowCount();
-  endResetModel();
+  endOrderKeepingReset();
 }
 
 void EventGridModel::setShownText(int column, ShownText text) {
@@ -128,6 +128,12 @@ void EventGridModel::setShownText(int column, ShownText text) {
   if (rows_ > 0)
     emit dataChanged(index(0, column), index(rows_ - 1, column), {Qt::DisplayRole});
   emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void EventGridModel::endOrderKeepingReset() {
+  orderKept_ = true;
+  endResetModel();
+  orderKept_ = false;
 }
 
 std::vector<int> EventGridModel::shownGridRows() const {
@@ -228,7 +234,7 @@ void EventGridModel::cellsChanged(int firstRow, int lastRow) {
   if (keep_) { // the rows shown may change as well
     beginResetModel();
     refilter();
-    endResetModel();
+    endOrderKeepingReset();
     return;
   }
   lastRow = std::min(lastRow, rows_ - 1);

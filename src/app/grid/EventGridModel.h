@@ -41,6 +41,10 @@ public:
   using ShownText = std::function<QString(int gridRow)>;
   void setShownText(int column, ShownText text);
 
+  // Whether the reset the views hear of now keeps the rows in their order (the row filter
+  // changed), so that a sort indicator still holds.
+  bool resetKeepsOrder() const { return orderKept_; }
+
   // The grid rows shown, in their order (every published row without a row filter).
   std::vector<int> shownGridRows() const;
   // The grid row a view row shows; -1 outside.
@@ -74,6 +78,8 @@ private:
   void rowsReordered() override;
   void updateEnded(bool repaint) override;
 
+  // Ends a reset that hid or showed rows without moving any.
+  void endOrderKeepingReset();
   // Tests the published rows from checked_ on and keeps those that pass.
   void filterPublishedRows();
   void refilter();
@@ -87,6 +93,7 @@ private:
   std::vector<int> shown_; // with a row filter: the grid rows shown, ascending
   int checked_ = 0;        // with a row filter: the published grid rows tested so far
   bool inserting_ = false;
+  bool orderKept_ = false;
   bool sorting_ = false;
 };
 

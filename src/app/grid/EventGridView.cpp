@@ -90,8 +90,11 @@ EventGridView::EventGridView(const ImageList &pictures, QWidget *parent)
 
   connect(model_, &EventGridModel::repaintRequested, this, [this] { viewport()->update(); });
   // New rows are in the order they were added, not in that of an earlier header click.
-  connect(model_, &QAbstractItemModel::modelReset, this,
-          [this] { horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); });
+  // (A filter that hides or shows rows keeps their order.)
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    if (!model_->resetKeepsOrder())
+      horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  });
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current) {
             if (current.isValid())

@@ -1178,6 +1178,10 @@ private slots:
     form.edtFilter->altButton()->click();
     QCOMPARE(form.grdEvents->model()->rowCount(), 7);
     QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 7 of 7 events."));
+    // The rows keep the order the header gave them, and the header says so.
+    QCOMPARE(form.grdEvents->horizontalHeader()->sortIndicatorSection(), int(colEvent));
+    QCOMPARE(column(form, colEvent),
+             (QStringList{"9", "100", "100", "512", "1001", "4624", "4625"}));
     dialogs->choose(part);
     form.btnLoad->click();
     QCOMPARE(column(form, colEvent), (QStringList{"9", "512"}));
