@@ -26,13 +26,12 @@ class Environment;
 // case). Every file of the root must resolve inside it, symbolic links included. A file that
 // starts with the EVTX signature is read as an .evtx log whatever its name, its events served as
 // classic records; any other as a classic .evt log, whose header is checked before the rest is
-// read. An .evtx file is read whole when it is opened. A classic log's records are located when
-// it is opened, reading the file through a bounded window, and each handle copies them from the
-// file through a window of its own as it delivers them: memory stays bounded whatever the size
-// of the file. A read that finds a record no longer where it was located (the file changed or
-// got shorter since the open) fails with 1503. The file opened last stays loaded (an .evtx
-// file's records, a classic log's record positions), so opening it again while its size and
-// time stamp are unchanged costs no more than opening the file.
+// read. Either kind's records are located when it is opened, reading the file through a bounded
+// window, and each handle copies them from the file through a window of its own as it delivers
+// them: memory stays bounded whatever the size of the file. A read that finds a record no longer
+// where it was located (the file changed or got shorter since the open) fails with 1503. The file
+// opened last stays loaded (an .evtx file's records, a classic log's record positions), so opening
+// it again while its size and time stamp are unchanged costs no more than opening the file.
 class OfflineEventLogService : public EventLogService {
 public:
   explicit OfflineEventLogService(std::filesystem::path systemRoot, Registry *registry = nullptr,
@@ -86,7 +85,8 @@ private:
   // An open log of image, its records copied from file when it was loaded from one.
   EventLogHandle openImage(std::shared_ptr<const EvtLogImage> image,
                            std::optional<ByteWindow> file = std::nullopt);
-  EventLogHandle openImage(std::shared_ptr<const EvtxLogImage> evtx);
+  EventLogHandle openImage(std::shared_ptr<const EvtxLogImage> evtx,
+                           std::optional<ByteWindow> file = std::nullopt);
   // Loads bytes as the kind of log their signature says; noEventLog (and lastError) when
   // they are not a log.
   EventLogHandle loadAndOpen(std::vector<std::uint8_t> bytes, LoadedFile *loaded);
