@@ -111,7 +111,9 @@ OfflineEventLogService::OfflineEventLogService(fs::path systemRoot, Registry *re
     : systemRoot_(std::move(systemRoot)), registry_(registry), environment_(environment) {}
 
 bool OfflineEventLogService::registeredLog(const std::u16string &logName, std::u16string &log,
-                                           fs::path &file, std::string &rejected) const {
+                                           fs::path &file, std::string &rejected,
+                                           bool &unfollowable) const {
+  unfollowable = false;
   if (registry_ == nullptr)
     return false;
   RegistryKey hklm = kNoRegistryKey;
@@ -140,14 +142,23 @@ bool OfflineEventLogService::registeredLog(const std::u16string &logName, std::u
           environment_ != nullptr ? environment_->environmentStrings() : std::u16string();
       const std::u16string expanded = expandEnvironment(value, block);
       // The mapper reaches only what lies inside the root, symbolic links resolved.
-      const auto mapped = WindowsPathMapper(systemRoot_).map(expanded);
+      const WindowsPathMapper mapper(systemRoot_);
+      const auto mapped = mapper.map(expanded);
       std::error_code ec;
-      if (mapped && fs::is_regular_file(*mapped, ec))
+      if (mapped && fs::is_regular_file(*mapped, ec)) {
         file = *mapped;
-      else
+      } else if (!mapper.componentsBelowRoot(expanded)) {
+        // A file elsewhere (another drive, another folder) is not the default file either.
+        unfollowable = true;
+        rejected = "the registry's File value of log " + utf16ToUtf8(log) + ", " +
+                   utf16ToUtf8(expanded) + ", cannot be followed: it lies outside the Windows " +
+                   "folder " + utf16ToUtf8(mapper.windowsDirectory()) + " that the system root " +
+                   systemRoot_.string() + " holds";
+      } else {
         rejected = "the registry's File value of log " + utf16ToUtf8(log) + ", " +
                    utf16ToUtf8(expanded) + ", names no regular file inside the system root " +
                    systemRoot_.string();
+      }
     }
   }
   registry_->closeKey(key);
@@ -171,9 +182,14 @@ fs::path OfflineEventLogService::logFile(const std::u16string &logName, std::str
   std::u16string log = logName;
   fs::path registered;
   std::string rejected;
-  const bool known = registeredLog(logName, log, registered, rejected);
+  bool unfollowable = false;
+  const bool known = registeredLog(logName, log, registered, rejected, unfollowable);
   if (!registered.empty())
     return registered;
+  if (unfollowable) {
+    why = rejected;
+    return {};
+  }
   // The default files of the three standard logs; without a registry any other name opens the
   // Application log, while a registered log of another name has no default file.
   const std::string name = asciiUpper(log);
