@@ -550,5 +550,40 @@ TEST(EvtxLogImageRealTest, RealFilesGiveTheReferencesCountsAndFields) {
     GTEST_SKIP() << "no real .evtx fixtures";
 }
 
+// Real logs with one spot of damage: what evtxexport reads of them, and more, is read here, and
+// what is lost is counted.
+TEST(EvtxLogImageRealTest, DamagedRealLogsLoseOnlyWhatTheDamageCovers) {
+  struct Case {
+    const char *what;
+    const char *file;
+    std::size_t at;
+    std::uint8_t flip;
+    std::size_t records, skipped;
+  };
+  const Case cases[] = {
+      // evtxexport reads all 2261; passing the chunk over lost 91.
+      {"first chunk's header changed under its checksum", "evtx/security.evtx", 0x1000 + 0x40, 0x5A,
+       2261, 0},
+      // evtxexport stops at the record and lists 1779.
+      {"first record of the second chunk no longer whole", "evtx/system.evtx",
+       0x1000 + 0x10000 + 0x200 + 4, 0x40, 1880, 1},
+  };
+  bool any = false;
+  for (const Case &c : cases) {
+    const auto path = test::realFixture(c.file);
+    if (path.empty())
+      continue;
+    any = true;
+    std::vector<std::uint8_t> file = test::readFile(path);
+    file[c.at] ^= c.flip;
+    EvtxLogImage image;
+    ASSERT_EQ(image.load(file), 0u) << c.what;
+    EXPECT_EQ(image.recordCount(), c.records) << c.what;
+    EXPECT_EQ(image.skippedRecords(), c.skipped) << c.what;
+  }
+  if (!any)
+    GTEST_SKIP() << "no real .evtx fixtures";
+}
+
 } // namespace
 } // namespace quillmark
