@@ -2,7 +2,7 @@
 # Prints what hostile inputs cost quillmark-dump, measured with /usr/bin/time -v (peak memory
 # and wall-clock time), for the build given and, when OLD_DUMP is given, for that one too:
 #   - a 68 KB .evtx file of nested templates whose literal text is substituted over and over
-#     (goal: under 64 MB and under a second);
+#     (goal: under 64 MB and under a second), and the same chunk 64 times over (4 MiB);
 #   - a 4 GiB sparse .evtx file with a valid header and one chunk (goal: under 128 MB);
 #   - --sort on 1,000,000 records whose times are ordered against a middle-pivot quicksort
 #     (goal: seconds).
@@ -18,6 +18,13 @@ trap 'rm -rf "$work"' EXIT
 # every record the chunk has room for.
 printf 'nested-template 4000 20000 1000\n' >"$work/nested.evtxlog"
 "$evtxgen" "$work/nested.evtxlog" "$work/nested.evtx"
+
+# The same chunk 64 times over: 4 MiB.
+python3 - "$work/nested.evtx" "$work/nested64.evtx" <<'PY'
+import sys
+b = open(sys.argv[1], "rb").read()
+open(sys.argv[2], "wb").write(b[:0x1000] + b[0x1000:0x11000] * 64)
+PY
 
 # A valid file of one chunk, grown to 4 GiB of never-written space.
 printf 'event\n  provider Quill\n  repeat 10\nend\n' >"$work/one.evtxlog"
@@ -74,12 +81,14 @@ for which in new old; do
   measure "$which: nested templates ($(stat -c %s "$work/nested.evtx") B)" "$binary" \
     --evt "$work/nested.evtx" --utc
   if [ "$which" = new ]; then
+    measure "$which: nested templates, 4 MiB" "$binary" --evt "$work/nested64.evtx" --utc
     measure "$which: 4 GiB sparse .evtx" "$binary" --evt "$work/sparse.evtx" --utc
     measure "$which: --sort, 1,000,000 adversarial" "$binary" --evt "$work/sort.evt" --sort --utc
     measure "$which: --sort, 1,000,000 in order" "$binary" --evt "$work/ordered.evt" --sort --utc
   else
-    # A build that reads .evtx files whole would take the 4 GiB; one that sorts by plain
+    # 64 times the 68 KB file's time; a build that reads .evtx files whole would take the
+    # 4 GiB; one that sorts by plain
     # recursion takes quadratic time (20,000 such records: seconds; 200,000: a stack overflow).
-    echo "old: 4 GiB sparse .evtx, --sort adversarial: not run"
+    echo "old: nested 4 MiB, 4 GiB sparse .evtx, --sort adversarial: not run"
   fi
 done
