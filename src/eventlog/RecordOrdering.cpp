@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace quillmark {
 
@@ -55,11 +56,16 @@ void TEventLog::SortRange(std::int32_t L, std::int32_t R) {
     std::int32_t I, J, P;
     do {
       if (passes-- == 0) {
-        const auto begin = FRecords.begin() + left;
-        std::stable_sort(begin, FRecords.begin() + right + 1,
-                         [](const TLogRecord &a, const TLogRecord &b) {
-                           return CompareDateTime(a.DateTime, b.DateTime) < 0;
-                         });
+        // Sorted as indexes, then each record moved once: records are large.
+        std::vector<std::int32_t> order(static_cast<std::size_t>(right - left + 1));
+        for (std::size_t i = 0; i < order.size(); ++i)
+          order[i] = left + static_cast<std::int32_t>(i);
+        std::stable_sort(order.begin(), order.end(), earlier);
+        std::vector<TLogRecord> sorted;
+        sorted.reserve(order.size());
+        for (const std::int32_t index : order)
+          sorted.push_back(std::move(record(index)));
+        std::move(sorted.begin(), sorted.end(), FRecords.begin() + left);
         return;
       }
       // P is the pivot record's index and follows that record when it is exchanged.
