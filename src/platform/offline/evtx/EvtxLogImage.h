@@ -24,7 +24,7 @@ namespace quillmark {
 // that asks for more work than a record or its chunk may take, is left out. What is lost is
 // counted, by records where they can be told apart, else by the gap in record identifiers.
 //
-// The image keeps 16 bytes per record, never the file: a file is read through a bounded window
+// The image keeps 24 bytes per record, never the file: a file is read through a bounded window
 // one chunk at a time while the records are located, and each record is decoded again from its
 // chunk when it is copied, through a cursor of the caller's own (a window onto the same bytes
 // and the chunk's compiled templates). An image is not changed after it is loaded.
