@@ -56,16 +56,32 @@ void TEventLog::SortRange(std::int32_t L, std::int32_t R) {
     std::int32_t I, J, P;
     do {
       if (passes-- == 0) {
-        // Sorted as indexes, then each record moved once: records are large.
-        std::vector<std::int32_t> order(static_cast<std::size_t>(right - left + 1));
-        for (std::size_t i = 0; i < order.size(); ++i)
+        // Sorted as indexes, then the records moved into place along the permutation's cycles:
+        // records are large, and no second copy of the range is made.
+        const auto size = static_cast<std::size_t>(right - left + 1);
+        std::vector<std::int32_t> order(size);
+        for (std::size_t i = 0; i < size; ++i)
           order[i] = left + static_cast<std::int32_t>(i);
         std::stable_sort(order.begin(), order.end(), earlier);
-        std::vector<TLogRecord> sorted;
-        sorted.reserve(order.size());
-        for (const std::int32_t index : order)
-          sorted.push_back(std::move(record(index)));
-        std::move(sorted.begin(), sorted.end(), FRecords.begin() + left);
+        std::vector<bool> placed(size, false);
+        for (std::size_t start = 0; start < size; ++start) {
+          if (placed[start])
+            continue;
+          // Position start takes the record at order[start], whose place takes the next.
+          TLogRecord held = std::move(record(left + static_cast<std::int32_t>(start)));
+          std::size_t at = start;
+          for (;;) {
+            placed[at] = true;
+            const auto from = static_cast<std::size_t>(order[at] - left);
+            if (from == start) {
+              record(left + static_cast<std::int32_t>(at)) = std::move(held);
+              break;
+            }
+            record(left + static_cast<std::int32_t>(at)) =
+                std::move(record(left + static_cast<std::int32_t>(from)));
+            at = from;
+          }
+        }
         return;
       }
       // P is the pivot record's index and follows that record when it is exchanged.
