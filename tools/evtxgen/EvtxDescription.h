@@ -11,6 +11,8 @@ namespace quillmark {
 
 // Line-based text; "#" starts a comment. Log settings (before any event):
 //   checksums yes|no | dirty yes|no | bad-chunk N | bad-record ID | spare-chunks N
+//   bad-header-checksum N | bad-record-size ID | cut BYTES
+//   nested-template SUBSTITUTIONS TEXT-UNITS RECORDS   (see EvtxLayout::NestedTemplate)
 //   first-id N
 //   computer NAME | provider NAME   defaults of the events
 //   time YYYY-MM-DD HH:MM:SS[.FFFFFFF]   UTC time of the next event

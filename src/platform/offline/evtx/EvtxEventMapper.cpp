@@ -119,7 +119,7 @@ void EvtxEventMapper::begin(std::uint64_t recordNumber, std::uint64_t written) {
   f_.strings.clear();
   f_.stringCount = 0;
   f_.data.clear();
-  depth_ = overflow_ = 0;
+  depth_ = overflow_ = elements_ = 0;
   inAttribute_ = false;
   leafCandidate_ = false;
   leaf_.clear();
@@ -129,6 +129,7 @@ void EvtxEventMapper::begin(std::uint64_t recordNumber, std::uint64_t written) {
 
 void EvtxEventMapper::startElement(EvtxName name) {
   inAttribute_ = false;
+  ++elements_;
   if (depth_ == maxDepth) {
     ++overflow_;
     return;

@@ -97,6 +97,8 @@ public:
   const Fields &fields() const { return f_; }
   // True when the values gathered so far would already make the record too large.
   bool tooLarge() const;
+  // Elements started since begin().
+  std::size_t elements() const { return elements_; }
 
 private:
   // What an element is to the mapping, from its name and its parent's role.
@@ -124,6 +126,7 @@ private:
   Fields f_;
   Role roles_[maxDepth] = {};
   std::size_t depth_ = 0;
+  std::size_t elements_ = 0;
   // Elements nested deeper than maxDepth are followed by count only.
   std::size_t overflow_ = 0;
   EvtxName attribute_ = EvtxName::Other;
