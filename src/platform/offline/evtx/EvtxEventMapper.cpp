@@ -56,6 +56,19 @@ constexpr KnownName knownNames[] = {
     {u"UserData", EvtxName::UserData},
 };
 
+constexpr std::size_t shortestKnownName = [] {
+  std::size_t n = knownNames[0].text.size();
+  for (const KnownName &known : knownNames)
+    n = known.text.size() < n ? known.text.size() : n;
+  return n;
+}();
+constexpr std::size_t longestKnownName = [] {
+  std::size_t n = 0;
+  for (const KnownName &known : knownNames)
+    n = known.text.size() > n ? known.text.size() : n;
+  return n;
+}();
+
 constexpr std::uint64_t keywordAuditFailure = 0x0010000000000000ull;
 constexpr std::uint64_t keywordAuditSuccess = 0x0020000000000000ull;
 
@@ -90,11 +103,16 @@ std::uint32_t clampSeconds(std::int64_t s) {
 } // namespace
 
 EvtxName evtxNameOf(const std::uint8_t *p, std::size_t count) {
+  // Most names an event holds are not known ones: the length and the first character turn
+  // nearly all of them away before any text is compared.
+  if (count < shortestKnownName || count > longestKnownName)
+    return EvtxName::Other;
+  const auto first = static_cast<char16_t>(le::u16(p));
   for (const KnownName &known : knownNames) {
-    if (known.text.size() != count)
+    if (known.text.size() != count || known.text[0] != first)
       continue;
     bool same = true;
-    for (std::size_t i = 0; i < count && same; ++i)
+    for (std::size_t i = 1; i < count && same; ++i)
       same = le::u16(p + 2 * i) == known.text[i];
     if (same)
       return known.name;
