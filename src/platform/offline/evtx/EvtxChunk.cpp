@@ -62,7 +62,7 @@ const EvtxChunk::Template &EvtxChunk::templateAt(std::uint32_t offset) {
       templateBytes_ + *dataSize <= maxTemplateBytes) {
     templateBytes_ += *dataSize;
     const std::uint32_t begin = offset + templateHeaderSize;
-    t.valid = BinXmlCompiler(bytes_).compile(begin, begin + *dataSize, true, t.ops);
+    t.valid = compiled_.compile(bytes_, begin, begin + *dataSize, t.ops);
     if (!t.valid)
       t.ops = {};
   }

@@ -4,6 +4,7 @@
 
 #include "platform/offline/evtx/BinXmlCompiler.h"
 #include "platform/offline/evtx/EvtxEventMapper.h"
+#include "platform/offline/evtx/EvtxTemplateCache.h"
 
 #include <cstdint>
 #include <span>
@@ -73,6 +74,8 @@ private:
   std::vector<BinXmlOp> plain_[maxNesting];
   std::size_t operations_ = 0;
   std::size_t templateBytes_ = 0;
+  // Kept from chunk to chunk: a definition compiled once serves every chunk that holds it.
+  EvtxTemplateCache compiled_;
 };
 
 } // namespace quillmark
