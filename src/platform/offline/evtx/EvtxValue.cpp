@@ -4,6 +4,7 @@
 #include "platform/CivilTime.h"
 #include "platform/LittleEndian.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -141,15 +142,19 @@ void EvtxValue::appendScalar(std::u16string &out, std::uint8_t type,
   case EvtXml:
     return;
   case String: {
-    // Up to a value's terminating NUL, or an array item's.
-    std::size_t count = 0;
+    // The whole value copied at once, then cut at its terminating NUL (or an array item's).
     const std::size_t units = b.size() / 2;
-    while (count < units && (p[2 * count] | p[2 * count + 1]) != 0)
-      ++count;
     const std::size_t at = out.size();
-    out.resize(at + count);
-    for (std::size_t i = 0; i < count; ++i)
-      out[at + i] = static_cast<char16_t>(le::u16(p + 2 * i));
+    char16_t *to = grow(out, units);
+    if constexpr (std::endian::native == std::endian::little) {
+      if (units > 0)
+        std::memcpy(to, p, 2 * units);
+    } else {
+      for (std::size_t i = 0; i < units; ++i)
+        to[i] = static_cast<char16_t>(le::u16(p + 2 * i));
+    }
+    if (const char16_t *nul = std::char_traits<char16_t>::find(to, units, u'\0'))
+      out.resize(at + static_cast<std::size_t>(nul - to));
     return;
   }
   case AnsiString: {
