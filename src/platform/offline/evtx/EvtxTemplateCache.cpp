@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <string_view>
 
 namespace quillmark {
 
@@ -21,11 +19,16 @@ std::span<const std::uint8_t> nameBytes(std::span<const std::uint8_t> chunk, std
   return chunk.subspan(std::size_t{offset} + 6, 2 + 2 * std::size_t{*count});
 }
 
+// A cheap key: the body's place, sizes, and the definition's identifier (the GUID before the
+// body's size) where there is one; the bytes themselves are compared on a hit.
 std::size_t keyOf(std::span<const std::uint8_t> chunk, std::uint32_t begin,
                   std::span<const std::uint8_t> body) {
-  const std::string_view text(reinterpret_cast<const char *>(body.data()), body.size());
-  return std::hash<std::string_view>{}(text) ^
-         (std::size_t{begin} * 0x9E3779B97F4A7C15ull + chunk.size());
+  std::size_t key = std::size_t{begin} * 0x9E3779B97F4A7C15ull ^ chunk.size() << 32 ^ body.size();
+  if (begin >= 20) {
+    const std::uint8_t *identifier = chunk.data() + begin - 20;
+    key ^= le::u64(identifier) * 0xC2B2AE3D27D4EB4Full ^ le::u64(identifier + 8);
+  }
+  return key;
 }
 
 } // namespace
