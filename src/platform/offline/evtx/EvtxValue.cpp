@@ -56,6 +56,23 @@ void putHex(char16_t *to, std::uint64_t v, int digits) {
   }
 }
 
+// The code units before the first NUL of count at text (count when there is none), four at a
+// time: most values are long texts whose only NUL is the last unit.
+std::size_t unitsBeforeNul(const char16_t *text, std::size_t count) {
+  constexpr std::uint64_t ones = 0x0001000100010001ull;
+  constexpr std::uint64_t highs = 0x8000800080008000ull;
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text + i, 8);
+    if (((word - ones) & ~word & highs) != 0)
+      break;
+  }
+  while (i < count && text[i] != 0)
+    ++i;
+  return i;
+}
+
 // 2017-07-12T17:16:05.499259900Z from seconds since 1970 and nanoseconds.
 void appendIsoTime(std::u16string &out, std::int64_t seconds, std::uint32_t nanoseconds) {
   const std::int64_t days = floorDiv(seconds, 86400);
@@ -153,8 +170,9 @@ void EvtxValue::appendScalar(std::u16string &out, std::uint8_t type,
       for (std::size_t i = 0; i < units; ++i)
         to[i] = static_cast<char16_t>(le::u16(p + 2 * i));
     }
-    if (const char16_t *nul = std::char_traits<char16_t>::find(to, units, u'\0'))
-      out.resize(at + static_cast<std::size_t>(nul - to));
+    const std::size_t count = unitsBeforeNul(to, units);
+    if (count < units)
+      out.resize(at + count);
     return;
   }
   case AnsiString: {
