@@ -22,6 +22,7 @@
 
 #include "platform/LittleEndian.h"
 
+#include <bit>
 #include <cstring>
 
 namespace quillmark {
@@ -81,15 +82,24 @@ void put32(std::uint8_t *p, std::uint32_t v) {
     p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// Writes text little-endian at p.
+void putUtf16(std::uint8_t *p, std::u16string_view text) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!text.empty())
+      std::memcpy(p, text.data(), 2 * text.size());
+  } else {
+    for (char16_t c : text) {
+      *p++ = static_cast<std::uint8_t>(c);
+      *p++ = static_cast<std::uint8_t>(c >> 8);
+    }
+  }
+}
+
 void appendUtf16(std::vector<std::uint8_t> &out, std::u16string_view text) {
   const std::size_t at = out.size();
   out.resize(at + 2 * text.size() + 2);
-  std::uint8_t *p = out.data() + at;
-  for (char16_t c : text) {
-    *p++ = static_cast<std::uint8_t>(c);
-    *p++ = static_cast<std::uint8_t>(c >> 8);
-  }
-  p[0] = p[1] = 0;
+  putUtf16(out.data() + at, text);
+  out[out.size() - 2] = out[out.size() - 1] = 0;
 }
 
 std::uint32_t clampSeconds(std::int64_t s) {
@@ -372,11 +382,7 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
   {
     const std::size_t at = out.size();
     out.resize(at + 2 * f_.strings.size());
-    std::uint8_t *p = out.data() + at;
-    for (char16_t c : f_.strings) {
-      *p++ = static_cast<std::uint8_t>(c);
-      *p++ = static_cast<std::uint8_t>(c >> 8);
-    }
+    putUtf16(out.data() + at, f_.strings);
   }
   const auto dataOffset = static_cast<std::uint32_t>(out.size());
   out.insert(out.end(), f_.data.begin(), f_.data.end());
