@@ -45,8 +45,8 @@ std::uint32_t putBody(std::vector<std::uint8_t> &chunk, std::uint32_t begin,
   return at;
 }
 
-EvtxName firstName(const std::vector<BinXmlOp> &ops) {
-  return ops.empty() ? EvtxName::Other : ops.front().name;
+EvtxName firstName(const EvtxTemplateCache::Ops &ops) {
+  return !ops || ops->empty() ? EvtxName::Other : ops->front().name;
 }
 
 TEST(EvtxTemplateCacheTest, ServesWhatAFreshCompileGives) {
@@ -54,17 +54,18 @@ TEST(EvtxTemplateCacheTest, ServesWhatAFreshCompileGives) {
   putName(chunk, 0x300, u"System");
   const std::uint32_t end = putBody(chunk, 0x1000, 0x300);
   EvtxTemplateCache cache;
-  std::vector<BinXmlOp> first, again, fresh;
+  EvtxTemplateCache::Ops first, again;
+  std::vector<BinXmlOp> fresh;
   ASSERT_TRUE(cache.compile(chunk, 0x1000, end, first));
   ASSERT_TRUE(cache.compile(chunk, 0x1000, end, again));
   ASSERT_TRUE(BinXmlCompiler(chunk).compile(0x1000, end, true, fresh));
   EXPECT_EQ(cache.size(), 1u);
-  ASSERT_EQ(first.size(), fresh.size());
-  ASSERT_EQ(again.size(), fresh.size());
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(first, again);
+  ASSERT_EQ(again->size(), fresh.size());
   for (std::size_t i = 0; i < fresh.size(); ++i) {
-    EXPECT_EQ(first[i].kind, fresh[i].kind);
-    EXPECT_EQ(again[i].kind, fresh[i].kind);
-    EXPECT_EQ(again[i].name, fresh[i].name);
+    EXPECT_EQ((*again)[i].kind, fresh[i].kind);
+    EXPECT_EQ((*again)[i].name, fresh[i].name);
   }
   EXPECT_EQ(firstName(again), EvtxName::System);
 }
@@ -90,7 +91,7 @@ TEST(EvtxTemplateCacheTest, SameBodyInAnotherChunkIsReusedOnlyWhenItsNamesReadTh
     const std::uint32_t endA = putBody(a, 0x1000, 0x300);
     const std::uint32_t endB = putBody(b, c.otherBegin, 0x300);
     EvtxTemplateCache cache;
-    std::vector<BinXmlOp> ops;
+    EvtxTemplateCache::Ops ops;
     ASSERT_TRUE(cache.compile(a, 0x1000, endA, ops));
     ASSERT_TRUE(cache.compile(b, c.otherBegin, endB, ops));
     EXPECT_EQ(firstName(ops), c.expected);
@@ -102,7 +103,7 @@ TEST(EvtxTemplateCacheTest, InlineNamesAreCoveredByTheBodyAndChunkSizeIsPartOfTh
   std::vector<std::uint8_t> a(chunkSize);
   const std::uint32_t end = putBody(a, 0x1000, 0x1000 + 11, u"Event");
   EvtxTemplateCache cache;
-  std::vector<BinXmlOp> ops;
+  EvtxTemplateCache::Ops ops;
   ASSERT_TRUE(cache.compile(a, 0x1000, end, ops));
   EXPECT_EQ(firstName(ops), EvtxName::Event);
   // A truncated chunk with the same body checks its bounds against its own size.
@@ -116,10 +117,10 @@ TEST(EvtxTemplateCacheTest, BodiesThatDoNotCompileFailEveryTimeAndAreNotKept) {
   // The element names a structure beyond the chunk.
   const std::uint32_t end = putBody(chunk, 0x1000, 0xFFFFFFF0u);
   EvtxTemplateCache cache;
-  std::vector<BinXmlOp> ops(3);
+  auto ops = std::make_shared<const std::vector<BinXmlOp>>(3);
   EXPECT_FALSE(cache.compile(chunk, 0x1000, end, ops));
   EXPECT_FALSE(cache.compile(chunk, 0x1000, end, ops));
-  EXPECT_TRUE(ops.empty());
+  EXPECT_FALSE(ops);
   EXPECT_EQ(cache.size(), 0u);
   EXPECT_FALSE(cache.compile(chunk, 0x1000, chunkSize + 1, ops));
 }

@@ -167,7 +167,7 @@ bool EvtxChunk::fragment(std::uint32_t pos, std::uint32_t end, EvtxEventMapper &
     values.emplace_back(descriptor[2], bytes_.subspan(static_cast<std::size_t>(at), valueSize));
     at += valueSize;
   }
-  return replay(t.ops, values, mapper, nesting);
+  return replay(*t.ops, values, mapper, nesting);
 }
 
 bool EvtxChunk::decode(std::uint32_t offset, EvtxEventMapper &mapper) {

@@ -50,7 +50,7 @@ public:
 private:
   struct Template {
     bool valid = false;
-    std::vector<BinXmlOp> ops;
+    EvtxTemplateCache::Ops ops;
   };
 
   const Template &templateAt(std::uint32_t offset);

@@ -46,8 +46,8 @@ bool EvtxTemplateCache::matches(const Entry &entry, std::span<const std::uint8_t
 }
 
 bool EvtxTemplateCache::compile(std::span<const std::uint8_t> chunk, std::uint32_t begin,
-                                std::uint32_t end, std::vector<BinXmlOp> &ops) {
-  ops.clear();
+                                std::uint32_t end, Ops &ops) {
+  ops.reset();
   if (end > chunk.size() || begin > end)
     return false;
   const auto body = chunk.subspan(begin, end - begin);
@@ -61,15 +61,17 @@ bool EvtxTemplateCache::compile(std::span<const std::uint8_t> chunk, std::uint32
   BinXmlCompiler compiler(chunk);
   reads_.clear();
   compiler.recordNameReads(&reads_);
-  if (!compiler.compile(begin, end, true, ops))
+  auto compiled = std::make_shared<std::vector<BinXmlOp>>();
+  if (!compiler.compile(begin, end, true, *compiled))
     return false;
+  ops = compiled;
   Entry entry;
   entry.begin = begin;
   entry.chunkSize = chunk.size();
   entry.body.assign(body.begin(), body.end());
   std::sort(reads_.begin(), reads_.end());
   reads_.erase(std::unique(reads_.begin(), reads_.end()), reads_.end());
-  std::size_t size = sizeof(Entry) + body.size() + ops.size() * sizeof(BinXmlOp);
+  std::size_t size = sizeof(Entry) + body.size() + compiled->size() * sizeof(BinXmlOp);
   for (const std::uint32_t offset : reads_) {
     const auto name = nameBytes(chunk, offset);
     // Names inside the body are part of the body's bytes already.
@@ -84,7 +86,7 @@ bool EvtxTemplateCache::compile(std::span<const std::uint8_t> chunk, std::uint32
     entries_.clear();
     bytes_ = 0;
   }
-  entry.ops = ops;
+  entry.ops = std::move(compiled);
   bytes_ += size;
   entries_.emplace(key, std::move(entry));
   return true;

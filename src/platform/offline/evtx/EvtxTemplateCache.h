@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -15,10 +16,13 @@ namespace quillmark {
 
 class EvtxTemplateCache {
 public:
-  // Compiles the template body at chunk offsets [begin, end) into ops (replacing them), or
-  // copies what an earlier compile gave for the same inputs. False when it does not compile.
+  // Compiled operations, shared between the cache and the chunks that replay them.
+  using Ops = std::shared_ptr<const std::vector<BinXmlOp>>;
+
+  // Compiles the template body at chunk offsets [begin, end) into ops, or hands out what an
+  // earlier compile gave for the same inputs. False (ops empty) when it does not compile.
   bool compile(std::span<const std::uint8_t> chunk, std::uint32_t begin, std::uint32_t end,
-               std::vector<BinXmlOp> &ops);
+               Ops &ops);
 
   // Bytes held for keys and operations at most; past it the cache starts over.
   static constexpr std::size_t maxBytes = std::size_t{4} << 20;
@@ -35,7 +39,7 @@ private:
     std::vector<std::uint8_t> body;
     // Outside names: offset, then the bytes read there (character count and characters).
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> names;
-    std::vector<BinXmlOp> ops;
+    Ops ops;
   };
 
   static bool matches(const Entry &entry, std::span<const std::uint8_t> chunk, std::uint32_t begin,
