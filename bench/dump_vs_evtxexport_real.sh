@@ -6,6 +6,8 @@
 # command runs RUNS times (default 3) in turn and the minimum is kept, as the machine is shared;
 # the peak memory is the largest of the runs. Builds a Release tree in build-release/ unless
 # BUILD names one (which must hold tools/quillmark-dump and sample/modern, or give SAMPLE).
+# The file repeats some fifty distinct chunks, so its record numbers repeat too: served in
+# record-number order, consecutive records come from different chunks.
 # QM_REAL_FIXTURES: the real fixtures folder; QM_SHARED_TOOLS: where evtx_concat.py is.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
