@@ -82,24 +82,23 @@ void put32(std::uint8_t *p, std::uint32_t v) {
     p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// Writes text little-endian at p.
-void putUtf16(std::uint8_t *p, std::u16string_view text) {
+// Appends text little-endian, copied as it is on little-endian hosts (no zero fill first).
+void appendUtf16(std::vector<std::uint8_t> &out, std::u16string_view text) {
   if constexpr (std::endian::native == std::endian::little) {
-    if (!text.empty())
-      std::memcpy(p, text.data(), 2 * text.size());
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(text.data());
+    out.insert(out.end(), bytes, bytes + 2 * text.size());
   } else {
     for (char16_t c : text) {
-      *p++ = static_cast<std::uint8_t>(c);
-      *p++ = static_cast<std::uint8_t>(c >> 8);
+      out.push_back(static_cast<std::uint8_t>(c));
+      out.push_back(static_cast<std::uint8_t>(c >> 8));
     }
   }
 }
 
-void appendUtf16(std::vector<std::uint8_t> &out, std::u16string_view text) {
-  const std::size_t at = out.size();
-  out.resize(at + 2 * text.size() + 2);
-  putUtf16(out.data() + at, text);
-  out[out.size() - 2] = out[out.size() - 1] = 0;
+void appendUtf16Z(std::vector<std::uint8_t> &out, std::u16string_view text) {
+  appendUtf16(out, text);
+  out.push_back(0);
+  out.push_back(0);
 }
 
 std::uint32_t clampSeconds(std::int64_t s) {
@@ -370,8 +369,8 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
   out.resize(56);
   const std::u16string &source =
       f_.hasEventSourceName && !f_.eventSourceName.empty() ? f_.eventSourceName : f_.providerName;
-  appendUtf16(out, source);
-  appendUtf16(out, f_.computer);
+  appendUtf16Z(out, source);
+  appendUtf16Z(out, f_.computer);
   std::uint32_t sidOffset = 0;
   if (!f_.sid.empty()) {
     out.resize((out.size() + 3) & ~std::size_t{3}, 0);
@@ -379,11 +378,7 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
     out.insert(out.end(), f_.sid.begin(), f_.sid.end());
   }
   const auto stringOffset = static_cast<std::uint32_t>(out.size());
-  {
-    const std::size_t at = out.size();
-    out.resize(at + 2 * f_.strings.size());
-    putUtf16(out.data() + at, f_.strings);
-  }
+  appendUtf16(out, f_.strings);
   const auto dataOffset = static_cast<std::uint32_t>(out.size());
   out.insert(out.end(), f_.data.begin(), f_.data.end());
   out.resize(((out.size() + 3) & ~std::size_t{3}) + 4, 0);
