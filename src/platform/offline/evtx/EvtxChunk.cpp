@@ -97,7 +97,7 @@ const EvtxChunk::Template &EvtxChunk::templateAt(std::uint32_t offset) {
       templateBytes_ + *dataSize <= maxTemplateBytes) {
     templateBytes_ += *dataSize;
     const std::uint32_t begin = offset + templateHeaderSize;
-    t.valid = BinXmlCompiler(bytes_).compile(begin, begin + *dataSize, true, t.ops);
+    t.valid = compiled_.compile(bytes_, begin, begin + *dataSize, t.ops);
     if (!t.valid)
       t.ops = {};
   }
@@ -217,7 +217,7 @@ bool EvtxChunk::fragment(std::uint32_t pos, std::uint32_t end, EvtxEventMapper &
     values.emplace_back(descriptor[2], bytes_.subspan(static_cast<std::size_t>(at), valueSize));
     at += valueSize;
   }
-  return replay(t.ops, values, mapper, nesting);
+  return replay(*t.ops, values, mapper, nesting);
 }
 
 bool EvtxChunk::decode(std::uint32_t offset, EvtxEventMapper &mapper) {

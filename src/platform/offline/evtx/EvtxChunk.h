@@ -4,6 +4,7 @@
 
 #include "platform/offline/evtx/BinXmlCompiler.h"
 #include "platform/offline/evtx/EvtxEventMapper.h"
+#include "platform/offline/evtx/EvtxTemplateCache.h"
 
 #include <cstdint>
 #include <span>
@@ -65,7 +66,7 @@ public:
 private:
   struct Template {
     bool valid = false;
-    std::vector<BinXmlOp> ops;
+    EvtxTemplateCache::Ops ops;
   };
 
   const Template &templateAt(std::uint32_t offset);
@@ -89,6 +90,8 @@ private:
   std::size_t operations_ = 0;
   std::size_t work_ = 0;
   std::size_t templateBytes_ = 0;
+  // Kept from chunk to chunk: a definition compiled once serves every chunk that holds it.
+  EvtxTemplateCache compiled_;
 };
 
 } // namespace quillmark

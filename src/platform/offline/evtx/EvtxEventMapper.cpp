@@ -22,6 +22,7 @@
 
 #include "platform/LittleEndian.h"
 
+#include <bit>
 #include <cstring>
 
 namespace quillmark {
@@ -56,6 +57,19 @@ constexpr KnownName knownNames[] = {
     {u"UserData", EvtxName::UserData},
 };
 
+constexpr std::size_t shortestKnownName = [] {
+  std::size_t n = knownNames[0].text.size();
+  for (const KnownName &known : knownNames)
+    n = known.text.size() < n ? known.text.size() : n;
+  return n;
+}();
+constexpr std::size_t longestKnownName = [] {
+  std::size_t n = 0;
+  for (const KnownName &known : knownNames)
+    n = known.text.size() > n ? known.text.size() : n;
+  return n;
+}();
+
 constexpr std::uint64_t keywordAuditFailure = 0x0010000000000000ull;
 constexpr std::uint64_t keywordAuditSuccess = 0x0020000000000000ull;
 
@@ -68,15 +82,23 @@ void put32(std::uint8_t *p, std::uint32_t v) {
     p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// Appends text little-endian, copied as it is on little-endian hosts (no zero fill first).
 void appendUtf16(std::vector<std::uint8_t> &out, std::u16string_view text) {
-  const std::size_t at = out.size();
-  out.resize(at + 2 * text.size() + 2);
-  std::uint8_t *p = out.data() + at;
-  for (char16_t c : text) {
-    *p++ = static_cast<std::uint8_t>(c);
-    *p++ = static_cast<std::uint8_t>(c >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(text.data());
+    out.insert(out.end(), bytes, bytes + 2 * text.size());
+  } else {
+    for (char16_t c : text) {
+      out.push_back(static_cast<std::uint8_t>(c));
+      out.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
   }
-  p[0] = p[1] = 0;
+}
+
+void appendUtf16Z(std::vector<std::uint8_t> &out, std::u16string_view text) {
+  appendUtf16(out, text);
+  out.push_back(0);
+  out.push_back(0);
 }
 
 std::uint32_t clampSeconds(std::int64_t s) {
@@ -90,11 +112,16 @@ std::uint32_t clampSeconds(std::int64_t s) {
 } // namespace
 
 EvtxName evtxNameOf(const std::uint8_t *p, std::size_t count) {
+  // Most names an event holds are not known ones: the length and the first character turn
+  // nearly all of them away before any text is compared.
+  if (count < shortestKnownName || count > longestKnownName)
+    return EvtxName::Other;
+  const auto first = static_cast<char16_t>(le::u16(p));
   for (const KnownName &known : knownNames) {
-    if (known.text.size() != count)
+    if (known.text.size() != count || known.text[0] != first)
       continue;
     bool same = true;
-    for (std::size_t i = 0; i < count && same; ++i)
+    for (std::size_t i = 1; i < count && same; ++i)
       same = le::u16(p + 2 * i) == known.text[i];
     if (same)
       return known.name;
@@ -343,8 +370,8 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
   out.resize(56);
   const std::u16string &source =
       f_.hasEventSourceName && !f_.eventSourceName.empty() ? f_.eventSourceName : f_.providerName;
-  appendUtf16(out, source);
-  appendUtf16(out, f_.computer);
+  appendUtf16Z(out, source);
+  appendUtf16Z(out, f_.computer);
   std::uint32_t sidOffset = 0;
   if (!f_.sid.empty()) {
     out.resize((out.size() + 3) & ~std::size_t{3}, 0);
@@ -352,15 +379,7 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
     out.insert(out.end(), f_.sid.begin(), f_.sid.end());
   }
   const auto stringOffset = static_cast<std::uint32_t>(out.size());
-  {
-    const std::size_t at = out.size();
-    out.resize(at + 2 * f_.strings.size());
-    std::uint8_t *p = out.data() + at;
-    for (char16_t c : f_.strings) {
-      *p++ = static_cast<std::uint8_t>(c);
-      *p++ = static_cast<std::uint8_t>(c >> 8);
-    }
-  }
+  appendUtf16(out, f_.strings);
   const auto dataOffset = static_cast<std::uint32_t>(out.size());
   out.insert(out.end(), f_.data.begin(), f_.data.end());
   out.resize(((out.size() + 3) & ~std::size_t{3}) + 4, 0);
