@@ -71,19 +71,6 @@ TEST(WevtManifestTest, ReadsProvidersEventsAndDefinitionsWritten) {
   EXPECT_EQ(disk->findEvent(1, 0)->level, 3);
 }
 
-TEST(WevtManifestTest, GuidTextsRoundTripAndMalformedOnesAreRefused) {
-  const auto guid = guidFromText(kGuidText);
-  ASSERT_TRUE(guid);
-  EXPECT_EQ((*guid)[0], 0x1A); // Data1 little-endian
-  EXPECT_EQ((*guid)[8], 0x9A); // the last eight bytes in order
-  EXPECT_EQ(guidText(*guid), kGuidText);
-  EXPECT_EQ(guidFromText(u"8f6b2c1a-3d4e-4f50-9a1b-2c3d4e5f6a7b"), guid);
-  for (const std::u16string_view bad :
-       {u"", u"{8F6B2C1A-3D4E-4F50-9A1B-2C3D4E5F6A7B", u"{8F6B2C1A-3D4E-4F50-9A1B2-C3D4E5F6A7B}",
-        u"{8F6B2C1A-3D4E-4F50-9A1B-2C3D4E5F6A7G}", u"8F6B2C1A3D4E4F509A1B2C3D4E5F6A7B"})
-    EXPECT_FALSE(guidFromText(bad)) << std::string(bad.begin(), bad.end());
-}
-
 void put32(std::vector<std::uint8_t> &bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)
     bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));

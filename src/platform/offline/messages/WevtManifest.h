@@ -1,7 +1,8 @@
 // An instrumentation manifest as compiled into a module's WEVT_TEMPLATE resource (a "CRIM" blob).
 #pragma once
 
-#include <array>
+#include "platform/ProviderGuid.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -9,14 +10,6 @@
 #include <vector>
 
 namespace quillmark {
-
-// A provider's identifier, its 16 bytes as stored (the first three fields little-endian).
-using ProviderGuid = std::array<std::uint8_t, 16>;
-
-// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in capitals, as the registry names publishers.
-std::u16string guidText(const ProviderGuid &guid);
-// The identifier a braced (or bare) text names; nullopt for anything else.
-std::optional<ProviderGuid> guidFromText(std::u16string_view text);
 
 // The providers a manifest describes, each with its events and the channels, levels, tasks,
 // opcodes and keywords they refer to. Only what message texts need is kept: templates and maps
