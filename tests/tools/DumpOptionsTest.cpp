@@ -35,6 +35,11 @@ TEST(DumpOptionsTest, EveryOptionIsTaken) {
   DumpOptions f;
   ASSERT_TRUE(parse({"--evt", "x.evt"}, f, error));
   EXPECT_EQ(f.evtFile, "x.evt");
+  // A saved log read with the message texts of a system folder.
+  DumpOptions both;
+  ASSERT_TRUE(parse({"--root", "/r", "--evt", "x.evtx"}, both, error)) << error;
+  EXPECT_EQ(both.root, "/r");
+  EXPECT_EQ(both.evtFile, "x.evtx");
 }
 
 TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
@@ -44,7 +49,7 @@ TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
       {"--evt"},
       {"--log"},
       {"stray"},
-      {"--root", "a", "--evt", "b"},
+      {"--from-qmk", "a", "--root", "b"},
       // Empty and undecodable names would reach another file than the one meant.
       {"--evt", ""},
       {"--qmk", ""},
