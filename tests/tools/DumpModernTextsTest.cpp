@@ -89,6 +89,10 @@ protected:
                "Windows Registry Editor Version 5.00\n"
                "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"
                "Classic]\n"
+               "\"EventMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
+               "\"ParameterMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
+               "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"
+               "NoParameters]\n"
                "\"EventMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n");
     const std::string events = std::string("computer HOST\n") +
                                "event\n provider Quillmark-Network\n guid " + kNet +
@@ -103,7 +107,11 @@ protected:
                                "event\n provider Gone\n guid " +
                                kGone +
                                "\n id 100\n value string module missing\nend\n"
-                               "event\n provider Classic\n id 1\n value string x\nend\n";
+                               "event\n provider Classic\n id 1\n value string x\nend\n"
+                               "event\n provider Classic\n id 257\n qualifiers 49152\n"
+                               " value string %%1\nend\n"
+                               "event\n provider NoParameters\n id 257\n qualifiers 49152\n"
+                               " value string %%1\nend\n";
     std::istringstream in(events);
     const EvtxDescription description = parseEvtxDescription(in);
     const auto bytes = writeEvtxLog(description.events, description.layout);
@@ -135,7 +143,7 @@ TEST_F(DumpModernTextsTest, ManifestEventsGetTheirProvidersTexts) {
   const std::string rootArg = root.path().string();
   const auto lines =
       dump({"--root", rootArg.c_str(), "--evt", log.c_str(), "--oldest-first", "--utc"});
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 7u);
   struct Expected {
     const char *what;
     const char *description;
@@ -146,6 +154,8 @@ TEST_F(DumpModernTextsTest, ManifestEventsGetTheirProvidersTexts) {
       {"a version the manifest lacks", "unknown version", "0"},
       {"a publisher whose module is missing", "module missing", "0"},
       {"a classic source", "Disk", "0"},
+      {"a classic source's parameter reference", "Only in English: Disk", "0"},
+      {"a classic source without parameter modules", "Only in English: %%1", "0"},
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(expected[i].what);
@@ -155,7 +165,7 @@ TEST_F(DumpModernTextsTest, ManifestEventsGetTheirProvidersTexts) {
   // Without the texts, every event shows its inserts.
   const auto bare = dump(
       {"--root", rootArg.c_str(), "--evt", log.c_str(), "--oldest-first", "--utc", "--no-expand"});
-  ASSERT_EQ(bare.size(), 5u);
+  ASSERT_EQ(bare.size(), 7u);
   EXPECT_EQ(field(bare[0], "Description"), "host\r443");
   EXPECT_EQ(field(bare[1], "Description"), "%%1");
 }
