@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace quillmark {
@@ -168,6 +170,29 @@ TEST_F(DumpModernTextsTest, ManifestEventsGetTheirProvidersTexts) {
   ASSERT_EQ(bare.size(), 7u);
   EXPECT_EQ(field(bare[0], "Description"), "host\r443");
   EXPECT_EQ(field(bare[1], "Description"), "%%1");
+}
+
+// A module whose manifest is damaged gives the classic fallback: the events show their inserts.
+TEST_F(DumpModernTextsTest, ADamagedManifestGivesTheInsertStrings) {
+  const auto module = root.path() / "System32" / "quillnet.dll";
+  std::string bytes;
+  {
+    std::ifstream in(module, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t crim = bytes.find("CRIM");
+  ASSERT_NE(crim, std::string::npos);
+  // The provider count far beyond the resource.
+  bytes[crim + 15] = '\x7F';
+  test::writeFile(module, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  const std::string rootArg = root.path().string();
+  const auto lines =
+      dump({"--root", rootArg.c_str(), "--evt", log.c_str(), "--oldest-first", "--utc"});
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(field(lines[0], "Description"), "host\r443");
+  EXPECT_EQ(field(lines[0], "Category"), "1");
+  EXPECT_EQ(field(lines[1], "Description"), "%%1");
+  EXPECT_EQ(field(lines[4], "Description"), "Disk");
 }
 
 } // namespace
