@@ -277,5 +277,36 @@ TEST(OfflineRegistrySoftwareTest, TheSoftwareHiveSitsBesideSystem) {
   }
 }
 
+// A SOFTWARE hive file (written by hivexregedit) is read as the export is, and wins over an
+// export beside it.
+TEST(OfflineRegistrySoftwareTest, TheSoftwareHiveFileIsRead) {
+#ifndef QM_TEST_SOFTWARE_HIVE
+  GTEST_SKIP() << "hivexregedit not available to write a hive";
+#else
+  TempFolder root;
+  root.write("System32/config/SOFTWARE.reg", "Windows Registry Editor Version 5.00\n"
+                                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\OnlyInTheExport]\n");
+  std::filesystem::copy_file(QM_TEST_SOFTWARE_HIVE, root.path() / "System32/config/SOFTWARE");
+  OfflineRegistry registry{WindowsPathMapper(root.path())};
+  RegistryKey hklm = kNoRegistryKey;
+  ASSERT_EQ(registry.connect(u"", hklm), kErrorSuccess);
+  RegistryKey publisher = kNoRegistryKey;
+  ASSERT_EQ(registry.openKey(hklm,
+                             u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WINEVT\\Publishers\\"
+                             u"{8f6b2c1a-3d4e-4f50-9a1b-2c3d4e5f6a7b}",
+                             publisher),
+            kErrorSuccess);
+  std::uint32_t bytes = 0;
+  EXPECT_EQ(registry.queryValue(publisher, u"MessageFileName", nullptr, nullptr, &bytes),
+            kErrorSuccess);
+  EXPECT_EQ(bytes, 2u * (std::u16string_view(u"C:\\Windows\\System32\\quillnet.dll").size() + 1));
+  registry.closeKey(publisher);
+  RegistryKey other = kNoRegistryKey;
+  EXPECT_EQ(registry.openKey(hklm, u"SOFTWARE\\OnlyInTheExport", other), kErrorFileNotFound);
+  registry.closeKey(hklm);
+  EXPECT_TRUE(registry.problem().empty());
+#endif
+}
+
 } // namespace
 } // namespace quillmark
