@@ -5,7 +5,10 @@
 # events in several versions, messages in language files only, %%n parameters) plus a publisher
 # whose module is missing; its SOFTWARE and SYSTEM hives are written from the sample's .reg text
 # by hivexregedit. Skipped (status 77) where evtxexport or hivexregedit is absent; status 3 when
-# evtxexport gives no message string to compare with.
+# evtxexport gives no message string to compare with. evtxexport leaves %%n references as they
+# stand, so a text that differs only there is counted apart; it reads no language file of the
+# generated modules (they carry no MUI configuration resource) and reports events of a publisher
+# whose module is missing as not exported, so those records have nothing to compare.
 # Usage: bench/dump_vs_evtxexport_texts.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,8 +21,11 @@ sample=$b/sample/modern
 work=$(mktemp -d "${TMPDIR:-/tmp}/qm-texts-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# The system: the sample, a publisher whose module is missing, and a log of its events.
-root=$work/root
+# The system: the sample, a publisher whose module is missing, and a log of its events. It is
+# copied to a real folder named Windows, the name evtxexport looks for below its resource path
+# (-p) when it resolves C:\Windows\... and %SystemRoot%\... (it does not follow a link there).
+root=$work/resources/Windows
+mkdir -p "$work/resources"
 cp -r "$sample" "$root"
 cat >>"$root/System32/config/SOFTWARE.reg" <<'REG'
 
@@ -71,7 +77,7 @@ import json, sys
 for n, line in enumerate(sys.stdin, 1):
     d = json.loads(line)["Description"].replace("\r\n", "\n").strip()
     print("%d\t%s" % (n, d.replace("\n", "\\n")))' >"$work/$name.ours"
-  evtxexport -r "$config" -p "$root/System32" "$log" 2>&1 | python3 -c '
+  evtxexport -r "$config" -p "$work/resources" "$log" 2>&1 | python3 -c '
 import re, sys
 record, text, failed = None, None, set()
 def flush():
@@ -84,10 +90,12 @@ while i < len(lines):
     m = re.match(r"^Event number\s*:\s*(\d+)", line)
     if m:
         flush(); record, text = int(m.group(1)), None
-    m = re.match(r"^Message string\s*:\s?(.*)", line)
+    # A field is its name, tabs, ": " and its value; a message string goes on over the lines
+    # that are no field, up to the empty line that ends the record.
+    m = re.match(r"^Message string\t+: (.*)", line)
     if m:
         text = m.group(1)
-        while i + 1 < len(lines) and lines[i + 1] != "" and not re.match(r"^[A-Z][a-z ]+\t*:", lines[i + 1]):
+        while i + 1 < len(lines) and lines[i + 1] != "" and not re.match(r"^[^\t]+\t+: ", lines[i + 1]):
             i += 1
             text += "\n" + lines[i]
     m = re.match(r"^Unable to export record: (\d+)", line)
@@ -98,24 +106,34 @@ flush()
 for f in sorted(failed):
     print("%d\t<not exported>" % f)' >"$work/$name.theirs"
   python3 - "$work/$name.ours" "$work/$name.theirs" "$name" <<'PY'
-import sys
+import re, sys
 ours = dict(l.rstrip("\n").split("\t", 1) for l in open(sys.argv[1]) if "\t" in l)
 theirs = dict(l.rstrip("\n").split("\t", 1) for l in open(sys.argv[2]) if "\t" in l)
-same = different = failed = 0
+same = different = failed = parameters = 0
 for n, text in theirs.items():
     if text == "<not exported>":
         failed += 1
-    elif ours.get(n) == text:
+        continue
+    if ours.get(n) == text:
         same += 1
-    else:
-        different += 1
-        if different <= 5:
-            print("  record %s: ours %r, evtxexport %r" % (n, ours.get(n), text))
-print("%s: %d records, %d with a message string from evtxexport: %d equal, %d different; "
-      "%d evtxexport could not export" % (sys.argv[3], len(ours), same + different, same,
-                                          different, failed))
+        continue
+    # evtxexport leaves %%n parameter references as they stand; the dump resolves them. Such a
+    # text equals ours where each reference stands for some text.
+    if re.search(r"%%[0-9]+", text):
+        pattern = "".join(".+" if re.fullmatch(r"%%[0-9]+", part) else re.escape(part)
+                          for part in re.split(r"(%%[0-9]+)", text))
+        if ours.get(n) is not None and re.fullmatch(pattern, ours[n]):
+            parameters += 1
+            continue
+    different += 1
+    if different <= 5:
+        print("  record %s: ours %r, evtxexport %r" % (n, ours.get(n), text))
+print("%s: %d records; evtxexport gives %d message strings: %d equal, %d equal but for %%%%n "
+      "references evtxexport leaves unresolved, %d different; %d records evtxexport could not "
+      "export" % (sys.argv[3], len(ours), same + parameters + different, same, parameters,
+                  different, failed))
 with open(sys.argv[1] + ".sum", "w") as f:
-    f.write("%d %d\n" % (same, different))
+    f.write("%d %d\n" % (same + parameters, different))
 PY
 }
 compare "$root/System32/winevt/Logs/Application.evtx" Application
