@@ -6,9 +6,9 @@
 # whose module is missing; its SOFTWARE and SYSTEM hives are written from the sample's .reg text
 # by hivexregedit. Skipped (status 77) where evtxexport or hivexregedit is absent; status 3 when
 # evtxexport gives no message string to compare with. evtxexport leaves %%n references as they
-# stand, so a text that differs only there is counted apart; it reads no language file of the
-# generated modules (they carry no MUI configuration resource) and reports events of a publisher
-# whose module is missing as not exported, so those records have nothing to compare.
+# stand, and takes the first definition of an event whatever its version, so texts that differ
+# only there are counted apart; it reports events of a publisher whose module is missing as not
+# exported, so those records have nothing to compare.
 # Usage: bench/dump_vs_evtxexport_texts.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,8 +75,9 @@ compare() {
     python3 -c '
 import json, sys
 for n, line in enumerate(sys.stdin, 1):
-    d = json.loads(line)["Description"].replace("\r\n", "\n").strip()
-    print("%d\t%s" % (n, d.replace("\n", "\\n")))' >"$work/$name.ours"
+    r = json.loads(line)
+    d = r["Description"].replace("\r\n", "\n").strip().replace("\r", "\\r")
+    print("%d\t%s/%d\t%s" % (n, r["Source"], r["EventID"], d.replace("\n", "\\n")))' >"$work/$name.ours"
   evtxexport -r "$config" -p "$work/resources" "$log" 2>&1 | python3 -c '
 import re, sys
 record, text, failed = None, None, set()
@@ -107,9 +108,15 @@ for f in sorted(failed):
     print("%d\t<not exported>" % f)' >"$work/$name.theirs"
   python3 - "$work/$name.ours" "$work/$name.theirs" "$name" <<'PY'
 import re, sys
-ours = dict(l.rstrip("\n").split("\t", 1) for l in open(sys.argv[1]) if "\t" in l)
-theirs = dict(l.rstrip("\n").split("\t", 1) for l in open(sys.argv[2]) if "\t" in l)
-same = different = failed = parameters = 0
+ours, events = {}, {}
+for l in open(sys.argv[1], newline="\n"):
+    n, event, text = l.rstrip("\n").split("\t", 2)
+    ours[n] = text
+    events.setdefault(event, set()).add(text)
+eventOf = {l.split("\t", 2)[0]: l.split("\t", 2)[1] for l in open(sys.argv[1], newline="\n")}
+theirs = dict(l.rstrip("\n").split("\t", 1) for l in open(sys.argv[2], newline="\n")
+              if "\t" in l)
+same = different = failed = parameters = versions = 0
 for n, text in theirs.items():
     if text == "<not exported>":
         failed += 1
@@ -125,15 +132,21 @@ for n, text in theirs.items():
         if ours.get(n) is not None and re.fullmatch(pattern, ours[n]):
             parameters += 1
             continue
+    # evtxexport takes an event's first definition whatever its version; the dump takes the
+    # version's own message. Such a text is one the dump gives another version of the event.
+    if n in eventOf and text in events[eventOf[n]]:
+        versions += 1
+        continue
     different += 1
     if different <= 5:
         print("  record %s: ours %r, evtxexport %r" % (n, ours.get(n), text))
 print("%s: %d records; evtxexport gives %d message strings: %d equal, %d equal but for %%%%n "
-      "references evtxexport leaves unresolved, %d different; %d records evtxexport could not "
-      "export" % (sys.argv[3], len(ours), same + parameters + different, same, parameters,
-                  different, failed))
+      "references evtxexport leaves unresolved, %d the text of another version of the event "
+      "(evtxexport ignores versions), %d different; %d records evtxexport could not export"
+      % (sys.argv[3], len(ours), same + parameters + versions + different, same, parameters,
+         versions, different, failed))
 with open(sys.argv[1] + ".sum", "w") as f:
-    f.write("%d %d\n" % (same + parameters, different))
+    f.write("%d %d\n" % (same + parameters + versions, different))
 PY
 }
 compare "$root/System32/winevt/Logs/Application.evtx" Application

@@ -48,8 +48,9 @@ endfunction()
 # qm_add_manifest_module(<target> DESCRIPTION <file> NAME <name> OUTPUT <module.dll>
 #                        [MUI <language file>] [ARCH 64])
 # A provider's module from a readable description (tools/wevtgen): the module holds the manifest
-# as its WEVT_TEMPLATE resource; the message table goes into the language file MUI when given,
-# else into the module itself.
+# as its WEVT_TEMPLATE resource; the message table goes into the language file MUI when given
+# (the module then carries the resource configuration of a language-neutral file), else into the
+# module itself.
 function(qm_add_manifest_module target)
   cmake_parse_arguments(ARG "" "DESCRIPTION;NAME;OUTPUT;MUI;ARCH" "" ${ARGN})
   if(ARG_ARCH STREQUAL "64")
@@ -68,7 +69,8 @@ function(qm_add_manifest_module target)
   set(generate
     COMMAND quillmark-wevtgen "${description}" "${work}" ${ARG_NAME}
     COMMAND ${windres} "${work}/${ARG_NAME}.wevt.rc" -O coff -o "${work}/${ARG_NAME}.wevt.o"
-    COMMAND ${windres} "${work}/${ARG_NAME}.msg.rc" -O coff -o "${work}/${ARG_NAME}.msg.o")
+    COMMAND ${windres} "${work}/${ARG_NAME}.msg.rc" -O coff -o "${work}/${ARG_NAME}.msg.o"
+    COMMAND ${windres} "${work}/${ARG_NAME}.ln.rc" -O coff -o "${work}/${ARG_NAME}.ln.o")
   get_filename_component(outDir "${ARG_OUTPUT}" DIRECTORY)
   if(ARG_MUI)
     get_filename_component(muiDir "${ARG_MUI}" DIRECTORY)
@@ -76,7 +78,7 @@ function(qm_add_manifest_module target)
       OUTPUT "${ARG_OUTPUT}" "${ARG_MUI}"
       ${generate}
       COMMAND ${CMAKE_COMMAND} -E make_directory "${outDir}" "${muiDir}"
-      COMMAND ${gcc} ${link} -o "${ARG_OUTPUT}" "${work}/${ARG_NAME}.wevt.o"
+      COMMAND ${gcc} ${link} -o "${ARG_OUTPUT}" "${work}/${ARG_NAME}.ln.o"
       COMMAND ${gcc} ${link} -o "${ARG_MUI}" "${work}/${ARG_NAME}.msg.o"
       DEPENDS "${description}" quillmark-wevtgen
       COMMENT "Provider module ${ARG_OUTPUT} and its language file"

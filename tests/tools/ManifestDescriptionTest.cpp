@@ -70,5 +70,27 @@ TEST(ManifestDescriptionTest, WhatItCannotReadIsRefusedNamingTheLine) {
   }
 }
 
+// The resource configuration of a language-neutral module names its language file's types and
+// its fallback language, each within the bytes.
+TEST(ManifestDescriptionTest, TheLanguageNeutralConfigurationNamesTheTableAndEnglish) {
+  const auto bytes = languageNeutralConfiguration();
+  const auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(bytes.at(at) | bytes.at(at + 1) << 8 |
+                                      bytes.at(at + 2) << 16 | bytes.at(at + 3) << 24);
+  };
+  EXPECT_EQ(u32(0), 0xFECDFECDu);
+  EXPECT_EQ(u32(4), bytes.size());
+  EXPECT_EQ(u32(16), 0x11u);
+  ASSERT_EQ(u32(112), 4u);
+  EXPECT_EQ(u32(u32(108)), 11u);
+  const std::size_t language = u32(124);
+  ASSERT_LE(language + u32(128), bytes.size());
+  std::u16string name;
+  for (std::size_t at = language; at + 1 < language + u32(128); at += 2)
+    if (const auto c = static_cast<char16_t>(bytes[at] | bytes[at + 1] << 8); c != 0)
+      name.push_back(c);
+  EXPECT_EQ(name, u"en-US");
+}
+
 } // namespace
 } // namespace quillmark

@@ -178,4 +178,35 @@ std::vector<std::uint8_t> messageTableBytes(const ManifestDescription &descripti
   return out;
 }
 
+std::vector<std::uint8_t> languageNeutralConfiguration() {
+  constexpr std::uint32_t kHeaderSize = 132;
+  std::vector<std::uint8_t> out(kHeaderSize, 0);
+  const auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  put(0, 0xFECDFECDu);
+  put(8, 0x10000);
+  put(16, 0x11);
+  put(24, 1);
+  // The types kept in the language file: one, RT_MESSAGETABLE.
+  put(108, kHeaderSize);
+  put(112, 4);
+  out.resize(out.size() + 4, 0);
+  put(kHeaderSize, 11);
+  // The fallback language's name, UTF-16 with its NUL.
+  const std::u16string language = u"en-US";
+  const auto languageAt = static_cast<std::uint32_t>(out.size());
+  for (const char16_t c : language) {
+    out.push_back(static_cast<std::uint8_t>(c));
+    out.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  out.resize(out.size() + 2, 0);
+  put(124, languageAt);
+  put(128, static_cast<std::uint32_t>(2 * (language.size() + 1)));
+  out.resize((out.size() + 7) & ~std::size_t{7}, 0);
+  put(4, static_cast<std::uint32_t>(out.size()));
+  return out;
+}
+
 } // namespace quillmark

@@ -28,4 +28,11 @@ ManifestDescription parseManifestDescription(std::istream &in);
 // identifiers).
 std::vector<std::uint8_t> messageTableBytes(const ManifestDescription &description);
 
+// The resource configuration ("MUI" resource) of a language-neutral module whose message table
+// lives in its en-US language file, as Windows' language-neutral files carry one: signature
+// 0xFECDFECD, its size, version 1.0, file type 0x11 (language-neutral main file), the ultimate
+// fallback location 1 (the language file), then the offsets and sizes of what it lists: the
+// resource types kept in the language file (RT_MESSAGETABLE) and the fallback language's name.
+std::vector<std::uint8_t> languageNeutralConfiguration();
+
 } // namespace quillmark

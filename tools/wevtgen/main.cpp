@@ -33,7 +33,8 @@ int main(int argc, char **argv) {
     std::fputs("usage: quillmark-wevtgen DESCRIPTION OUTDIR NAME\n"
                "  writes OUTDIR/NAME.wevt (the manifest), NAME.msgtable (the message table),\n"
                "  NAME.wevt.rc and NAME.msg.rc (resource scripts embedding each; the table in\n"
-               "  US English)\n",
+               "  US English), and NAME.ln.rc: the manifest with the resource configuration of a\n"
+               "  language-neutral module whose table is in its en-US language file\n",
                stderr);
     return 1;
   }
@@ -51,6 +52,11 @@ int main(int argc, char **argv) {
     writeFile(dir / (name + ".msgtable"), std::string(table.begin(), table.end()));
     writeFile(dir / (name + ".wevt.rc"),
               "LANGUAGE 0, 0\n1 WEVT_TEMPLATE " + quoted(dir / (name + ".wevt")) + "\n");
+    const auto configuration = quillmark::languageNeutralConfiguration();
+    writeFile(dir / (name + ".muicfg"), std::string(configuration.begin(), configuration.end()));
+    writeFile(dir / (name + ".ln.rc"), "LANGUAGE 0, 0\n1 WEVT_TEMPLATE " +
+                                           quoted(dir / (name + ".wevt")) + "\n1 MUI " +
+                                           quoted(dir / (name + ".muicfg")) + "\n");
     writeFile(dir / (name + ".msg.rc"),
               "LANGUAGE 9, 1\n1 11 " + quoted(dir / (name + ".msgtable")) + "\n");
   } catch (const std::exception &error) {
