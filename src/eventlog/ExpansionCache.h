@@ -37,7 +37,7 @@ struct PublisherModules {
   bool Registered = false;
   std::u16string ResourcePath;
   std::u16string MessagePath;
-  std::u16string ParameterPath;
+  std::vector<std::u16string> ParameterPaths; // none or one
   std::unordered_map<std::uint32_t, std::optional<MessageModules::ManifestMessages>> Events;
 };
 

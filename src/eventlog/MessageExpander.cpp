@@ -109,7 +109,8 @@ PublisherModules MessageExpander::readPublisherModules(const ProviderGuid &guid,
   };
   modules.ResourcePath = modulePath(u"ResourceFileName");
   modules.MessagePath = modulePath(u"MessageFileName");
-  modules.ParameterPath = modulePath(u"ParameterFileName");
+  if (std::u16string parameters = modulePath(u"ParameterFileName"); !parameters.empty())
+    modules.ParameterPaths.push_back(std::move(parameters));
   return modules;
 }
 
@@ -232,10 +233,8 @@ bool MessageExpander::expandFromManifest(const RecordProvider &provider, std::ui
   const std::u16string message = moduleMessage(messagePath, messages->event);
   if (message.empty())
     return false;
-  std::vector<std::u16string> parameterPaths;
-  if (!publisher->ParameterPath.empty())
-    parameterPaths.push_back(publisher->ParameterPath);
-  descriptionText = SubstituteInserts(message, resolveParameters(parameterPaths, insertStrings));
+  descriptionText =
+      SubstituteInserts(message, resolveParameters(publisher->ParameterPaths, insertStrings));
   if (messages->task != MessageModules::kNoManifestMessage)
     categoryText = Trim(moduleMessage(messagePath, messages->task));
   return true;
