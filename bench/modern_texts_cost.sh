@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times quillmark-dump on the modern sample's Application log scaled to about 1,000,000 records
 # (classic sources and manifest providers in the sample's proportions), with message texts and
-# without, in one run, and prints the ratio (goal: at most 1.5).
+# without, in one run (best of three rounds each), and prints the ratio (goal: at most 1.5).
 # Usage: bench/modern_texts_cost.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,8 +28,16 @@ measure() {
   { time bash -c "$1" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }'
 }
 dump="'$b/tools/quillmark-dump' --root '$root' --evt '$work/scaled.evtx' --utc --oldest-first"
-read -r offWall offCpu < <(measure "$dump --no-expand | wc -l >'$work/off'")
-read -r onWall onCpu < <(measure "$dump | wc -l >'$work/on'")
+# Three rounds, the modes taking turns; the best round of each counts (the machine is shared).
+offWall=999999 offCpu=999999 onWall=999999 onCpu=999999
+for round in 1 2 3; do
+  read -r w c < <(measure "$dump --no-expand | wc -l >'$work/off'")
+  offWall=$(awk -v a="$offWall" -v b="$w" 'BEGIN { print (b < a ? b : a) }')
+  offCpu=$(awk -v a="$offCpu" -v b="$c" 'BEGIN { print (b < a ? b : a) }')
+  read -r w c < <(measure "$dump | wc -l >'$work/on'")
+  onWall=$(awk -v a="$onWall" -v b="$w" 'BEGIN { print (b < a ? b : a) }')
+  onCpu=$(awk -v a="$onCpu" -v b="$c" 'BEGIN { print (b < a ? b : a) }')
+done
 "$b/tools/quillmark-dump" --root "$root" --evt "$work/scaled.evtx" --utc | head -400000 |
   grep -c 'was opened\|was installed\|is almost full\|was closed\|update check' >"$work/modern" || true
 awk -v fw="$offWall" -v fc="$offCpu" -v nw="$onWall" -v nc="$onCpu" -v n="$(cat "$work/on")" \
