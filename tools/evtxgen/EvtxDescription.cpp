@@ -289,6 +289,10 @@ EvtxDescription parseEvtxDescription(std::istream &in) {
       e.sid = sid(line, rest);
     } else if (key == "id") {
       e.eventId = static_cast<std::uint16_t>(number(line, rest));
+    } else if (key == "guid") {
+      e.providerGuid = guid(line, rest);
+    } else if (key == "version") {
+      e.version = static_cast<std::uint8_t>(number(line, rest));
     } else if (key == "qualifiers") {
       e.hasQualifiers = true;
       e.qualifiers = static_cast<std::uint16_t>(number(line, rest));

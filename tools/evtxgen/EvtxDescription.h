@@ -20,6 +20,7 @@ namespace quillmark {
 // An event runs from "event" to "end":
 //   repeat N             the event is written N times, each one step later
 //   provider TEXT | source TEXT (EventSourceName) | computer TEXT | sid S-1-...
+//   guid {GUID} (Provider/@Guid) | version N
 //   id N | qualifiers N | level N | task N | keywords N | time ... | written ...
 //   user-data            the values go to UserData leaf elements instead of EventData
 //   value TYPE TEXT      one value; TYPE is string, ansi, int8, uint8, int16, uint16, int32,

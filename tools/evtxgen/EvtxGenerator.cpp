@@ -71,6 +71,8 @@ enum Slot : std::uint16_t {
   RecordId,
   Computer,
   UserId,
+  ProviderId,
+  Version,
   FirstData
 };
 
@@ -187,6 +189,8 @@ std::vector<std::uint8_t> templateBody(const Shape &shape, std::size_t at) {
   t.open(u"Provider", true);
   t.attribute(u"Name", true);
   t.subst(ProviderName, 0x01, false);
+  t.attribute(u"Guid", true);
+  t.subst(ProviderId, 0x0F, true);
   t.attribute(u"EventSourceName", false);
   t.subst(SourceName, 0x01, true);
   t.closeEmpty();
@@ -196,10 +200,7 @@ std::vector<std::uint8_t> templateBody(const Shape &shape, std::size_t at) {
   t.closeStart();
   t.subst(EventId, 0x06, false);
   t.end();
-  t.open(u"Version", false);
-  t.closeStart();
-  t.literal(u"0");
-  t.end();
+  t.simple(u"Version", Version, 0x04);
   t.simple(u"Level", Level, 0x04);
   t.simple(u"Task", Task, 0x06);
   t.simple(u"Keywords", Keywords, 0x15);
@@ -302,6 +303,8 @@ public:
     values[RecordId] = {0x0A, num(id, 8)};
     values[Computer] = {0x01, utf16(e.computer, false)};
     values[UserId] = {e.sid.empty() ? 0x00 : 0x13, e.sid};
+    values[ProviderId] = {e.providerGuid.empty() ? 0x00 : 0x0F, e.providerGuid};
+    values[Version] = {0x04, num(e.version, 1)};
     for (const auto &v : e.values)
       values.emplace_back(v.type, v.bytes);
     if (shape.binary)

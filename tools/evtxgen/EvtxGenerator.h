@@ -22,6 +22,9 @@ struct EvtxGeneratedEvent {
   std::u16string provider;
   // Written as Provider/@EventSourceName when not empty.
   std::u16string eventSourceName;
+  // Provider/@Guid (16 bytes as stored) when not empty, and System/Version.
+  std::vector<std::uint8_t> providerGuid;
+  std::uint8_t version = 0;
   std::uint16_t eventId = 0;
   // Written as EventID/@Qualifiers when set.
   bool hasQualifiers = false;

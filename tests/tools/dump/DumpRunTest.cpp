@@ -490,7 +490,7 @@ TEST(DumpRunEvtxTest, TheModernSampleIsDumpedThroughRootAndByFile) {
   const std::string file = (modern / "System32" / "winevt" / "Logs" / "Application.evtx").string();
   const Result byFile = dump({"--evt", file.c_str(), "--no-expand"});
   ASSERT_EQ(byFile.status, 0) << byFile.error;
-  EXPECT_EQ(byFile.lines.size(), 300u);
+  EXPECT_EQ(byFile.lines.size(), 318u);
 }
 
 // The TAB-separated fields of a line of --list-logs.

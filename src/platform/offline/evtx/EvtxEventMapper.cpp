@@ -17,6 +17,8 @@
 //                   for one Data element per item, as the system renders it); for UserData the
 //                   texts of its leaf elements in document order
 //   Data          = the EventData/Binary bytes
+//   and, for an event whose Provider has a Guid, the record's provider block (RecordProvider.h)
+//   with that identifier and System/Version
 // Typed values become the texts the system shows for them (see EvtxValue::appendText).
 #include "platform/offline/evtx/EvtxEventMapper.h"
 
@@ -40,7 +42,9 @@ constexpr KnownName knownNames[] = {
     {u"Provider", EvtxName::Provider},
     {u"Name", EvtxName::Name},
     {u"EventSourceName", EvtxName::EventSourceName},
+    {u"Guid", EvtxName::Guid},
     {u"EventID", EvtxName::EventID},
+    {u"Version", EvtxName::Version},
     {u"Qualifiers", EvtxName::Qualifiers},
     {u"Level", EvtxName::Level},
     {u"Task", EvtxName::Task},
@@ -141,6 +145,8 @@ void EvtxEventMapper::begin(std::uint64_t recordNumber, std::uint64_t written) {
   f_.providerName.clear();
   f_.eventSourceName.clear();
   f_.hasEventSourceName = false;
+  f_.hasProviderGuid = false;
+  f_.version = 0;
   f_.computer.clear();
   f_.sid.clear();
   f_.strings.clear();
@@ -177,6 +183,9 @@ void EvtxEventMapper::startElement(EvtxName name) {
       break;
     case EvtxName::EventID:
       role = Role::EventID;
+      break;
+    case EvtxName::Version:
+      role = Role::Version;
       break;
     case EvtxName::Level:
       role = Role::Level;
@@ -273,6 +282,13 @@ void EvtxEventMapper::value(const EvtxValue &v) {
       } else if (attribute_ == EvtxName::EventSourceName) {
         v.appendText(f_.eventSourceName);
         f_.hasEventSourceName = true;
+      } else if (attribute_ == EvtxName::Guid) {
+        guidText_.clear();
+        v.appendText(guidText_);
+        if (const auto guid = guidFromText(guidText_)) {
+          f_.providerGuid = *guid;
+          f_.hasProviderGuid = true;
+        }
       }
       return;
     case Role::EventID:
@@ -297,6 +313,9 @@ void EvtxEventMapper::value(const EvtxValue &v) {
   switch (role) {
   case Role::EventID:
     numberInto(f_.eventId, v);
+    return;
+  case Role::Version:
+    numberInto(f_.version, v);
     return;
   case Role::Level:
     numberInto(f_.level, v);
@@ -361,7 +380,10 @@ std::uint32_t EvtxEventMapper::length() const {
   if (!f_.sid.empty())
     size = ((size + 3) & ~std::size_t{3}) + f_.sid.size();
   size += 2 * f_.strings.size() + f_.data.size();
-  return static_cast<std::uint32_t>(((size + 3) & ~std::size_t{3}) + 4);
+  size = (size + 3) & ~std::size_t{3};
+  if (f_.hasProviderGuid)
+    size += kRecordProviderSize;
+  return static_cast<std::uint32_t>(size + 4);
 }
 
 bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
@@ -382,7 +404,10 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
   appendUtf16(out, f_.strings);
   const auto dataOffset = static_cast<std::uint32_t>(out.size());
   out.insert(out.end(), f_.data.begin(), f_.data.end());
-  out.resize(((out.size() + 3) & ~std::size_t{3}) + 4, 0);
+  out.resize((out.size() + 3) & ~std::size_t{3}, 0);
+  if (f_.hasProviderGuid)
+    appendRecordProvider(out, {f_.providerGuid, static_cast<std::uint8_t>(f_.version)});
+  out.resize(out.size() + 4, 0);
   const auto length = static_cast<std::uint32_t>(out.size());
 
   std::uint16_t eventType = 4;
@@ -407,6 +432,8 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
   put16(h + 24, eventType);
   put16(h + 26, f_.stringCount > 0xFFFF ? 0xFFFF : f_.stringCount);
   put16(h + 28, static_cast<std::uint32_t>(f_.task));
+  if (f_.hasProviderGuid)
+    put16(h + 30, kRecordProviderFlag);
   put32(h + 36, stringOffset);
   put32(h + 40, static_cast<std::uint32_t>(f_.sid.size()));
   put32(h + 44, sidOffset);

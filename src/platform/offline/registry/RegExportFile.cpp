@@ -201,15 +201,16 @@ std::vector<std::uint8_t> toBytes(std::u16string_view text, bool withNul) {
 
 } // namespace
 
-RegExportFile::RegExportFile() {
-  Key system;
-  system.name = u"SYSTEM";
-  system.upperName = u"SYSTEM";
-  keys_.push_back(std::move(system));
+RegExportFile::RegExportFile(std::u16string_view hive) {
+  Key root;
+  root.name = hive;
+  root.upperName = upperText(root.name);
+  keys_.push_back(std::move(root));
 }
 
 std::unique_ptr<RegExportFile> RegExportFile::parse(std::span<const std::uint8_t> bytes,
-                                                    std::uint32_t &error) {
+                                                    std::uint32_t &error,
+                                                    std::u16string_view hive) {
   error = kErrorRegistryCorrupt;
   if (bytes.size() > maxBytes) {
     return nullptr;
@@ -228,7 +229,7 @@ std::unique_ptr<RegExportFile> RegExportFile::parse(std::span<const std::uint8_t
   } else if (header != kHeader4) {
     return nullptr;
   }
-  std::unique_ptr<RegExportFile> file(new RegExportFile());
+  std::unique_ptr<RegExportFile> file(new RegExportFile(hive));
   while (lines.more()) {
     std::u16string logical(trimSpaces(lines.next()));
     // Hexadecimal data goes on over following lines after a closing backslash.
@@ -293,7 +294,7 @@ void RegExportFile::readLine(const std::u16string &line, bool unicodeFile) {
     if (parts.size() < 2 ||
         !(equalsIgnoreCase(parts[0], u"HKEY_LOCAL_MACHINE") ||
           equalsIgnoreCase(parts[0], u"HKLM")) ||
-        !equalsIgnoreCase(parts[1], u"SYSTEM")) {
+        !equalsIgnoreCase(parts[1], keys_[0].name)) {
       return;
     }
     std::size_t key = 0;

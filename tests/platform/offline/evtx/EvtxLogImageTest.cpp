@@ -6,6 +6,7 @@
 #include "EvtxGenerator.h"
 #include "TestSupport.h"
 #include "platform/LittleEndian.h"
+#include "platform/RecordProvider.h"
 #include "platform/Utf.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,45 @@ std::unique_ptr<EvtxLogImage> loaded(std::vector<std::uint8_t> bytes) {
 
 // 2021-05-04 10:20:30 UTC
 constexpr std::uint32_t may4 = 1620123630;
+
+// A modern event's provider and version travel in the record's provider block; a classic
+// source's event (no Guid) keeps the classic record, byte for byte the same length.
+TEST(EvtxLogImageTest, TheProviderAndVersionOfAModernEventTravelWithItsRecord) {
+  const auto image = loaded(fromDescription(R"(
+event
+  provider Quillmark-Network
+  guid {8F6B2C1A-3D4E-4F50-9A1B-2C3D4E5F6A7B}
+  version 3
+  id 100
+  value string host
+  binary 01 02 03
+end
+event
+  provider Quillmark-Network
+  id 100
+  value string host
+  binary 01 02 03
+end
+)"));
+  ASSERT_EQ(image->recordCount(), 2u);
+  std::vector<std::uint8_t> modern(image->recordLength(0)), classic(image->recordLength(1));
+  image->copyRecord(0, modern.data());
+  image->copyRecord(1, classic.data());
+  EXPECT_EQ(modern.size(), classic.size() + kRecordProviderSize);
+  const std::size_t contentEnd = le::u32(modern.data() + 52) + le::u32(modern.data() + 48);
+  const auto provider = readRecordProvider(modern, contentEnd);
+  ASSERT_TRUE(provider);
+  EXPECT_EQ(guidText(provider->guid), u"{8F6B2C1A-3D4E-4F50-9A1B-2C3D4E5F6A7B}");
+  EXPECT_EQ(provider->version, 3);
+  EXPECT_EQ(recordOf(*image, 0).strings, recordOf(*image, 1).strings);
+  EXPECT_EQ(recordOf(*image, 0).data, recordOf(*image, 1).data);
+  EXPECT_FALSE(readRecordProvider(classic, contentEnd));
+  EXPECT_EQ(le::u16(classic.data() + 30), 0u);
+  // The block is believed only where the flag announces it and it lies after the record's data.
+  EXPECT_FALSE(readRecordProvider(modern, modern.size()));
+  modern[30] = 0;
+  EXPECT_FALSE(readRecordProvider(modern, contentEnd));
+}
 
 TEST(EvtxLogImageTest, TypedValuesBecomeTheTextsTheSystemShows) {
   EvtxLogImage image;
