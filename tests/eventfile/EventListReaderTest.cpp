@@ -252,7 +252,7 @@ TEST(EventListReaderTest, SeparatorAndLineBreakMarkAreParameters) {
 // A line of exactly the bound is read however the buffers cut it; one unit more is refused,
 // and the row it started is taken off again (the rows before it stay).
 TEST(EventListReaderTest, TheLineBoundIsExactAndARefusedLineLeavesNoRow) {
-  const std::size_t bound = EventListReader::maxLineUnits;
+  const std::size_t bound = EventListReader::kMaxLineUnits;
   struct Case {
     const char *what;
     std::size_t units;

@@ -402,8 +402,8 @@ void definedInstance(Bytes &b, std::uint32_t id, const std::vector<std::uint8_t>
 void writeNestedTemplateChunk(const EvtxLayout &layout, std::uint8_t *chunk) {
   const EvtxLayout::NestedTemplate &nested = layout.nestedTemplate;
   Bytes b;
-  b.b.assign(chunkHeaderSize, 0);
-  std::uint32_t outerDefinition = 0, innerDefinition = 0, lastRecord = chunkHeaderSize;
+  b.b.assign(kChunkHeaderSize, 0);
+  std::uint32_t outerDefinition = 0, innerDefinition = 0, lastRecord = kChunkHeaderSize;
   std::uint64_t id = layout.firstRecordId;
   for (std::uint32_t r = 0; r < nested.records; ++r) {
     const auto start = static_cast<std::uint32_t>(b.size());
@@ -490,7 +490,7 @@ void writeNestedTemplateChunk(const EvtxLayout &layout, std::uint8_t *chunk) {
       b.u8(0);
     const auto size = static_cast<std::uint32_t>(b.size() + 4 - start);
     b.u32(size);
-    if (b.size() > chunkSize) {
+    if (b.size() > kChunkSize) {
       if (r == 0)
         throw std::invalid_argument("the nested-template record does not fit a chunk");
       b.b.resize(start);
@@ -511,9 +511,9 @@ void writeNestedTemplateChunk(const EvtxLayout &layout, std::uint8_t *chunk) {
   put32(chunk + 0x2C, lastRecord);
   put32(chunk + 0x30, static_cast<std::uint32_t>(b.size()));
   if (!layout.noChecksums) {
-    put32(chunk + 0x34, crc32(std::span<const std::uint8_t>(chunk + chunkHeaderSize,
-                                                            b.size() - chunkHeaderSize)));
-    put32(chunk + 0x7C, crc32(std::span<const std::uint8_t>(chunk + 0x80, chunkHeaderSize - 0x80),
+    put32(chunk + 0x34, crc32(std::span<const std::uint8_t>(chunk + kChunkHeaderSize,
+                                                            b.size() - kChunkHeaderSize)));
+    put32(chunk + 0x7C, crc32(std::span<const std::uint8_t>(chunk + 0x80, kChunkHeaderSize - 0x80),
                               crc32(std::span<const std::uint8_t>(chunk, 0x78))));
   }
 }
@@ -538,10 +538,10 @@ std::vector<std::uint8_t> writeEvtxLog(const std::vector<EvtxGeneratedEvent> &ev
   };
   std::optional<ChunkWriter> writer;
   if (layout.nestedTemplate.records > 0) {
-    file.resize(file.size() + chunkSize, 0);
+    file.resize(file.size() + kChunkSize, 0);
     ++chunks;
-    writeNestedTemplateChunk(layout, file.data() + fileHeaderSize);
-    id = layout.firstRecordId + le::u64(file.data() + fileHeaderSize + 0x10);
+    writeNestedTemplateChunk(layout, file.data() + kFileHeaderSize);
+    id = layout.firstRecordId + le::u64(file.data() + kFileHeaderSize + 0x10);
   }
   for (const EvtxGeneratedEvent &e :
        (layout.nestedTemplate.records > 0 ? std::vector<EvtxGeneratedEvent>() : events)) {

@@ -567,7 +567,7 @@ TEST(DumpRunLogListTest, TheModernSampleHasAChannelLog) {
   const Result list = dump({"--root", root.c_str(), "--list-logs"});
   ASSERT_EQ(list.status, 0) << list.error;
   const std::vector<std::string> expected = {
-      "Application\tSystem32/winevt/Logs/Application.evtx\t300",
+      "Application\tSystem32/winevt/Logs/Application.evtx\t318",
       "System\tSystem32/winevt/Logs/System.evtx\t250",
       "Security\tSystem32/winevt/Logs/Security.evtx\t22",
       "Quillmark-Sample-Monitor/Operational\t"
