@@ -31,7 +31,8 @@ EvtxChunk::Check EvtxChunk::open(std::span<const std::uint8_t> bytes) {
   const std::uint32_t freeSpace = le::u32(p + evtxchunk::freeSpaceOffset);
   // Past the end of the bytes (a cut last chunk) or otherwise impossible: the records are
   // looked for up to the end of the bytes.
-  if (le::u32(p + evtxchunk::headerSize) != evtxchunk::fieldsSize || freeSpace < headerSize || freeSpace > bytes.size()) {
+  if (le::u32(p + evtxchunk::headerSize) != evtxchunk::fieldsSize || freeSpace < headerSize ||
+      freeSpace > bytes.size()) {
     free_ = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), size));
     return Check::BadOffsets;
   }
@@ -48,7 +49,8 @@ EvtxChunk::Check EvtxChunk::open(std::span<const std::uint8_t> bytes) {
 }
 
 std::uint64_t EvtxChunk::firstRecordId() const {
-  return bytes_.size() >= headerSize ? le::u64(bytes_.data() + evtxchunk::firstRecordIdentifier) : 0;
+  return bytes_.size() >= headerSize ? le::u64(bytes_.data() + evtxchunk::firstRecordIdentifier)
+                                     : 0;
 }
 
 std::uint64_t EvtxChunk::lastRecordId() const {
