@@ -3,7 +3,7 @@
 #include "eventlog/MessageExpansion.h"
 #include "platform/offline/registry/OfflineRegistry.h"
 
-#include "../platform/RealFixtures.h"
+#include "RealFixtures.h"
 #include "FakePlatform.h"
 #include "TempFolder.h"
 

@@ -2,7 +2,7 @@
 // system's logs, options and errors.
 #include "DumpRun.h"
 
-#include "../platform/RealFixtures.h"
+#include "RealFixtures.h"
 #include "EvtxGenerator.h"
 #include "FakeEventLogService.h"
 #include "TestSupport.h"
