@@ -383,30 +383,18 @@ void TfrmMain::btnGetEventsClick() {
 
 void TfrmMain::GetFilteredEvents() {
   const TraceScope trace(this, "GetFilteredEvents");
-  retrievalLog_ = logChooser->chosenLog();
-  savedLogFile_.clear();
-  if (retrievalLog_ == kApplicationLog) {
-    retrievalEndSuffix_ = QStringLiteral(" events.");
-    retrieveEvents(true, QStringLiteral("Retrieving filtered Applications events.....please wait."),
-                   QStringLiteral("Retrieved: "));
-  } else {
-    startLogRetrieval(fromU16(retrievalLog_) + QStringLiteral(" events"),
-                      QLatin1Char(' ') + fromU16(retrievalLog_) + QStringLiteral(" events."));
-  }
+  if (isRetrieving() || retrieveOtherLog())
+    return;
+  retrieveEvents(true, QStringLiteral("Retrieving filtered Applications events.....please wait."),
+                 QStringLiteral("Retrieved: "));
 }
 
 void TfrmMain::GetNonFilteredEvents() {
   const TraceScope trace(this, "GetNonFilteredEvents");
-  retrievalLog_ = logChooser->chosenLog();
-  savedLogFile_.clear();
-  if (retrievalLog_ == kApplicationLog) {
-    retrievalEndSuffix_ = QStringLiteral(" events.");
-    retrieveEvents(false, QStringLiteral("Retrieving Applications events.....please wait."),
-                   QStringLiteral("Retrieved "));
-  } else {
-    startLogRetrieval(fromU16(retrievalLog_) + QStringLiteral(" events"),
-                      QLatin1Char(' ') + fromU16(retrievalLog_) + QStringLiteral(" events."));
-  }
+  if (isRetrieving() || retrieveOtherLog())
+    return;
+  retrieveEvents(false, QStringLiteral("Retrieving Applications events.....please wait."),
+                 QStringLiteral("Retrieved "));
 }
 
 void TfrmMain::retrieveEvents(bool filtered, const QString &startText, const QString &endText) {
@@ -813,6 +801,17 @@ void TfrmMain::readLogFile(const QString &fileName) {
   }
   startLogRetrieval(QStringLiteral("events of ") + file.fileName(),
                     QStringLiteral(" events of ") + file.fileName() + QLatin1Char('.'));
+}
+
+bool TfrmMain::retrieveOtherLog() {
+  retrievalLog_ = logChooser->chosenLog();
+  savedLogFile_.clear();
+  retrievalEndSuffix_ = QStringLiteral(" events.");
+  if (retrievalLog_ == kApplicationLog)
+    return false;
+  startLogRetrieval(fromU16(retrievalLog_) + QStringLiteral(" events"),
+                    QLatin1Char(' ') + fromU16(retrievalLog_) + QStringLiteral(" events."));
+  return true;
 }
 
 void TfrmMain::startLogRetrieval(const QString &subject, const QString &suffix) {

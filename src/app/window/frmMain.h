@@ -180,6 +180,8 @@ private:
   std::unique_ptr<SavedLogEventLogService> savedLogService_;
   EventLogService *systemLogService_ = nullptr;
   void buildLogChooser();
+  // Reads the chosen log when it is not Application, whose texts are its own; false otherwise.
+  bool retrieveOtherLog();
   // The start text of a retrieval and the end of its end text, naming what is read.
   void startLogRetrieval(const QString &subject, const QString &suffix);
   // Reads the log and frees what the read allocated; declared last, so it ends first.
