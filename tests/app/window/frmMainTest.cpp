@@ -1428,7 +1428,14 @@ private slots:
     const QString file = root.folder() + QStringLiteral("/saved/Other.evt");
     writeLogFile(file, bulkEvents(12));
     dialogs->choose(file);
-    StatusWatcher status(form.lblStatus);
+    // Get Events asked for while the file is read starts nothing and changes nothing of it.
+    StatusWatcher status(form.lblStatus, [&](const QString &text) {
+      if (!text.startsWith(QStringLiteral("Retrieving")))
+        return;
+      QVERIFY(!form.logChooser->isEnabled());
+      QVERIFY(form.logChooser->chooseLog(u"System"));
+      form.btnGetEventsClick();
+    });
     form.btnLoad->click();
     waitForRetrieval(form);
     QCOMPARE(dialogs->fileDialogs.size(), 1u);
@@ -1443,6 +1450,7 @@ private slots:
     expectSettled(form);
     expectComponentEmpty(form);
     // Get Events reads the system's log again afterwards.
+    QVERIFY(form.logChooser->chooseLog(u"Application"));
     form.btnGetEvents->click();
     waitForRetrieval(form);
     QCOMPARE(form.grdEvents->model()->rowCount(), 7);
