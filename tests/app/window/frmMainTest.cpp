@@ -1,5 +1,6 @@
-// The main window: its design, and the commands Get Events, details, filter, Save, Load and
-// Exit, with their status texts, cursor, failures and the retrieval's guards.
+// The main window: its design, and the commands Get Events (of the chosen log, or of a saved log
+// file), details, filter, Save, Load and Exit, with their status texts, cursor, failures and the
+// retrieval's guards.
 #include "app/window/frmMain.h"
 #include "AppTestSupport.h"
 #include "RealFixtures.h"
@@ -1355,7 +1356,7 @@ private slots:
     QTest::keyClick(form.logChooser, Qt::Key_Down);
     QCOMPARE(form.logChooser->currentText(), QStringLiteral("System"));
     StatusWatcher status(form.lblStatus);
-    QTest::keyClick(&form, Qt::Key_F5);
+    QTest::keyClick(form.logChooser, Qt::Key_F5);
     waitForRetrieval(form);
     const std::size_t expected = readerCount(root.platform(), u"System");
     QCOMPARE(expected, 30u);
