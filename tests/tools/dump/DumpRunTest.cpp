@@ -2,9 +2,9 @@
 // system's logs, options and errors.
 #include "DumpRun.h"
 
-#include "../platform/RealFixtures.h"
 #include "EvtxGenerator.h"
 #include "FakeEventLogService.h"
+#include "RealFixtures.h"
 #include "TestSupport.h"
 #include "platform/LittleEndian.h"
 #include "platform/Platform.h"
