@@ -1,12 +1,13 @@
 // Program start: the command line, the application object, its title and visual style, the
 // main window, and the message loop until the window closes.
 //
-//   quillmark [--root DIR] [--utc] [FILE.qmk]
+//   quillmark [--root DIR] [--log NAME] [--utc] [FILE]
 #include "app/AllocatorTuning.h"
 #include "app/window/ErrorReporter.h"
 #include "app/window/SystemFolder.h"
 #include "app/window/VisualStyle.h"
 #include "app/window/frmMain.h"
+#include "eventlog/SystemLogs.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -52,8 +53,9 @@ int main(int argc, char *argv[]) {
   // wrong option answer without a screen too.
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QStringLiteral("Lists the events of the Application event log; FILE.qmk, when given, is "
-                     "an event list file listed at start."));
+      QStringLiteral("Lists the events of a system's event logs (Application unless --log names "
+                     "another); FILE, when given, is an event list file (.qmk) or a saved log "
+                     "(.evt, .evtx) listed at start."));
   parser.addHelpOption();
   parser.addVersionOption();
   const QCommandLineOption rootOption(
@@ -72,9 +74,16 @@ int main(int argc, char *argv[]) {
       QStringLiteral("Shows the Date column in UTC instead of local time (its header's context "
                      "menu switches it too)."));
   parser.addOption(utcOption);
-  parser.addPositionalArgument(QStringLiteral("FILE.qmk"),
-                               QStringLiteral("An event list file to list at start."),
-                               QStringLiteral("[FILE.qmk]"));
+  const QCommandLineOption logOption(
+      QStringLiteral("log"),
+      QStringLiteral("The log chosen at start (default: Application); the window lists the "
+                     "system's logs."),
+      QStringLiteral("NAME"));
+  parser.addOption(logOption);
+  parser.addPositionalArgument(
+      QStringLiteral("FILE"),
+      QStringLiteral("An event list file (.qmk) or a saved log (.evt, .evtx) to list at start."),
+      QStringLiteral("[FILE]"));
   if (!parser.parse(argumentList(argc, argv)))
     return refuse(argc, argv, parser.errorText() + QStringLiteral("\nTry quillmark --help."));
   if (parser.isSet(QStringLiteral("help"))) {
@@ -87,7 +96,7 @@ int main(int argc, char *argv[]) {
   if (parser.isSet(QStringLiteral("version")))
     parser.showVersion();
   if (parser.positionalArguments().size() > 1)
-    return refuse(argc, argv, QStringLiteral("only one event list file can be listed at start"));
+    return refuse(argc, argv, QStringLiteral("only one file can be listed at start"));
 
   // The option wins over the environment; a folder named by either that is not there is said
   // at once.
@@ -101,18 +110,33 @@ int main(int argc, char *argv[]) {
       return refuse(argc, argv, problem);
   }
   const QString systemFolder = quillmark::systemFolder();
+  // The log's name is checked against the system's logs before a window shows.
+  if (parser.isSet(logOption))
+    if (const QString problem = quillmark::unknownLogProblem(
+            quillmark::listSystemLogs(quillmark::defaultPlatform()), parser.value(logOption));
+        !problem.isEmpty())
+      return refuse(argc, argv, QStringLiteral("--log: ") + problem);
 
   quillmark::QuillmarkApplication application(argc, argv);
   quillmark::applyVisualStyle(QStringLiteral("Quill Classic"));
   quillmark::TfrmMain frmMain;
   frmMain.setSystemFolder(systemFolder);
   frmMain.setUtcDates(parser.isSet(utcOption));
+  if (parser.isSet(logOption))
+    frmMain.logChooser->chooseLog(parser.value(logOption).toStdU16String());
   frmMain.show();
   if (!parser.positionalArguments().isEmpty()) {
     const QString file = QDir::toNativeSeparators(parser.positionalArguments().front());
     QMetaObject::invokeMethod(
         &frmMain,
-        [&frmMain, file] { quillmark::runCommand([&] { frmMain.loadEventList(file, false); }); },
+        [&frmMain, file] {
+          quillmark::runCommand([&] {
+            if (quillmark::TfrmMain::isLogFile(file))
+              frmMain.readLogFile(file);
+            else
+              frmMain.loadEventList(file, false);
+          });
+        },
         Qt::QueuedConnection);
   }
   return QApplication::exec();

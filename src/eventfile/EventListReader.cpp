@@ -94,10 +94,16 @@ void EventListReader::parse(const char16_t *units, std::size_t count) {
   // only when one is dropped or replaced, so most fields go to their cells where they lie.
   std::size_t runStart = 0;
   std::size_t afterMark = 0; // the unit after the last marked one, for the line's length
+  // A line's units, its line end not counted. A line refused leaves no row behind.
   const auto countLineUnits = [this](std::size_t added) {
     lineUnits_ += added;
-    if (lineUnits_ > kMaxLineUnits)
+    if (lineUnits_ > kMaxLineUnits) {
+      if (lineRow_) {
+        grid_.removeLastRow();
+        lineRow_ = false;
+      }
       throw LineTooLong();
+    }
   };
   std::size_t pos = 0;
   while (pos < count) {
@@ -109,9 +115,13 @@ void EventListReader::parse(const char16_t *units, std::size_t count) {
     while (marks != 0) {
       const std::size_t p = base + static_cast<std::size_t>(std::countr_zero(marks));
       std::size_t next = p + 1;
-      countLineUnits(p - afterMark + 1);
+      countLineUnits(p - afterMark);
       afterMark = p + 1;
       const char16_t u = units[p];
+      // Every mark but a line end is a unit of the line.
+      if (u != kLF || u == separator_ || u == multiLineSeparator_)
+        if (!(u == kCR && p + 1 < count && units[p + 1] == kLF && lfEndsLine_))
+          countLineUnits(1);
       if (u == separator_) {
         // Inside quotes the separator is text and stays in the run.
         if (quoteCount_ % 2 == 0) {
@@ -135,7 +145,6 @@ void EventListReader::parse(const char16_t *units, std::size_t count) {
         // The CR itself is dropped wherever it stands. Before the line's LF it just ends the
         // run, and the LF is taken here.
         if (p + 1 < count && units[p + 1] == kLF && lfEndsLine_) {
-          countLineUnits(1);
           afterMark = p + 2;
           next = p + 2;
           endField({units + runStart, p - runStart}, true);
@@ -153,7 +162,7 @@ void EventListReader::parse(const char16_t *units, std::size_t count) {
         pos = next;
     }
   }
-  countLineUnits(count - afterMark + 1);
+  countLineUnits(count - afterMark);
   field_.append(units + runStart, count - runStart);
 }
 
@@ -170,6 +179,7 @@ void EventListReader::endField(std::u16string_view tail, bool byLineEnd) {
     if (lineIndex_ >= startRow_) {
       grid_.AddRow(1);
       currentRow_ = grid_.RowCount() - 1;
+      lineRow_ = true;
     }
     ++lineIndex_;
     currentColumn_ = -1;
@@ -181,6 +191,7 @@ void EventListReader::endField(std::u16string_view tail, bool byLineEnd) {
   if (byLineEnd) {
     lineStartPending_ = true;
     lineUnits_ = 0;
+    lineRow_ = false;
   }
 }
 

@@ -18,8 +18,9 @@ namespace quillmark {
 // the first startRow lines) whose cells are set by position from its fields. An integer field
 // that does not parse raises ConversionError; the rows before it stay in the grid.
 //
-// A line longer than kMaxLineUnits units raises LineTooLong: no grid can show it, and a device or
-// pipe without line ends (/dev/zero) must not grow the field until memory runs out.
+// A line longer than kMaxLineUnits units (its line end not counted) raises LineTooLong, and the
+// row it started is taken off the grid: no grid can show it, and a device or pipe without line
+// ends (/dev/zero) must not grow the field until memory runs out.
 class EventListReader {
 public:
   // 64 MiB of text.
@@ -66,6 +67,7 @@ private:
 
   std::u16string field_;
   std::uint64_t lineUnits_ = 0; // units of the current line so far
+  bool lineRow_ = false;        // the current line has appended a row
   std::uint64_t quoteCount_ = 0;
   bool lineStartPending_ = true;
   std::int64_t lineIndex_ = 0;

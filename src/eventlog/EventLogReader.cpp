@@ -10,6 +10,7 @@
 #include "eventlog/TextCase.h"
 #include "platform/EventLogService.h"
 #include "platform/LittleEndian.h"
+#include "platform/RecordProvider.h"
 #include "platform/ScopeExit.h"
 #include "platform/Sid.h"
 #include "platform/TimeZoneRules.h"
@@ -373,10 +374,14 @@ void TEventLog::decodeRecord(std::span<const std::uint8_t> rawRecord,
     insertStrings.clear();
     for (const auto &[start, size] : bounds)
       insertStrings.emplace_back(insertText.data() + start, size);
+    // A modern event's provider block, which lies after the strings and the data.
+    const std::size_t contentEnd = static_cast<std::size_t>(
+        std::max<std::uint64_t>(at, std::uint64_t{dataOffset} + dataLength));
+    const std::optional<RecordProvider> provider = readRecordProvider(rawRecord, contentEnd);
     // A record whose texts cannot be built keeps its numbers and inserts; the read goes on.
     try {
       ExpandMessageTexts(*this, work.Source, eventId, category, insertStrings, work.Category,
-                         work.Description);
+                         work.Description, provider ? &*provider : nullptr);
     } catch (const std::bad_alloc &) {
       work.Category.clear();
       work.Description.clear();

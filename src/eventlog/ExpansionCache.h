@@ -4,11 +4,13 @@
 
 #include "eventlog/ModuleMessages.h"
 #include "eventlog/PathVariables.h"
+#include "platform/MessageModules.h"
 
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -21,8 +23,22 @@ namespace quillmark {
 struct SourceModules {
   std::vector<std::u16string> CategoryPaths;
   std::vector<std::u16string> EventPaths;
+  // "ParameterMessageFile": the modules %%n references in insert strings point into.
+  std::vector<std::u16string> ParameterPaths;
   std::unordered_map<std::uint32_t, std::u16string> CategoryTexts;
   std::unordered_map<std::uint32_t, std::vector<MessageTemplate>> EventMessages;
+};
+
+// The modules of a manifest provider, from its publisher key (WINEVT\Publishers\{GUID}): the
+// one holding the manifest, the one holding its messages and the one holding the parameter
+// messages; within a read also what the manifest gave per event identifier and version (nothing
+// when it lacks the event or the module is missing).
+struct PublisherModules {
+  bool Registered = false;
+  std::u16string ResourcePath;
+  std::u16string MessagePath;
+  std::vector<std::u16string> ParameterPaths; // none or one
+  std::unordered_map<std::uint32_t, std::optional<MessageModules::ManifestMessages>> Events;
 };
 
 // Texts as keys, compared a block at a time: the lookup runs for every record of a read.
@@ -61,6 +77,14 @@ public:
     return sources_.insert_or_assign(source, std::move(modules)).first->second;
   }
 
+  PublisherModules *findPublisher(const ProviderGuid &guid) {
+    const auto it = publishers_.find(guid);
+    return it == publishers_.end() ? nullptr : &it->second;
+  }
+  PublisherModules &storePublisher(const ProviderGuid &guid, PublisherModules modules) {
+    return publishers_.insert_or_assign(guid, std::move(modules)).first->second;
+  }
+
   const EnvironmentList *environment() const { return environment_ ? &*environment_ : nullptr; }
   const EnvironmentList &storeEnvironment(EnvironmentList list) {
     return environment_.emplace(std::move(list));
@@ -88,6 +112,7 @@ public:
 private:
   void clear() {
     sources_.clear();
+    publishers_.clear();
     environment_.reset();
     messages_.clear();
     unavailable_.clear();
@@ -95,6 +120,13 @@ private:
 
   bool active_ = false;
   std::unordered_map<std::u16string, SourceModules, CacheTextHash, CacheTextEqual> sources_;
+  struct GuidHash {
+    std::size_t operator()(const ProviderGuid &guid) const {
+      return std::hash<std::string_view>()(
+          std::string_view(reinterpret_cast<const char *>(guid.data()), guid.size()));
+    }
+  };
+  std::unordered_map<ProviderGuid, PublisherModules, GuidHash> publishers_;
   std::optional<EnvironmentList> environment_;
   std::unordered_map<std::u16string, std::unordered_map<std::uint32_t, std::u16string>,
                      CacheTextHash, CacheTextEqual>

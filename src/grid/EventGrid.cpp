@@ -89,6 +89,20 @@ void TEventGrid::AddRow(int Count) {
     publishAppendedRows();
 }
 
+void TEventGrid::removeLastRow() {
+  if (rowCount_ == 0 || publishedRows_ >= rowCount_)
+    return;
+  for (ColumnStore &column : columns_) {
+    if (column.definition.Kind == ctInteger)
+      column.integers.pop_back();
+    else
+      column.textIds.pop_back();
+  }
+  --rowCount_;
+  if (timeKeys_.size() > static_cast<std::size_t>(rowCount_))
+    timeKeys_.resize(static_cast<std::size_t>(rowCount_));
+}
+
 void TEventGrid::ClearRows() {
   for (ColumnStore &column : columns_) {
     column.integers.clear();

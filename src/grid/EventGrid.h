@@ -44,6 +44,9 @@ public:
   int RowCount() const { return rowCount_; }
   // Appends Count rows holding 0 in integer cells and the empty text in text cells.
   void AddRow(int Count = 1);
+  // Takes the last row off (a row a reader started and then refused); only for rows the
+  // observers have not been told about yet.
+  void removeLastRow();
   void ClearRows();
 
   // Cells. Outside the grid GetCells gives the empty text and SetCells does nothing.

@@ -1,6 +1,8 @@
 // Message modules loaded as data files and formatted, in the shape of the kernel32 calls.
 #pragma once
 
+#include "platform/ProviderGuid.h"
+
 #include <cstdint>
 #include <string>
 
@@ -37,6 +39,21 @@ public:
 
   // FreeLibrary.
   virtual bool freeLibrary(ModuleHandle module) = 0;
+
+  // The message identifiers the instrumentation manifest of module gives event eventId of
+  // version of provider: the event's own and its task's (kNoManifestMessage when it names none).
+  // False when the module holds no readable manifest, or it lacks the provider or the event. A
+  // platform that reads no manifests says false.
+  struct ManifestMessages {
+    std::uint32_t event = kNoManifestMessage;
+    std::uint32_t task = kNoManifestMessage;
+  };
+  static constexpr std::uint32_t kNoManifestMessage = 0xFFFFFFFFu;
+  virtual bool manifestMessages(ModuleHandle /*module*/, const ProviderGuid & /*provider*/,
+                                std::uint16_t /*eventId*/, std::uint8_t /*version*/,
+                                ManifestMessages & /*out*/) {
+    return false;
+  }
 };
 
 } // namespace quillmark

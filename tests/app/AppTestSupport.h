@@ -94,6 +94,25 @@ private:
   Platform platform_;
 };
 
+// The platform that reads an existing offline system folder, in the process's zone as TestRoot's.
+class FolderPlatform {
+public:
+  explicit FolderPlatform(const std::string &folder) : system_(folder) {
+    system_.install(platform_);
+    platform_.timeZone = &timeZone_;
+  }
+  Platform &platform() { return platform_; }
+
+private:
+  OfflineSystem system_;
+#ifdef _WIN32
+  Win32TimeZoneService timeZone_;
+#else
+  OfflineTimeZoneService timeZone_;
+#endif
+  Platform platform_;
+};
+
 // Dialogs answered by the test: each file dialog takes the next scripted answer (none left:
 // cancelled); messages and errors are recorded with the cursor shown at the time.
 class ScriptedDialogs : public DialogProvider {

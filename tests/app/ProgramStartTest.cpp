@@ -42,7 +42,7 @@ private slots:
   void helpNamesTheProgram() {
     const Run run = runProgram({QStringLiteral("--help")});
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.out.contains(QLatin1String("Usage: quillmark [options] [FILE.qmk]")),
+    QVERIFY2(run.out.contains(QLatin1String("Usage: quillmark [options] [FILE]")),
              qPrintable(run.out));
     QVERIFY(!run.out.contains(QLatin1String("<executable_name>")));
     QVERIFY2(run.out.contains(QLatin1String("--utc")), qPrintable(run.out));

@@ -249,6 +249,46 @@ TEST(EventListReaderTest, SeparatorAndLineBreakMarkAreParameters) {
   EXPECT_EQ(outcome, (Outcome{{row({u"1", u"a,b", u"c\r\nd", u"e|f"})}, {}}));
 }
 
+// A line of exactly the bound is read however the buffers cut it; one unit more is refused,
+// and the row it started is taken off again (the rows before it stay).
+TEST(EventListReaderTest, TheLineBoundIsExactAndARefusedLineLeavesNoRow) {
+  const std::size_t bound = EventListReader::kMaxLineUnits;
+  struct Case {
+    const char *what;
+    std::size_t units;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"exactly the bound", bound, false},
+      {"one unit more", bound + 1, true},
+  };
+  for (const Case &c : cases) {
+    std::u16string text = u"\uFEFF1,14/03/2020 09:15:02,Disk\r\n";
+    // Short fields, past the grid's columns after the first few.
+    for (std::size_t i = 0; i < c.units / 2; ++i)
+      text += u"7,";
+    if (c.units % 2 != 0)
+      text += u'7';
+    text += u"\r\n";
+    TEventGrid grid(eventGridColumns());
+    // As a file is read: inside an update bracket, 1 MiB of bytes at a time.
+    grid.BeginUpdate();
+    EventListReader reader(grid, u',', u'|', 0);
+    const std::size_t piece = std::size_t{1} << 19;
+    bool refused = false;
+    try {
+      for (std::size_t at = 0; at < text.size(); at += piece)
+        reader.feed(text.data() + at, 2 * std::min(piece, text.size() - at));
+      reader.finish();
+    } catch (const EventListReader::LineTooLong &) {
+      refused = true;
+    }
+    EXPECT_EQ(refused, c.refused) << c.what;
+    EXPECT_EQ(grid.RowCount(), c.refused ? 1 : 2) << c.what;
+    EXPECT_EQ(grid.GetCells(2, 0), u"Disk") << c.what;
+  }
+}
+
 TEST(EventListReaderTest, FailingFieldLeavesEarlierCellsOfItsRowSet) {
   TEventGrid grid;
   grid.addColumn({u"name", ctString, u"", 10, true, stAlphabetic, u""});

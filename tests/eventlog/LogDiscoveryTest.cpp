@@ -3,8 +3,8 @@
 #include "eventlog/MessageExpansion.h"
 #include "platform/offline/registry/OfflineRegistry.h"
 
-#include "../platform/RealFixtures.h"
 #include "FakePlatform.h"
+#include "RealFixtures.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

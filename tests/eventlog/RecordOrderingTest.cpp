@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace quillmark {
 namespace {
 
@@ -73,6 +76,91 @@ TEST(RecordOrderingTest, LargeNewestFirstListEndsOldestFirstWithEveryRecordKept)
     odd += reader.GetRecord(i).Source == u"odd";
   }
   EXPECT_EQ(odd, 500);
+}
+
+// Times ordered against the middle pivot: each partitioning pass finds the latest record of
+// its range in the middle, so a plain middle-pivot quicksort peels one record per pass, with
+// as many nested passes as records.
+std::vector<int> againstTheMiddlePivot(int count) {
+  std::vector<int> position(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    position[static_cast<std::size_t>(i)] = i;
+  std::vector<int> seconds(static_cast<std::size_t>(count));
+  for (int right = count - 1; right >= 0; --right) {
+    const auto middle = static_cast<std::size_t>(right / 2);
+    const auto last = static_cast<std::size_t>(right);
+    seconds[static_cast<std::size_t>(position[middle])] = right;
+    std::swap(position[middle], position[last]);
+  }
+  return seconds;
+}
+
+TEST(RecordOrderingTest, TimesOrderedAgainstTheMiddlePivotAreSortedWithoutDeepRecursion) {
+  // Deep enough to overflow the stack of a sort that recurses once per pass.
+  const int count = 300000;
+  Platform none;
+  TEventLog reader(true, none);
+  for (const int s : againstTheMiddlePivot(count))
+    reader.AddRecord(at(s, u"r"));
+  reader.Sort();
+  ASSERT_EQ(reader.RecordCount(), static_cast<std::uint32_t>(count));
+  for (std::int32_t i = 0; i < count; ++i)
+    ASSERT_EQ(reader.GetRecord(i).DateTime, at(i, u"r").DateTime) << i;
+}
+
+TEST(RecordOrderingTest, ShuffledTimesWithManyEqualOnesEndInTheOrderOfThePlainQuicksort) {
+  // The order of equal times as the middle-pivot quicksort gives it when it needs no bound,
+  // from a simple reference of the same partitioning.
+  std::vector<int> seconds;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    state = state * 1103515245u + 12345u;
+    seconds.push_back(static_cast<int>((state >> 16) % 300));
+  }
+  std::vector<TLogRecord> records;
+  for (std::size_t i = 0; i < seconds.size(); ++i)
+    records.push_back(
+        at(seconds[i], std::u16string(1, static_cast<char16_t>(u'A' + i % 50)).c_str()));
+  std::vector<std::pair<int, std::u16string>> reference;
+  for (std::size_t i = 0; i < seconds.size(); ++i)
+    reference.emplace_back(seconds[i], records[i].Source);
+  // The reference: the same passes, recursing into the left part always.
+  auto sort = [&](auto &self, int left, int right) -> void {
+    int I, J, P;
+    do {
+      I = left;
+      J = right;
+      P = (left + right) / 2;
+      do {
+        while (reference[static_cast<std::size_t>(I)].first <
+               reference[static_cast<std::size_t>(P)].first)
+          ++I;
+        while (reference[static_cast<std::size_t>(J)].first >
+               reference[static_cast<std::size_t>(P)].first)
+          --J;
+        if (I <= J) {
+          if (I != J) {
+            std::swap(reference[static_cast<std::size_t>(I)],
+                      reference[static_cast<std::size_t>(J)]);
+            if (P == I)
+              P = J;
+            else if (P == J)
+              P = I;
+          }
+          ++I;
+          --J;
+        }
+      } while (I <= J);
+      if (left < J)
+        self(self, left, J);
+      left = I;
+    } while (I < right);
+  };
+  sort(sort, 0, static_cast<int>(reference.size()) - 1);
+  std::vector<std::u16string> expected;
+  for (const auto &r : reference)
+    expected.push_back(r.second);
+  EXPECT_EQ(sortNames(records), expected);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     image.copyRecord(i, record.data());
     const std::uint8_t *r = record.data();
     if (le::u32(r) != length || le::u32(r + length - 4) != length ||
-        le::u32(r + 8) != image.recordNumber(i))
+        le::u32(r + 8) != static_cast<std::uint32_t>(image.recordNumber(i)))
       std::abort();
     // Strings, SID and data lie inside the record, before its trailing length.
     const std::uint32_t end = length - 4;

@@ -1,7 +1,9 @@
-// Feeds arbitrary bytes to the PE reader as a message module and formats what it finds.
+// Feeds arbitrary bytes to the PE reader as a message module and formats what it finds; a
+// manifest it holds is read too.
 #include "platform/offline/messages/MessageFormatter.h"
 #include "platform/offline/messages/MessageTable.h"
 #include "platform/offline/messages/PeImage.h"
+#include "platform/offline/messages/WevtManifest.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         quillmark::formatIgnoringInserts(*text, 0, out);
       }
     }
+  }
+  for (const auto &manifest : image->resources(u"WEVT_TEMPLATE", 1, error)) {
+    (void)quillmark::WevtManifest::parse(manifest.data);
   }
   return 0;
 }

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (!file) {
     return 0;
   }
-  std::vector<quillmark::RegistrySource::Node> pending{file->systemKey()};
+  std::vector<quillmark::RegistrySource::Node> pending{file->rootKey()};
   while (!pending.empty()) {
     const auto key = pending.back();
     pending.pop_back();

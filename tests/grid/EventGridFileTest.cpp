@@ -316,7 +316,7 @@ TEST_F(EventGridFileTest, LineLongerThanTheBoundRaisesAFileError) {
   const auto file = dir / "long.qmk";
   {
     std::ofstream out(file, std::ios::binary);
-    const std::string row = std::string("\xFF\xFE", 2) + std::string("4\0,\0ok\0\r\0\n\0", 12);
+    const std::string row = std::string("\xFF\xFE", 2) + std::string("4\0,\0o\0k\0\r\0\n\0", 12);
     out << row;
     const std::string piece(1 << 20, 'a'); // "aa" is one unit, U+6161
     for (int i = 0; i < 65; ++i)
@@ -331,7 +331,7 @@ TEST_F(EventGridFileTest, LineLongerThanTheBoundRaisesAFileError) {
       EXPECT_EQ(error.operation(), FileError::Operation::Read) << path;
       EXPECT_NE(std::string(error.what()).find("64 MiB"), std::string::npos) << error.what();
     }
-    // The rows before the long line stay.
+    // The rows before the long line stay; the long line leaves none.
     EXPECT_EQ(grid.RowCount(), path == file ? 1 : 0) << path;
   }
 }

@@ -45,7 +45,8 @@ const char *dumpUsage() {
          "Reads an event log and prints one JSON object per record per line.\n"
          "  --root DIR      offline system root (default: QUILLMARK_SYSTEM_ROOT, else the\n"
          "                  bundled sample)\n"
-         "  --evt FILE      read this one saved log file\n"
+         "  --evt FILE      read this one saved log file (with --root, with the message\n"
+         "                  texts of that system)\n"
          "  --qmk OUT       save the records as an event list file (UTF-16, \",\" and \"|\"),\n"
          "                  filled as the window fills its rows, instead of printing them\n"
          "  --from-qmk IN   print each row of an event list file as a JSON array of its\n"
@@ -99,10 +100,6 @@ bool parseDumpOptions(int argc, const char *const *argv, DumpOptions &result, st
       }
     }
     match->apply(result, value);
-  }
-  if (!result.root.empty() && !result.evtFile.empty()) {
-    error = "--root and --evt exclude each other";
-    return false;
   }
   if (!result.qmkIn.empty() &&
       (!result.root.empty() || !result.evtFile.empty() || !result.qmkOut.empty())) {

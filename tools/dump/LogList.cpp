@@ -68,8 +68,7 @@ std::string countRecords(EventLogService &service, const std::u16string &name) {
 
 } // namespace
 
-int printLogList(Platform &platform, std::FILE *out,
-                 std::FILE *err) {
+int printLogList(Platform &platform, std::FILE *out, std::FILE *err) {
   int writeErrno = 0;
   OutputBuffer text(fileSink(out, writeErrno), 64 * 1024);
   for (const SystemLog &log : listSystemLogs(platform)) {

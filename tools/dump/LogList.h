@@ -12,7 +12,8 @@ struct Platform;
 // separated by a TAB, the log's name (what --log takes), its file relative to the system folder
 // ("-" when it has none that can be found) and the number of records it holds, or, when it
 // cannot be read, "unreadable: " and the reason. Control characters in a name or a file are
-// printed as "?"; the service's own reason gives the reasons their detail. 0, or 1 when the output cannot be written.
+// printed as "?"; the service's own reason gives the reasons their detail. 0, or 1 when the output
+// cannot be written.
 int printLogList(Platform &platform, std::FILE *out, std::FILE *err);
 
 } // namespace quillmark

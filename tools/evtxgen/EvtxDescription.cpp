@@ -239,6 +239,22 @@ EvtxDescription parseEvtxDescription(std::istream &in) {
         d.layout.badChunks.push_back(static_cast<std::uint32_t>(number(line, rest)));
       } else if (key == "bad-record") {
         d.layout.badRecords.push_back(number(line, rest));
+      } else if (key == "bad-header-checksum") {
+        d.layout.badHeaderChecksums.push_back(static_cast<std::uint32_t>(number(line, rest)));
+      } else if (key == "bad-record-size") {
+        d.layout.badRecordSizes.push_back(number(line, rest));
+      } else if (key == "cut") {
+        d.layout.cutAt = number(line, rest);
+      } else if (key == "nested-template") {
+        std::istringstream fields(rest);
+        std::string a, b, c;
+        if (!(fields >> a >> b >> c))
+          throw std::runtime_error("line " + std::to_string(line) +
+                                   ": nested-template needs three numbers");
+        auto &nested = d.layout.nestedTemplate;
+        nested.substitutions = static_cast<std::uint32_t>(number(line, a));
+        nested.textUnits = static_cast<std::uint32_t>(number(line, b));
+        nested.records = static_cast<std::uint32_t>(number(line, c));
       } else if (key == "spare-chunks") {
         d.layout.spareChunks = static_cast<std::uint32_t>(number(line, rest));
       } else if (key == "first-id") {
@@ -273,6 +289,10 @@ EvtxDescription parseEvtxDescription(std::istream &in) {
       e.sid = sid(line, rest);
     } else if (key == "id") {
       e.eventId = static_cast<std::uint16_t>(number(line, rest));
+    } else if (key == "guid") {
+      e.providerGuid = guid(line, rest);
+    } else if (key == "version") {
+      e.version = static_cast<std::uint8_t>(number(line, rest));
     } else if (key == "qualifiers") {
       e.hasQualifiers = true;
       e.qualifiers = static_cast<std::uint16_t>(number(line, rest));

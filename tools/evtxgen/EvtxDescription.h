@@ -11,6 +11,8 @@ namespace quillmark {
 
 // Line-based text; "#" starts a comment. Log settings (before any event):
 //   checksums yes|no | dirty yes|no | bad-chunk N | bad-record ID | spare-chunks N
+//   bad-header-checksum N | bad-record-size ID | cut BYTES
+//   nested-template SUBSTITUTIONS TEXT-UNITS RECORDS   (see EvtxLayout::NestedTemplate)
 //   first-id N
 //   computer NAME | provider NAME   defaults of the events
 //   time YYYY-MM-DD HH:MM:SS[.FFFFFFF]   UTC time of the next event
@@ -18,6 +20,7 @@ namespace quillmark {
 // An event runs from "event" to "end":
 //   repeat N             the event is written N times, each one step later
 //   provider TEXT | source TEXT (EventSourceName) | computer TEXT | sid S-1-...
+//   guid {GUID} (Provider/@Guid) | version N
 //   id N | qualifiers N | level N | task N | keywords N | time ... | written ...
 //   user-data            the values go to UserData leaf elements instead of EventData
 //   value TYPE TEXT      one value; TYPE is string, ansi, int8, uint8, int16, uint16, int32,

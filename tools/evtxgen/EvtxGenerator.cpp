@@ -1,6 +1,7 @@
 // Writes .evtx files: file header, chunks, records and their binary XML.
 #include "EvtxGenerator.h"
 
+#include "platform/LittleEndian.h"
 #include "platform/offline/evtx/Crc32.h"
 
 #include <algorithm>
@@ -70,6 +71,8 @@ enum Slot : std::uint16_t {
   RecordId,
   Computer,
   UserId,
+  ProviderId,
+  Version,
   FirstData
 };
 
@@ -186,6 +189,8 @@ std::vector<std::uint8_t> templateBody(const Shape &shape, std::size_t at) {
   t.open(u"Provider", true);
   t.attribute(u"Name", true);
   t.subst(ProviderName, 0x01, false);
+  t.attribute(u"Guid", true);
+  t.subst(ProviderId, 0x0F, true);
   t.attribute(u"EventSourceName", false);
   t.subst(SourceName, 0x01, true);
   t.closeEmpty();
@@ -195,10 +200,7 @@ std::vector<std::uint8_t> templateBody(const Shape &shape, std::size_t at) {
   t.closeStart();
   t.subst(EventId, 0x06, false);
   t.end();
-  t.open(u"Version", false);
-  t.closeStart();
-  t.literal(u"0");
-  t.end();
+  t.simple(u"Version", Version, 0x04);
   t.simple(u"Level", Level, 0x04);
   t.simple(u"Task", Task, 0x06);
   t.simple(u"Keywords", Keywords, 0x15);
@@ -301,6 +303,8 @@ public:
     values[RecordId] = {0x0A, num(id, 8)};
     values[Computer] = {0x01, utf16(e.computer, false)};
     values[UserId] = {e.sid.empty() ? 0x00 : 0x13, e.sid};
+    values[ProviderId] = {e.providerGuid.empty() ? 0x00 : 0x0F, e.providerGuid};
+    values[Version] = {0x04, num(e.version, 1)};
     for (const auto &v : e.values)
       values.emplace_back(v.type, v.bytes);
     if (shape.binary)
@@ -366,6 +370,154 @@ private:
   std::map<Shape, std::uint32_t> templates_;
 };
 
+// An element without attributes whose name is defined in place, up to its close-start token.
+void startElement(Bytes &b, const std::u16string &name) {
+  const auto at = static_cast<std::uint32_t>(b.size());
+  b.u8(0x01);
+  b.u16(0xFFFF);
+  b.u32(0); // data size, not read
+  b.u32(at + 11);
+  b.u32(0); // next name
+  b.u16(0); // hash, not read
+  b.u16(static_cast<std::uint32_t>(name.size()));
+  b.text(name);
+  b.u16(0);
+  b.u8(0x02);
+}
+
+// A template instance whose definition (of body) follows in place, at the end of b.
+void definedInstance(Bytes &b, std::uint32_t id, const std::vector<std::uint8_t> &body) {
+  b.u8(0x0C);
+  b.u8(0x01);
+  b.u32(id);
+  b.u32(static_cast<std::uint32_t>(b.size() + 4));
+  b.u32(0); // next definition
+  for (int i = 0; i < 16; ++i)
+    b.u8(id);
+  b.u32(static_cast<std::uint32_t>(body.size()));
+  b.b.insert(b.b.end(), body.begin(), body.end());
+}
+
+// The records of the nested-template shape in one chunk (see EvtxLayout::NestedTemplate).
+void writeNestedTemplateChunk(const EvtxLayout &layout, std::uint8_t *chunk) {
+  const EvtxLayout::NestedTemplate &nested = layout.nestedTemplate;
+  Bytes b;
+  b.b.assign(kChunkHeaderSize, 0);
+  std::uint32_t outerDefinition = 0, innerDefinition = 0, lastRecord = kChunkHeaderSize;
+  std::uint64_t id = layout.firstRecordId;
+  for (std::uint32_t r = 0; r < nested.records; ++r) {
+    const auto start = static_cast<std::uint32_t>(b.size());
+    b.u32(0x2A2A);
+    b.u32(0); // size, set below
+    b.u64(id);
+    b.u64(0x01D740D2A8E5C000ull);
+    b.u32(0x0001010F); // fragment header
+    if (r == 0) {
+      // <Event><EventData> substitutions of value 0, a nested document </EventData></Event>
+      std::vector<std::uint8_t> body;
+      {
+        Bytes e;
+        // Names defined in place need chunk offsets: the body starts after the instance token
+        // (10 bytes) and the definition header (24 bytes).
+        e.b.assign(b.size() + 10 + 24, 0);
+        e.u32(0x0001010F);
+        startElement(e, u"Event");
+        startElement(e, u"EventData");
+        for (std::uint32_t i = 0; i < nested.substitutions; ++i) {
+          e.u8(0x0D);
+          e.u16(0);
+          e.u8(0x21);
+        }
+        e.u8(0x04);
+        e.u8(0x04);
+        e.u8(0x00);
+        body.assign(e.b.begin() + static_cast<std::ptrdiff_t>(b.size() + 34), e.b.end());
+      }
+      outerDefinition = static_cast<std::uint32_t>(b.size() + 10);
+      definedInstance(b, 1, body);
+      // One value: the nested document, whose template <Data>text</Data> is defined in it.
+      Bytes inner;
+      const std::size_t valueAt = b.size() + 4 + 4;
+      inner.b.assign(valueAt, 0);
+      inner.u32(0x0001010F);
+      {
+        Bytes e;
+        e.b.assign(inner.size() + 34, 0);
+        e.u32(0x0001010F);
+        startElement(e, u"Data");
+        e.u8(0x05);
+        e.u8(0x01);
+        e.u16(nested.textUnits);
+        for (std::uint32_t i = 0; i < nested.textUnits; ++i)
+          e.u16(u'a' + i % 26);
+        e.u8(0x04);
+        e.u8(0x00);
+        innerDefinition = static_cast<std::uint32_t>(inner.size() + 10);
+        definedInstance(
+            inner, 2,
+            std::vector<std::uint8_t>(e.b.begin() + static_cast<std::ptrdiff_t>(inner.size() + 34),
+                                      e.b.end()));
+      }
+      inner.u32(1);
+      inner.u32(0); // a null value
+      const std::size_t valueSize = inner.size() - valueAt;
+      if (valueSize > 0xFFFF)
+        throw std::invalid_argument("the nested document does not fit a value");
+      b.u32(1);
+      b.u16(static_cast<std::uint32_t>(valueSize));
+      b.u8(0x21);
+      b.u8(0);
+      b.b.insert(b.b.end(), inner.b.begin() + static_cast<std::ptrdiff_t>(valueAt), inner.b.end());
+    } else {
+      // Both templates by reference.
+      b.u8(0x0C);
+      b.u8(0x01);
+      b.u32(1);
+      b.u32(outerDefinition);
+      b.u32(1);
+      b.u16(22);
+      b.u8(0x21);
+      b.u8(0);
+      b.u32(0x0001010F);
+      b.u8(0x0C);
+      b.u8(0x01);
+      b.u32(2);
+      b.u32(innerDefinition);
+      b.u32(1);
+      b.u32(0);
+    }
+    while ((b.size() + 4) % 8 != 0)
+      b.u8(0);
+    const auto size = static_cast<std::uint32_t>(b.size() + 4 - start);
+    b.u32(size);
+    if (b.size() > kChunkSize) {
+      if (r == 0)
+        throw std::invalid_argument("the nested-template record does not fit a chunk");
+      b.b.resize(start);
+      break;
+    }
+    put32(b.b.data() + start + 4, size);
+    lastRecord = start;
+    ++id;
+  }
+  std::memcpy(chunk, b.b.data(), b.size());
+  std::memcpy(chunk, "ElfChnk", 8);
+  const std::uint64_t count = id - layout.firstRecordId;
+  put64(chunk + 0x08, 1);
+  put64(chunk + 0x10, count);
+  put64(chunk + 0x18, layout.firstRecordId);
+  put64(chunk + 0x20, id - 1);
+  put32(chunk + 0x28, 0x80);
+  put32(chunk + 0x2C, lastRecord);
+  put32(chunk + 0x30, static_cast<std::uint32_t>(b.size()));
+  if (!layout.noChecksums) {
+    put32(chunk + 0x34, crc32(std::span<const std::uint8_t>(chunk + kChunkHeaderSize,
+                                                            b.size() - kChunkHeaderSize)));
+    put32(chunk + 0x7C, crc32(std::span<const std::uint8_t>(chunk + 0x80, kChunkHeaderSize - 0x80),
+                              crc32(std::span<const std::uint8_t>(chunk, 0x78))));
+  }
+}
+
 } // namespace
 
 std::vector<std::uint8_t> writeEvtxLog(const std::vector<EvtxGeneratedEvent> &events,
@@ -385,7 +537,14 @@ std::vector<std::uint8_t> writeEvtxLog(const std::vector<EvtxGeneratedEvent> &ev
     chunkFirstNumber = number;
   };
   std::optional<ChunkWriter> writer;
-  for (const EvtxGeneratedEvent &e : events) {
+  if (layout.nestedTemplate.records > 0) {
+    file.resize(file.size() + kChunkSize, 0);
+    ++chunks;
+    writeNestedTemplateChunk(layout, file.data() + kFileHeaderSize);
+    id = layout.firstRecordId + le::u64(file.data() + kFileHeaderSize + 0x10);
+  }
+  for (const EvtxGeneratedEvent &e :
+       (layout.nestedTemplate.records > 0 ? std::vector<EvtxGeneratedEvent>() : events)) {
     for (std::uint32_t r = 0; r < std::max<std::uint32_t>(1, e.repeat); ++r) {
       const std::uint64_t time = e.timeCreated + r * e.timeStep;
       const bool spoil = std::find(layout.badRecords.begin(), layout.badRecords.end(), id) !=
@@ -409,6 +568,23 @@ std::vector<std::uint8_t> writeEvtxLog(const std::vector<EvtxGeneratedEvent> &ev
   for (std::uint32_t c : layout.badChunks)
     if (c < chunks)
       file[kFileHeaderSize + c * kChunkSize] = 'X';
+  // A reserved header byte, inside what the header checksum covers.
+  for (std::uint32_t c : layout.badHeaderChecksums)
+    if (c < chunks)
+      file[kFileHeaderSize + c * kChunkSize + 0x40] ^= 0x5A;
+  for (std::size_t c = 0; c < chunks && !layout.badRecordSizes.empty(); ++c) {
+    std::uint8_t *chunk = file.data() + kFileHeaderSize + c * kChunkSize;
+    const std::uint32_t free = le::u32(chunk + 0x30);
+    for (std::uint32_t at = kChunkHeaderSize; at + 24 <= free;) {
+      const std::uint32_t size = le::u32(chunk + at + 4);
+      if (std::find(layout.badRecordSizes.begin(), layout.badRecordSizes.end(),
+                    le::u64(chunk + at + 8)) != layout.badRecordSizes.end())
+        put32(chunk + at + 4, 0xFFF0);
+      if (size < 24)
+        break;
+      at += size;
+    }
+  }
   file.resize(file.size() + layout.spareChunks * kChunkSize, 0);
 
   std::uint8_t *h = file.data();
@@ -427,6 +603,8 @@ std::vector<std::uint8_t> writeEvtxLog(const std::vector<EvtxGeneratedEvent> &ev
   put32(h + 0x78, layout.dirty ? 1 : 0);
   if (!layout.noChecksums)
     put32(h + 0x7C, crc32(std::span<const std::uint8_t>(h, 0x78)));
+  if (layout.cutAt != 0 && layout.cutAt < file.size())
+    file.resize(static_cast<std::size_t>(layout.cutAt));
   return file;
 }
 

@@ -22,6 +22,9 @@ struct EvtxGeneratedEvent {
   std::u16string provider;
   // Written as Provider/@EventSourceName when not empty.
   std::u16string eventSourceName;
+  // Provider/@Guid (16 bytes as stored) when not empty, and System/Version.
+  std::vector<std::uint8_t> providerGuid;
+  std::uint8_t version = 0;
   std::uint16_t eventId = 0;
   // Written as EventID/@Qualifiers when set.
   bool hasQualifiers = false;
@@ -57,6 +60,21 @@ struct EvtxLayout {
   std::uint64_t firstRecordId = 1;
   // Chunks of free space after the last one written (a file grown in advance).
   std::uint32_t spareChunks = 0;
+  // Chunk numbers whose header is changed under its checksum (the records stay whole).
+  std::vector<std::uint32_t> badHeaderChecksums;
+  // Record identifiers whose size field is spoiled, so the record is no longer whole.
+  std::vector<std::uint64_t> badRecordSizes;
+  // The file cut to this many bytes (0: not cut).
+  std::uint64_t cutAt = 0;
+  // Instead of the events, records of a hostile shape: an event template that substitutes a
+  // nested template instance `substitutions` times, whose template holds a literal text of
+  // `textUnits` UTF-16 units; the first record defines both templates, the others (`records`
+  // in all) reuse them.
+  struct NestedTemplate {
+    std::uint32_t substitutions = 0;
+    std::uint32_t textUnits = 0;
+    std::uint32_t records = 0;
+  } nestedTemplate;
 };
 
 // The whole file. Throws std::invalid_argument when one event does not fit a chunk.

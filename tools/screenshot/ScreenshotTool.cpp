@@ -1,10 +1,12 @@
-// quillmark-screenshot [--root DIR] [--allow-empty] [--round-trip FILE.qmk] [--filter TEXT]
-// [--utc] [--details DETAILS.png] [--csv FILE.csv] OUT.png: starts the
-// window as the program does (--root as the program takes it), presses "Get Events", selects the
-// first row, and saves a picture of the window to OUT.png. With --round-trip it then saves the
-// listed rows through "Save" to FILE.qmk and loads them back through "Load", the file dialogs
-// answered with FILE.qmk, and compares the rows (with line breaks as the event list file stores
-// them). What the window shows is reported on stdout, one "name: value" line each (status, rows,
+// quillmark-screenshot [--root DIR] [--log NAME | --file LOG] [--allow-empty]
+// [--round-trip FILE.qmk] [--filter TEXT] [--utc] [--details DETAILS.png] [--csv FILE.csv]
+// OUT.png: starts the window as the program does (--root, --log and a
+// saved log file as the program takes them), presses "Get Events" (or reads the saved log file
+// LOG, an .evt or .evtx file, as the program's command line has it read), selects the first row,
+// and saves a picture of the window to OUT.png. With --round-trip it then saves the listed rows
+// through "Save" to FILE.qmk and loads them back through "Load", the file dialogs answered with
+// FILE.qmk, and compares the rows (with line breaks as the event list file stores them). What
+// the window shows is reported on stdout, one "name: value" line each (status, title, rows,
 // version, details, the file dialogs' settings, the faces the texts are drawn with, the round
 // trip's result). Error messages that would open a dialog are written to stderr instead, so the
 // tool never waits for a user. The exit status is 1 when an error message came, when no event was
@@ -105,6 +107,8 @@ int main(int argc, char *argv[]) {
   QString filter;
   QString detailsOut;
   QString csvOut;
+  QString log;
+  QString logFile;
   while (!arguments.isEmpty() && arguments.front().startsWith(QLatin1Char('-'))) {
     const QString option = arguments.takeFirst();
     if (option == QLatin1String("--allow-empty")) {
@@ -123,6 +127,10 @@ int main(int argc, char *argv[]) {
       detailsOut = QFileInfo(arguments.takeFirst()).absoluteFilePath();
     } else if (option == QLatin1String("--csv") && !arguments.isEmpty()) {
       csvOut = QDir::toNativeSeparators(QFileInfo(arguments.takeFirst()).absoluteFilePath());
+    } else if (option == QLatin1String("--log") && !arguments.isEmpty()) {
+      log = arguments.takeFirst();
+    } else if (option == QLatin1String("--file") && !arguments.isEmpty()) {
+      logFile = QDir::toNativeSeparators(QFileInfo(arguments.takeFirst()).absoluteFilePath());
     } else if (option == QLatin1String("--round-trip") && !arguments.isEmpty()) {
       roundTrip = QDir::toNativeSeparators(QFileInfo(arguments.takeFirst()).absoluteFilePath());
     } else {
@@ -131,9 +139,11 @@ int main(int argc, char *argv[]) {
     }
   }
   if (arguments.size() != 1) {
-    std::fprintf(stderr,
-                 "usage: quillmark-screenshot [--root DIR] [--allow-empty] [--round-trip FILE.qmk] "
-                 "[--filter TEXT] [--utc] [--details DETAILS.png] [--csv FILE.csv] OUT.png\n");
+    std::fprintf(
+        stderr,
+        "usage: quillmark-screenshot [--root DIR] [--log NAME | --file LOG] [--allow-empty] "
+        "[--round-trip FILE.qmk] [--filter TEXT] [--utc] [--details DETAILS.png] "
+        "[--csv FILE.csv] OUT.png\n");
     return 1;
   }
   const QString out = QFileInfo(arguments[0]).absoluteFilePath();
@@ -144,11 +154,21 @@ int main(int argc, char *argv[]) {
   quillmark::TfrmMain frmMain;
   frmMain.setSystemFolder(quillmark::systemFolder());
   frmMain.setUtcDates(utc);
+  if (!log.isEmpty() && !frmMain.logChooser->chooseLog(log.toStdU16String())) {
+    std::fprintf(stderr, "quillmark-screenshot: --log: %s\n",
+                 qUtf8Printable(quillmark::unknownLogProblem(frmMain.logChooser->logs(), log)));
+    return 1;
+  }
   frmMain.show();
 
   int status = 0;
   // The report follows when the retrieval the click starts has ended.
-  QTimer::singleShot(200, &frmMain, [&] { frmMain.btnGetEvents->click(); });
+  QTimer::singleShot(200, &frmMain, [&] {
+    if (logFile.isEmpty())
+      frmMain.btnGetEvents->click();
+    else
+      frmMain.readLogFile(logFile);
+  });
   QObject::connect(
       &frmMain, &quillmark::TfrmMain::retrievalFinished, &frmMain,
       [&] {
@@ -160,6 +180,7 @@ int main(int argc, char *argv[]) {
         const int rows = frmMain.grdEvents->model()->rowCount();
         report("status", frmMain.lblStatus->text());
         report("date header", frmMain.grdEvents->model()->headerData(1, Qt::Horizontal).toString());
+        report("title", frmMain.windowTitle());
         report("rows", QString::number(rows));
         report("version", frmMain.pnlVersion->caption());
         // The faces the texts are drawn with: buttons, labels, grid cells and header, details.

@@ -21,6 +21,7 @@
 #include "grid/EventRowFields.h"
 #include "grid/EventRowFiller.h"
 #include "platform/ReplacingFileWriter.h"
+#include "platform/SavedLogEventLogService.h"
 #include "platform/ScopeExit.h"
 
 #include <QAction>
@@ -48,10 +49,14 @@
 namespace quillmark {
 namespace {
 
-// The log the retrieval lists. (Its earlier plural name "Applications" is not registered: the
-// service opened the Application log for it all the same, but the message texts, looked up
-// under the log's name, were never found.)
-constexpr char16_t kApplicationLog[] = u"Application";
+// The log read when no other is chosen. (Its earlier plural name "Applications" is not
+// registered: the service opened the Application log for it all the same, but the message
+// texts, looked up under the log's name, were never found.)
+constexpr const char16_t *kApplicationLog = LogChooser::kApplicationLog;
+
+// The log chooser's width at the right end of the filter box's row, and the gap between the two.
+constexpr int kLogChooserWidth = 200;
+constexpr int kLogChooserGap = 6;
 
 // How often the rows listed during a retrieval are shown, in milliseconds.
 constexpr qint64 kShowRowsMs = 100;
@@ -59,6 +64,9 @@ constexpr qint64 kShowRowsMs = 100;
 const QString kEventListFilter = QStringLiteral("Quillmark File (*.qmk)|*.qmk");
 // Save offers CSV for spreadsheets after the event list file.
 const QString kSaveFilter = kEventListFilter + QStringLiteral("|CSV (*.csv)|*.csv");
+// Load also reads saved logs; event lists stay the first choice.
+const QString kOpenFilter =
+    kEventListFilter + QStringLiteral("|Event logs (*.evt *.evtx)|*.evt;*.evtx");
 
 QString fromU16(const std::u16string &text) {
   return QString::fromStdU16String(text);
@@ -81,13 +89,14 @@ public:
   }
 };
 
-// The event list file a drop brings, or empty when it brings anything else.
+// The event list or saved log file a drop brings, or empty when it brings anything else.
 QString droppedEventList(const QMimeData *data) {
   if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
     return {};
   const QUrl url = data->urls().front();
   if (!url.isLocalFile() ||
-      !url.toLocalFile().endsWith(QStringLiteral(".qmk"), Qt::CaseInsensitive))
+      !(url.toLocalFile().endsWith(QStringLiteral(".qmk"), Qt::CaseInsensitive) ||
+        TfrmMain::isLogFile(url.toLocalFile())))
     return {};
   return url.toLocalFile();
 }
@@ -127,6 +136,9 @@ void TfrmMain::enterRetrievalState() {
     grdEvents->setFocus(Qt::OtherFocusReason);
   for (QPushButton *button : busy)
     button->setEnabled(false);
+  if (focusBeforeRetrieval_ == logChooser)
+    grdEvents->setFocus(Qt::OtherFocusReason);
+  logChooser->setEnabled(false);
   grdEvents->setHeaderSorting(false);
   cancelShortcut_->setEnabled(true);
 }
@@ -142,6 +154,11 @@ void TfrmMain::leaveRetrievalState() {
   grdEvents->setHeaderSorting(true);
   for (QPushButton *button : {btnGetEvents, btnLoad, btnSave})
     button->setEnabled(true);
+  logChooser->setEnabled(true);
+  if (savedLogService_) {
+    platform_.eventLog = systemLogService_;
+    savedLogService_.reset();
+  }
   if (focusBeforeRetrieval_ && focusBeforeRetrieval_->window() == this &&
       focusBeforeRetrieval_->isEnabled())
     focusBeforeRetrieval_->setFocus(Qt::OtherFocusReason);
@@ -161,7 +178,7 @@ TfrmMain::TfrmMain(Platform &platform, QWidget *parent)
   EventLog->SetExpandMessages(false);
   EventLog->SetLookupSID(false);
   dlgOpen.defaultExt = QStringLiteral(".qmk");
-  dlgOpen.filter = kEventListFilter;
+  dlgOpen.filter = kOpenFilter;
   dlgSave.defaultExt = QStringLiteral(".qmk");
   dlgSave.filter = kSaveFilter;
   dlgSave.filterIndex = 0;
@@ -169,6 +186,7 @@ TfrmMain::TfrmMain(Platform &platform, QWidget *parent)
   dlgSave.overwritePrompt = true;
 
   buildControls();
+  buildLogChooser();
   buildKeyboard();
   buildDateHeaderMenu();
   progress_ = new QTimer(this);
@@ -240,7 +258,9 @@ void TfrmMain::buildControls() {
   edtFilter->setButtonWidth(25);
   edtFilter->setButtonVisible(false);
   edtFilter->setAltButtonVisible(true);
-  pnlFilter->addControl(edtFilter, Align::None, {104, 13, 649, 28}, akLeft | akTop | akRight);
+  pnlFilter->addControl(edtFilter, Align::None,
+                        {104, 13, 649 - kLogChooserWidth - kLogChooserGap, 28},
+                        akLeft | akTop | akRight);
 
   pnlCount = new Panel(QStringLiteral("pnlCount"), {758, 45}, pnlMain);
   pnlMain->addControl(pnlCount, Align::Bottom, {0, 0, 758, 45});
@@ -366,12 +386,16 @@ void TfrmMain::btnGetEventsClick() {
 
 void TfrmMain::GetFilteredEvents() {
   const TraceScope trace(this, "GetFilteredEvents");
+  if (isRetrieving() || retrieveOtherLog())
+    return;
   retrieveEvents(true, QStringLiteral("Retrieving filtered Applications events.....please wait."),
                  QStringLiteral("Retrieved: "));
 }
 
 void TfrmMain::GetNonFilteredEvents() {
   const TraceScope trace(this, "GetNonFilteredEvents");
+  if (isRetrieving() || retrieveOtherLog())
+    return;
   retrieveEvents(false, QStringLiteral("Retrieving Applications events.....please wait."),
                  QStringLiteral("Retrieved "));
 }
@@ -381,7 +405,7 @@ void TfrmMain::retrieveEvents(bool filtered, const QString &startText, const QSt
     return; // one retrieval at a time
   // The command starts here and ends in endRetrieval(), when the retrieval says it is over;
   // between the two the window's thread lists the batches the read hands over.
-  retrieval_ = std::make_unique<EventRetrieval>(*EventLog, *worker_, kApplicationLog);
+  retrieval_ = std::make_unique<EventRetrieval>(*EventLog, *worker_, retrievalLog_);
   retrievalEndText_ = endText;
   enterRetrievalState();
   TEventGrid &grid = grdEvents->grid();
@@ -462,11 +486,16 @@ void TfrmMain::endRetrieval() {
     else if (!failure.isEmpty())
       setStatus(QStringLiteral("Retrieving events failed: ") + failure);
     else
-      setStatus(retrievalEndText_ + QString::number(R) + QStringLiteral(" events.") + skippedText +
+      setStatus(retrievalEndText_ + QString::number(R) + retrievalEndSuffix_ + skippedText +
                 filterProblemText(readFilterProblem_));
     QString name = fromU16(systemComputerName(platform_));
     if (name.isEmpty())
       name = systemFolder_.isEmpty() ? fromU16(GetLocalComputerName()) : systemFolder_;
+    // A log other than Application is named after the system; a saved file by itself.
+    if (!savedLogFile_.isEmpty())
+      name = QFileInfo(savedLogFile_).fileName();
+    else if (retrievalLog_ != kApplicationLog)
+      name += QStringLiteral(" - ") + fromU16(retrievalLog_);
     setListedName(name);
   }
   Screen::setCursor(defaultCursor);
@@ -492,10 +521,11 @@ QString TfrmMain::readFailure(const ReadOutcome &outcome) const {
   if (platform_.eventLog == nullptr)
     return QStringLiteral("no event log service");
   // In the dump's words: the service's own reason (naming the file) where it gave one.
-  return QStringLiteral("cannot %1 log %2: ")
+  return QStringLiteral("cannot %1 %2: ")
              .arg(outcome.end == ReadOutcome::End::OpenFailed ? QStringLiteral("open")
                                                               : QStringLiteral("read"),
-                  fromU16(kApplicationLog)) +
+                  savedLogFile_.isEmpty() ? QStringLiteral("log ") + fromU16(retrievalLog_)
+                                          : savedLogFile_) +
          QString::fromStdString(outcome.reason.empty() ? logErrorReason(outcome.error)
                                                        : outcome.reason);
 }
@@ -607,7 +637,10 @@ void TfrmMain::btnLoadClick() {
   dlgOpen.InitialDir = dialogFolder();
   if (!dlgOpen.Execute(this))
     return;
-  loadEventList(dlgOpen.FileName, true);
+  if (isLogFile(dlgOpen.FileName))
+    readLogFile(dlgOpen.FileName);
+  else
+    loadEventList(dlgOpen.FileName, true);
 }
 
 void TfrmMain::loadEventList(const QString &fileName, bool confirm) {
@@ -824,8 +857,111 @@ void TfrmMain::dropEvent(QDropEvent *event) {
   const QString native = QDir::toNativeSeparators(file);
   // Loaded once the drop has ended, so that the source of the drag is not kept waiting.
   QMetaObject::invokeMethod(
-      this, [this, native] { runCommand([this, native] { loadEventList(native, true); }); },
+      this,
+      [this, native] {
+        runCommand([this, native] {
+          if (isLogFile(native))
+            readLogFile(native);
+          else
+            loadEventList(native, true);
+        });
+      },
       Qt::QueuedConnection);
+}
+
+// The log chooser and saved log files.
+
+void TfrmMain::buildLogChooser() {
+  logChooser = new LogChooser(pnlFilter);
+  logChooser->setAccessibleName(QStringLiteral("Log"));
+  logChooser->setToolTip(QStringLiteral("The log Get Events reads (Ctrl+L)"));
+  pnlFilter->addControl(logChooser, Align::None, {753 - kLogChooserWidth, 13, kLogChooserWidth, 28},
+                        akTop | akRight);
+  // In the tab order right after the filter box, the other control of its row.
+  setTabOrder(edtFilter, logChooser);
+  setTabOrder(logChooser, grdEvents);
+  auto *choose = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+  choose->setContext(Qt::WindowShortcut);
+  connect(choose, &QShortcut::activated, this, [this] {
+    if (!logChooser->isEnabled())
+      return;
+    logChooser->setFocus(Qt::ShortcutFocusReason);
+    logChooser->showPopup();
+  });
+  refreshLogList();
+}
+
+void TfrmMain::refreshLogList() {
+  if (isRetrieving())
+    return;
+  // The discovery reads the registry on this thread: no read runs meanwhile. A system whose
+  // logs cannot be listed still offers Application, whose read then says what is wrong.
+  std::vector<SystemLog> logs;
+  try {
+    logs = listSystemLogs(platform_);
+  } catch (const std::exception &) {
+    logs.clear();
+  }
+  if (logs.empty())
+    logs.push_back({kApplicationLog, {}, SystemLogKind::registered});
+  logChooser->setLogs(std::move(logs));
+}
+
+bool TfrmMain::isLogFile(const QString &fileName) {
+  return fileName.endsWith(QStringLiteral(".evt"), Qt::CaseInsensitive) ||
+         fileName.endsWith(QStringLiteral(".evtx"), Qt::CaseInsensitive);
+}
+
+void TfrmMain::readLogFile(const QString &fileName) {
+  if (isRetrieving())
+    return;
+  const TraceScope trace(this, "readLogFile");
+  // The file's message texts are those of the system's log it came from: the one whose file
+  // has its name (AppEvent.Evt, System.evtx), else the channel its name stands for, else
+  // Application.
+  const QFileInfo file(fileName);
+  retrievalLog_ = kApplicationLog;
+  for (const SystemLog &log : logChooser->logs()) {
+    const QString logFile = QFileInfo(fromU16(log.file)).fileName();
+    const QString channel =
+        file.completeBaseName().replace(QStringLiteral("%4"), QStringLiteral("/"));
+    if ((!logFile.isEmpty() && logFile.compare(file.fileName(), Qt::CaseInsensitive) == 0) ||
+        fromU16(log.name).compare(channel, Qt::CaseInsensitive) == 0) {
+      retrievalLog_ = log.name;
+      break;
+    }
+  }
+  savedLogFile_ = QDir::toNativeSeparators(file.absoluteFilePath());
+  if (platform_.eventLog != nullptr) {
+    savedLogService_ = std::make_unique<SavedLogEventLogService>(*platform_.eventLog,
+                                                                 savedLogFile_.toStdU16String());
+    systemLogService_ = platform_.eventLog;
+    platform_.eventLog = savedLogService_.get();
+  }
+  startLogRetrieval(QStringLiteral("events of ") + file.fileName(),
+                    QStringLiteral(" events of ") + file.fileName() + QLatin1Char('.'));
+}
+
+bool TfrmMain::retrieveOtherLog() {
+  retrievalLog_ = logChooser->chosenLog();
+  savedLogFile_.clear();
+  retrievalEndSuffix_ = QStringLiteral(" events.");
+  if (retrievalLog_ == kApplicationLog)
+    return false;
+  startLogRetrieval(fromU16(retrievalLog_) + QStringLiteral(" events"),
+                    QLatin1Char(' ') + fromU16(retrievalLog_) + QStringLiteral(" events."));
+  return true;
+}
+
+void TfrmMain::startLogRetrieval(const QString &subject, const QString &suffix) {
+  // The texts the Application log's read has always shown, with what is read in their place.
+  const bool filtered = !edtFilter->text().isEmpty();
+  retrievalEndSuffix_ = suffix;
+  retrieveEvents(filtered,
+                 QStringLiteral("Retrieving ") +
+                     (filtered ? QStringLiteral("filtered ") : QString()) + subject +
+                     QStringLiteral(".....please wait."),
+                 filtered ? QStringLiteral("Retrieved: ") : QStringLiteral("Retrieved "));
 }
 
 void TfrmMain::buildKeyboard() {
@@ -850,7 +986,7 @@ void TfrmMain::buildKeyboard() {
     else
       runCommand([this] { applyViewFilter(); });
   });
-  btnGetEvents->setToolTip(QStringLiteral("Get the events of the Application log (F5)"));
+  btnGetEvents->setToolTip(QStringLiteral("Get the events of the chosen log (F5)"));
   btnLoad->setToolTip(QStringLiteral("Load an event list file (Ctrl+O)"));
   btnSave->setToolTip(QStringLiteral("Save the listed events to a file (Ctrl+S)"));
   btnExit->setToolTip(QStringLiteral("Close the window (Alt+F4)"));

@@ -11,6 +11,7 @@
 #include "app/widgets/Memo.h"
 #include "app/widgets/Panel.h"
 #include "app/window/FileDialog.h"
+#include "app/window/LogChooser.h"
 #include "eventlog/EventLogComponent.h"
 #include "eventlog/EventTime.h"
 #include "platform/Platform.h"
@@ -30,7 +31,8 @@ class QShortcut;
 
 namespace quillmark {
 class EventRetrieval;
-}
+class SavedLogEventLogService;
+} // namespace quillmark
 
 namespace quillmark {
 
@@ -77,6 +79,17 @@ public:
   // the button that stops it (as Esc does).
   CaptionedProgressBar *pbRetrieval;
   QPushButton *btnCancel;
+
+  // The logs of the system read: the one Get Events reads is chosen here (Ctrl+L), beside the
+  // filter box. Saved log files (.evt, .evtx) are read as a log is, from Load, a drop or the
+  // command line.
+  LogChooser *logChooser;
+  // Lists the system's logs in the chooser anew, keeping the chosen one when it is still there.
+  void refreshLogList();
+  // Reads a saved log file as Get Events reads a log, its message texts from the system read.
+  void readLogFile(const QString &fileName);
+  // Whether the file is a saved log (by its extension) rather than an event list.
+  static bool isLogFile(const QString &fileName);
 
   // Handlers.
   void FormCreate();
@@ -183,6 +196,19 @@ private:
   QElapsedTimer sinceRowsShown_;
   QTimer *progress_ = nullptr;
   QShortcut *cancelShortcut_ = nullptr;
+  // What the running retrieval reads: the log's name (a saved file's texts are looked up under
+  // it too), the file when a saved log file is read, and the end of its end text.
+  std::u16string retrievalLog_ = LogChooser::kApplicationLog;
+  QString savedLogFile_;
+  QString retrievalEndSuffix_;
+  // While a saved log file is read, the service that reads it stands in for the system's.
+  std::unique_ptr<SavedLogEventLogService> savedLogService_;
+  EventLogService *systemLogService_ = nullptr;
+  void buildLogChooser();
+  // Reads the chosen log when it is not Application, whose texts are its own; false otherwise.
+  bool retrieveOtherLog();
+  // The start text of a retrieval and the end of its end text, naming what is read.
+  void startLogRetrieval(const QString &subject, const QString &suffix);
   // Reads the log and frees what the read allocated; declared last, so it ends first.
   std::unique_ptr<BackgroundWorker> worker_ = std::make_unique<BackgroundWorker>();
 };

@@ -5,7 +5,8 @@ namespace quillmark {
 
 OfflineSystem::OfflineSystem(const std::filesystem::path &root)
     : paths_(root), registry_(paths_), environment_(paths_.windowsDirectory()), files_(paths_),
-      messageModules_(paths_), eventLog_(root, &registry_, &environment_) {}
+      messageModules_(paths_, std::nullopt, &registry_),
+      eventLog_(root, &registry_, &environment_) {}
 
 void OfflineSystem::install(Platform &platform) {
   platform.eventLog = &eventLog_;

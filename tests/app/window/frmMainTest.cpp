@@ -1,7 +1,10 @@
-// The main window: its design, and the commands Get Events, details, filter, Save, Load and
-// Exit, with their status texts, cursor, failures and the retrieval's guards.
+// The main window: its design, and the commands Get Events (of the chosen log, or of a saved log
+// file), details, filter, Save, Load and Exit, with their status texts, cursor, failures and the
+// retrieval's guards.
 #include "app/window/frmMain.h"
 #include "AppTestSupport.h"
+#include "RealFixtures.h"
+#include "TestSupport.h"
 #include "app/DiagnosticLog.h"
 #include "app/window/CommonMethods.h"
 #include "app/window/ErrorReporter.h"
@@ -216,7 +219,33 @@ void expectSettled(TfrmMain &form) {
   QCOMPARE(form.EventLog->RecordCount(), 0u);
   QVERIFY(!form.isRetrieving());
   QVERIFY(form.btnGetEvents->isEnabled());
+  QVERIFY(form.logChooser->isEnabled());
   QVERIFY(form.pbRetrieval->isHidden());
+}
+
+// Writes a classic log of the events (oldest first) to file, its folders made.
+void writeLogFile(const QString &file, const std::vector<GeneratedEvent> &events) {
+  QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+  const GeneratedLog log = writeEvtLog(events, LogLayout{});
+  QFile out(file);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(reinterpret_cast<const char *>(log.bytes.data()),
+            static_cast<qint64>(log.bytes.size()));
+}
+
+// How many records the reader gives of a log of the platform's system, as quillmark-dump
+// --log reads it.
+std::size_t readerCount(Platform &platform, const std::u16string &log) {
+  TDoZoR_EventLog reader(nullptr, platform);
+  reader.SetSourceName(log);
+  return reader.RecordCount();
+}
+
+// The modern sample's channel log, or empty when the sample was not generated.
+QString modernSampleChannelLog() {
+  const QString file = QStringLiteral(
+      QM_SAMPLE_MODERN_ROOT "/System32/winevt/Logs/Quillmark-Sample-Monitor%4Operational.evtx");
+  return QFileInfo(file).isFile() ? file : QString();
 }
 
 } // namespace
@@ -267,7 +296,15 @@ private slots:
     QCOMPARE(form.EventLog->LookupSID(), false);
     // The event list file first and chosen; CSV after it.
     QCOMPARE(form.dlgSave.filter, QStringLiteral("Quillmark File (*.qmk)|*.qmk|CSV (*.csv)|*.csv"));
-    QCOMPARE(form.dlgOpen.filter, QStringLiteral("Quillmark File (*.qmk)|*.qmk"));
+    QCOMPARE(form.dlgOpen.filter,
+             QStringLiteral("Quillmark File (*.qmk)|*.qmk|Event logs (*.evt *.evtx)|*.evt;*.evtx"));
+    QCOMPARE(form.dlgOpen.filterIndex, 1);
+    // The logs of a system without a registry: the three standard ones, Application chosen.
+    QCOMPARE(form.logChooser->count(), 3);
+    for (int i = 0; i < 3; ++i)
+      QCOMPARE(form.logChooser->itemText(i), (QStringList{"Application", "System", "Security"}[i]));
+    QCOMPARE(form.logChooser->currentText(), QStringLiteral("Application"));
+    QVERIFY(form.logChooser->isEnabled());
     QCOMPARE(form.dlgSave.defaultExt, QStringLiteral(".qmk"));
     QCOMPARE(form.dlgOpen.defaultExt, QStringLiteral(".qmk"));
     QVERIFY(form.pbRetrieval->isHidden());
@@ -346,7 +383,8 @@ private slots:
         {form.pnlVersion, &form, {0, 531, 866, 19}},
         {form.pnlCopyright, &form, {0, 550, 866, 29}},
         {form.pnlFilter, form.pnlMain, {0, 0, 758, 50}},
-        {form.edtFilter, form.pnlFilter, {104, 13, 649, 28}},
+        {form.edtFilter, form.pnlFilter, {104, 13, 443, 28}},
+        {form.logChooser, form.pnlFilter, {553, 13, 200, 28}},
         {form.pnlCount, form.pnlMain, {0, 486, 758, 45}},
         {form.pnlInformation, form.pnlMain, {0, 50, 758, 436}},
         {form.splInformation, form.pnlInformation, {0, 0, 758, 436}},
@@ -378,7 +416,8 @@ private slots:
     QTRY_COMPARE(form.size(), QSize(1166, 679));
     // The filter box and the grid stretch; the buttons keep their width at the right; the
     // emblem stays at the foot of the button column; the grid pane takes the new height.
-    QCOMPARE(placeIn(form.edtFilter, form.pnlFilter), QRect(104, 13, 949, 28));
+    QCOMPARE(placeIn(form.edtFilter, form.pnlFilter), QRect(104, 13, 743, 28));
+    QCOMPARE(placeIn(form.logChooser, form.pnlFilter), QRect(853, 13, 200, 28));
     QCOMPARE(placeIn(form.pnlButtons, &form), QRect(1058, 0, 108, 631));
     QCOMPARE(placeIn(form.btnGetEvents, form.pnlButtons), QRect(9, 13, 93, 31));
     QCOMPARE(placeIn(form.btnExit, form.pnlButtons), QRect(9, 121, 93, 31));
@@ -398,9 +437,9 @@ private slots:
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.edtFilter->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), form.edtFilter);
-    const QList<QWidget *> order = {form.grdEvents, form.mmoDetails, form.btnGetEvents,
-                                    form.btnLoad,   form.btnSave,    form.btnExit,
-                                    form.edtFilter};
+    const QList<QWidget *> order = {form.logChooser,   form.grdEvents, form.mmoDetails,
+                                    form.btnGetEvents, form.btnLoad,   form.btnSave,
+                                    form.btnExit,      form.edtFilter};
     for (QWidget *next : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), next);
@@ -1018,6 +1057,7 @@ private slots:
           {form.btnLoad, "(Ctrl+O)"},
           {form.btnSave, "(Ctrl+S)"},
           {form.edtFilter, "(Ctrl+F"},
+          {form.logChooser, "(Ctrl+L)"},
           {form.btnCancel, "(Esc)"}})
       QVERIFY2(control->toolTip().contains(QLatin1String(keys)), qPrintable(control->toolTip()));
   }
@@ -1480,8 +1520,17 @@ private slots:
       QCoreApplication::processEvents();
       return enter.isAccepted();
     };
-    QVERIFY(!drop(root.folder() + QStringLiteral("/System32/config/AppEvent.Evt")));
+    QVERIFY(!drop(root.folder() + QStringLiteral("/System32/config/AppEvent.txt")));
     QCOMPARE(form.grdEvents->model()->rowCount(), 0);
+    // A saved log is read as Get Events reads a log.
+    QVERIFY(drop(root.folder() + QStringLiteral("/System32/config/AppEvent.Evt")));
+    QTRY_VERIFY(form.lblStatus->text().endsWith(QStringLiteral(" events of AppEvent.Evt.")));
+    waitForRetrieval(form);
+    if (!underWine()) {
+      QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 7 events of AppEvent.Evt."));
+      QCOMPARE(allRows(form).front(), kSampleRows[0]);
+    }
+    form.grdEvents->grid().ClearRows();
     QVERIFY(drop(file));
     QTRY_COMPARE(form.grdEvents->model()->rowCount(), 7);
     // The status names the file as the system writes paths (backslashes on Windows).
@@ -1555,6 +1604,7 @@ private slots:
       QVERIFY(!form.btnGetEvents->isEnabled());
       QVERIFY(!form.btnLoad->isEnabled());
       QVERIFY(!form.btnSave->isEnabled());
+      QVERIFY(!form.logChooser->isEnabled());
       form.btnGetEvents->click();
       form.btnGetEventsClick();
       dialogs->choose(root.folder() + QStringLiteral("/nested.qmk"));
@@ -1713,6 +1763,198 @@ private slots:
     waitForRetrieval(form);
     QCOMPARE(column(form, colSource), (QStringList{"a", "c", "b"}));
     QCOMPARE(form.grdEvents->horizontalHeader()->sortIndicatorSection(), -1);
+  }
+
+  // The log chooser and saved log files.
+
+  void theChosenLogIsReadAndNamedInTheTexts() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    writeLogFile(root.folder() + QStringLiteral("/System32/config/SysEvent.Evt"), bulkEvents(30));
+    form.setSystemFolder(root.folder());
+    QVERIFY(window.showActive());
+    form.grdEvents->setFocus();
+    // Ctrl+L opens the chooser; a key chooses the next log, F5 reads it.
+    QTest::keyClick(&form, Qt::Key_L, Qt::ControlModifier);
+    QTRY_VERIFY(form.logChooser->view()->isVisible());
+    form.logChooser->hidePopup();
+    QCOMPARE(QApplication::focusWidget(), form.logChooser);
+    QTest::keyClick(form.logChooser, Qt::Key_Down);
+    QCOMPARE(form.logChooser->currentText(), QStringLiteral("System"));
+    StatusWatcher status(form.lblStatus);
+    QTest::keyClick(form.logChooser, Qt::Key_F5);
+    waitForRetrieval(form);
+    const std::size_t expected = readerCount(root.platform(), u"System");
+    QCOMPARE(expected, 30u);
+    QCOMPARE(std::size_t(form.grdEvents->model()->rowCount()), expected);
+    QCOMPARE(form.EventLog->SourceName(), std::u16string(u"System"));
+    QCOMPARE(status.seen.front().text, QStringLiteral("Retrieving System events.....please wait."));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 30 System events."));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark - %1 - System").arg(root.folder()));
+    expectSettled(form);
+    expectComponentEmpty(form);
+
+    form.edtFilter->setText(QStringLiteral("bulk"));
+    status.seen.clear();
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    QCOMPARE(status.seen.front().text,
+             QStringLiteral("Retrieving filtered System events.....please wait."));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: 30 System events."));
+
+    // Application again: its texts as they have always been.
+    form.edtFilter->clear();
+    QVERIFY(form.logChooser->chooseLog(u"application"));
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 7 events."));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark - ") + root.folder());
+    QVERIFY(dialogs->messages.empty());
+  }
+
+  void aLogWithoutItsFileSaysWhy() {
+    // The test system has no Security log file.
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    form.grdEvents->grid().AddRow(2);
+    QVERIFY(form.logChooser->chooseLog(u"Security"));
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    // In the dump's words, the missing file named.
+    const QString reason = QStringLiteral("cannot open log Security: no default file "
+                                          "System32/config/SecEvent.Evt inside the system root %1 "
+                                          "(missing, or a link leading out of it) (file not found "
+                                          "(error 2))")
+                               .arg(root.folder());
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieving events failed: ") + reason);
+    QCOMPARE(dialogs->messages.size(), 1u);
+    QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
+    QCOMPARE(dialogs->messages[0].text, QLatin1Char('C') + reason.mid(1) + QLatin1Char('.'));
+    QCOMPARE(form.grdEvents->model()->rowCount(), 0);
+    expectSettled(form);
+  }
+
+  void aChannelLogOfTheModernSample() {
+    if (modernSampleChannelLog().isEmpty())
+      QSKIP("the modern sample was not generated");
+    FolderPlatform modern(QM_SAMPLE_MODERN_ROOT);
+    DialogScript dialogs;
+    TfrmMain form(modern.platform());
+    const std::u16string channel = u"Quillmark-Sample-Monitor/Operational";
+    QCOMPARE(form.logChooser->itemText(form.logChooser->count() - 1),
+             QString::fromStdU16String(channel));
+    QVERIFY(form.logChooser->chooseLog(channel));
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    const std::size_t expected = readerCount(modern.platform(), channel);
+    QVERIFY(expected > 0);
+    QCOMPARE(std::size_t(form.grdEvents->model()->rowCount()), expected);
+    QCOMPARE(
+        form.lblStatus->text(),
+        QStringLiteral("Retrieved %1 Quillmark-Sample-Monitor/Operational events.").arg(expected));
+    QCOMPARE(rowTexts(form, 0)[colSource], QStringLiteral("Quillmark-Sample-Monitor"));
+    QVERIFY(dialogs->messages.empty());
+    expectSettled(form);
+  }
+
+  void loadReadsASavedLogFile() {
+    if (underWine())
+      QSKIP(wineSavedLogStub);
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    const QString file = root.folder() + QStringLiteral("/saved/Other.evt");
+    writeLogFile(file, bulkEvents(12));
+    dialogs->choose(file);
+    // Get Events asked for while the file is read starts nothing and changes nothing of it.
+    StatusWatcher status(form.lblStatus, [&](const QString &text) {
+      if (!text.startsWith(QStringLiteral("Retrieving")))
+        return;
+      QVERIFY(!form.logChooser->isEnabled());
+      QVERIFY(form.logChooser->chooseLog(u"System"));
+      form.btnGetEventsClick();
+    });
+    form.btnLoad->click();
+    waitForRetrieval(form);
+    QCOMPARE(dialogs->fileDialogs.size(), 1u);
+    QVERIFY(dialogs->fileDialogs[0].filter.startsWith(QStringLiteral("Quillmark File (*.qmk)")));
+    QCOMPARE(form.grdEvents->model()->rowCount(), 12);
+    QCOMPARE(rowTexts(form, 0)[colSource], QStringLiteral("Bulk"));
+    QCOMPARE(status.seen.front().text,
+             QStringLiteral("Retrieving events of Other.evt.....please wait."));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 12 events of Other.evt."));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark - Other.evt"));
+    QVERIFY(dialogs->messages.empty());
+    expectSettled(form);
+    expectComponentEmpty(form);
+    // Get Events reads the system's log again afterwards.
+    QVERIFY(form.logChooser->chooseLog(u"Application"));
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    QCOMPARE(form.grdEvents->model()->rowCount(), 7);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 7 events."));
+  }
+
+  void readingASavedEvtxFileAsTheCommandLineDoes() {
+    if (underWine())
+      QSKIP(wineSavedLogStub);
+    if (modernSampleChannelLog().isEmpty())
+      QSKIP("the modern sample was not generated");
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    form.readLogFile(modernSampleChannelLog());
+    waitForRetrieval(form);
+    FolderPlatform modern(QM_SAMPLE_MODERN_ROOT);
+    const std::size_t expected =
+        readerCount(modern.platform(), u"Quillmark-Sample-Monitor/Operational");
+    QCOMPARE(std::size_t(form.grdEvents->model()->rowCount()), expected);
+    QCOMPARE(form.lblStatus->text(),
+             QStringLiteral("Retrieved %1 events of Quillmark-Sample-Monitor%4Operational.evtx.")
+                 .arg(expected));
+    QCOMPARE(form.windowTitle(),
+             QStringLiteral("Quillmark - Quillmark-Sample-Monitor%4Operational.evtx"));
+    expectSettled(form);
+
+    // A file that is not there fails as a log does, naming the file.
+    const QString missing = QDir::toNativeSeparators(root.folder() + QStringLiteral("/none.evtx"));
+    form.readLogFile(missing);
+    waitForRetrieval(form);
+    QVERIFY2(form.lblStatus->text().startsWith(
+                 QStringLiteral("Retrieving events failed: cannot open ") + missing + ": "),
+             qPrintable(form.lblStatus->text()));
+    QCOMPARE(dialogs->messages.size(), 1u);
+    QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
+    QCOMPARE(form.grdEvents->model()->rowCount(), 0);
+    expectSettled(form);
+  }
+
+  // A Windows 7 folder: its real SYSTEM hive and real .evtx files in its channel folder.
+  void systemLogOfAWindows7Folder() {
+    QTemporaryDir root;
+    const std::filesystem::path folder = root.path().toStdString();
+    const std::filesystem::path evtx = testing::realFixtures() / "evtx";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(evtx, ec))
+      QSKIP("no real .evtx fixtures");
+    const auto logs = folder / "System32" / "winevt" / "Logs";
+    std::filesystem::create_directories(logs);
+    for (const auto &entry : std::filesystem::directory_iterator(evtx))
+      std::filesystem::copy_file(entry.path(), logs / entry.path().filename());
+    if (!testing::unpackRealHive(folder / "System32" / "config" / "SYSTEM"))
+      QSKIP("no real Windows 7 hive");
+    FolderPlatform win7(folder.string());
+    DialogScript dialogs;
+    TfrmMain form(win7.platform());
+    QVERIFY(form.logChooser->count() > 9);
+    QCOMPARE(form.logChooser->itemText(1), QStringLiteral("System"));
+    QVERIFY(form.logChooser->chooseLog(u"System"));
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    const std::size_t expected = readerCount(win7.platform(), u"System");
+    QCOMPARE(expected, 1881u);
+    QCOMPARE(std::size_t(form.grdEvents->model()->rowCount()), expected);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved 1881 System events."));
+    QVERIFY(dialogs->messages.empty());
+    expectSettled(form);
   }
 
   void traceScopesNameTheCommandAndTheRoutine() {

@@ -89,6 +89,31 @@ TEST_F(OfflineSystemTest, EveryServiceGoesIntoTheBundle) {
   EXPECT_NE(block.find(u"SystemRoot=C:\\WINDOWS"), std::u16string::npos);
 }
 
+// A File value outside the Windows folder names a file this system root cannot hold: the log
+// is not read at all, rather than its default file in its place.
+TEST(OfflineSystemFileValueTest, AFileValueOutsideTheWindowsFolderOpensNothing) {
+  TempFolder root;
+  root.write("System32/config/SYSTEM.reg",
+             "Windows Registry Editor Version 5.00\n"
+             "[HKEY_LOCAL_MACHINE\\SYSTEM\\Select]\n"
+             "\"Current\"=dword:00000001\n"
+             "[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services\\EventLog\\Application]\n"
+             "\"File\"=\"D:\\\\logs\\\\app.evtx\"\n"
+             "[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services\\EventLog\\System]\n"
+             "\"File\"=\"C:\\\\Other\\\\sys.evt\"\n");
+  root.write("System32/config/AppEvent.Evt", logBytes(u"DefaultApplication"));
+  root.write("System32/config/SysEvent.Evt", logBytes(u"DefaultSystem"));
+  OfflineSystem system(root.path());
+  auto &service = system.eventLog();
+  for (const char16_t *name : {u"Application", u"System"}) {
+    EXPECT_TRUE(service.logFile(name).empty());
+    EXPECT_EQ(service.open(u"", name), noEventLog);
+    EXPECT_EQ(service.lastError(), kErrorFileNotFound);
+    EXPECT_NE(service.lastReason().find("cannot be followed"), std::string::npos)
+        << service.lastReason();
+  }
+}
+
 TEST(OfflineSystemWithoutRegistryTest, TheStandardLogsKeepTheirDefaultFiles) {
   TempFolder root;
   root.write("System32/config/SysEvent.Evt", logBytes(u"S"));

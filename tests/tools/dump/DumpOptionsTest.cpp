@@ -39,6 +39,11 @@ TEST(DumpOptionsTest, EveryOptionIsTaken) {
   DumpOptions l;
   ASSERT_TRUE(parse({"--list-logs", "--root", "/r"}, l, error)) << error;
   EXPECT_TRUE(l.listLogs);
+  // A saved log read with the message texts of a system folder.
+  DumpOptions both;
+  ASSERT_TRUE(parse({"--root", "/r", "--evt", "x.evtx"}, both, error)) << error;
+  EXPECT_EQ(both.root, "/r");
+  EXPECT_EQ(both.evtFile, "x.evtx");
 }
 
 TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
@@ -48,7 +53,7 @@ TEST(DumpOptionsTest, BadArgumentsAreRefusedWithOneLine) {
       {"--evt"},
       {"--log"},
       {"stray"},
-      {"--root", "a", "--evt", "b"},
+      {"--from-qmk", "a", "--root", "b"},
       // Empty and undecodable names would reach another file than the one meant.
       {"--evt", ""},
       {"--qmk", ""},

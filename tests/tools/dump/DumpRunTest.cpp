@@ -2,9 +2,9 @@
 // system's logs, options and errors.
 #include "DumpRun.h"
 
-#include "../platform/RealFixtures.h"
 #include "EvtxGenerator.h"
 #include "FakeEventLogService.h"
+#include "RealFixtures.h"
 #include "TestSupport.h"
 #include "platform/LittleEndian.h"
 #include "platform/Platform.h"
@@ -490,7 +490,7 @@ TEST(DumpRunEvtxTest, TheModernSampleIsDumpedThroughRootAndByFile) {
   const std::string file = (modern / "System32" / "winevt" / "Logs" / "Application.evtx").string();
   const Result byFile = dump({"--evt", file.c_str(), "--no-expand"});
   ASSERT_EQ(byFile.status, 0) << byFile.error;
-  EXPECT_EQ(byFile.lines.size(), 300u);
+  EXPECT_EQ(byFile.lines.size(), 318u);
 }
 
 // The TAB-separated fields of a line of --list-logs.
@@ -567,7 +567,7 @@ TEST(DumpRunLogListTest, TheModernSampleHasAChannelLog) {
   const Result list = dump({"--root", root.c_str(), "--list-logs"});
   ASSERT_EQ(list.status, 0) << list.error;
   const std::vector<std::string> expected = {
-      "Application\tSystem32/winevt/Logs/Application.evtx\t300",
+      "Application\tSystem32/winevt/Logs/Application.evtx\t318",
       "System\tSystem32/winevt/Logs/System.evtx\t250",
       "Security\tSystem32/winevt/Logs/Security.evtx\t22",
       "Quillmark-Sample-Monitor/Operational\t"

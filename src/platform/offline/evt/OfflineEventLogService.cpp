@@ -13,6 +13,7 @@
 #include "platform/offline/files/WindowsPathMapper.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -26,6 +27,8 @@ struct OfflineEventLogService::OpenLog {
   // The file of a classic log loaded from one, which its records are copied from; the
   // handle's own, so that open logs sharing an image never share a window.
   std::optional<ByteWindow> file;
+  // The same for an .evtx log loaded from a file.
+  std::optional<EvtxLogImage::Cursor> evtxFile;
   // Sequential reads continue from the record delivered last.
   bool started = false;
   std::size_t last = 0;
@@ -38,15 +41,19 @@ struct Records {
   const EvtLogImage *evt;
   const EvtxLogImage *evtx;
   ByteWindow *file;
+  EvtxLogImage::Cursor *evtxFile;
   std::size_t recordCount() const { return evtx ? evtx->recordCount() : evt->recordCount(); }
+  // The low 32 bits of an .evtx record's identifier, as its classic record carries them.
   std::uint32_t recordNumber(std::size_t i) const {
-    return evtx ? evtx->recordNumber(i) : evt->recordNumber(i);
+    return evtx ? static_cast<std::uint32_t>(evtx->recordNumber(i)) : evt->recordNumber(i);
   }
   std::uint32_t recordLength(std::size_t i) const {
     return evtx ? evtx->recordLength(i) : evt->recordLength(i);
   }
   // False when the file no longer holds the record.
   bool copyRecord(std::size_t i, std::uint8_t *out) const {
+    if (evtx && evtxFile)
+      return evtx->copyRecord(i, *evtxFile, out);
     if (evtx)
       evtx->copyRecord(i, out);
     else if (file)
@@ -105,7 +112,9 @@ OfflineEventLogService::OfflineEventLogService(fs::path systemRoot, Registry *re
     : systemRoot_(std::move(systemRoot)), registry_(registry), environment_(environment) {}
 
 bool OfflineEventLogService::registeredLog(const std::u16string &logName, std::u16string &log,
-                                           fs::path &file, std::string &rejected) const {
+                                           fs::path &file, std::string &rejected,
+                                           bool &unfollowable) const {
+  unfollowable = false;
   if (registry_ == nullptr)
     return false;
   RegistryKey hklm = kNoRegistryKey;
@@ -134,14 +143,23 @@ bool OfflineEventLogService::registeredLog(const std::u16string &logName, std::u
           environment_ != nullptr ? environment_->environmentStrings() : std::u16string();
       const std::u16string expanded = expandEnvironment(value, block);
       // The mapper reaches only what lies inside the root, symbolic links resolved.
-      const auto mapped = WindowsPathMapper(systemRoot_).map(expanded);
+      const WindowsPathMapper mapper(systemRoot_);
+      const auto mapped = mapper.map(expanded);
       std::error_code ec;
-      if (mapped && fs::is_regular_file(*mapped, ec))
+      if (mapped && fs::is_regular_file(*mapped, ec)) {
         file = *mapped;
-      else
+      } else if (!mapper.componentsBelowRoot(expanded)) {
+        // A file elsewhere (another drive, another folder) is not the default file either.
+        unfollowable = true;
+        rejected = "the registry's File value of log " + utf16ToUtf8(log) + ", " +
+                   utf16ToUtf8(expanded) + ", cannot be followed: it lies outside the Windows " +
+                   "folder " + utf16ToUtf8(mapper.windowsDirectory()) + " that the system root " +
+                   systemRoot_.string() + " holds";
+      } else {
         rejected = "the registry's File value of log " + utf16ToUtf8(log) + ", " +
                    utf16ToUtf8(expanded) + ", names no regular file inside the system root " +
                    systemRoot_.string();
+      }
     }
   }
   registry_->closeKey(key);
@@ -202,9 +220,14 @@ fs::path OfflineEventLogService::logFile(const std::u16string &logName, std::str
   std::u16string log = logName;
   fs::path registered;
   std::string rejected;
-  const bool known = registeredLog(logName, log, registered, rejected);
+  bool unfollowable = false;
+  const bool known = registeredLog(logName, log, registered, rejected, unfollowable);
   if (!registered.empty())
     return registered;
+  if (unfollowable) {
+    why = rejected;
+    return {};
+  }
   // A registered log whose key names no file is kept, since Vista, in the channel folder under
   // its own name.
   if (listed && rejected.empty())
@@ -259,18 +282,19 @@ EventLogHandle OfflineEventLogService::openBackup(const std::u16string &path) {
 }
 
 EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
+  // An .evtx file may be of any size (it is read a chunk at a time); a classic log's size is
+  // bounded by its 32-bit offsets, checked once the signature has told the two apart.
   FileBytes in;
-  if (!in.open(file, EvtLogImage::maxFileSize)) {
+  if (!in.open(file, std::numeric_limits<std::uint64_t>::max())) {
     lastReason_ = in.reason();
-    // A file too large for a classic log's 32-bit offsets is not one.
-    return fail(in.error() == kErrorNotEnoughMemory ? kErrorEventLogFileCorrupt : in.error());
+    return fail(in.error());
   }
   std::error_code ec;
   const fs::path path = fs::absolute(file, ec);
   const auto written = fs::last_write_time(file, ec);
   if ((loaded_.image || loaded_.evtx) && loaded_.path == path && loaded_.size == in.size() &&
       loaded_.written == written)
-    return loaded_.evtx ? openImage(loaded_.evtx)
+    return loaded_.evtx ? openImage(loaded_.evtx, ByteWindow(std::move(in), EvtxChunk::size))
                         : openImage(loaded_.image, ByteWindow(std::move(in)));
 
   // The header decides before the rest of the file is read.
@@ -282,6 +306,13 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
     return fail(kErrorEventLogFileCorrupt);
   }
   const bool evtx = EvtxLogImage::hasSignature(bytes);
+  if (!evtx && in.size() > EvtLogImage::maxFileSize) {
+    // A file too large for a classic log's 32-bit offsets is not one.
+    FileBytes bounded;
+    bounded.open(file, EvtLogImage::maxFileSize);
+    lastReason_ = bounded.reason();
+    return fail(kErrorEventLogFileCorrupt);
+  }
   if (!evtx && (in.size() < EvtLogImage::headerSize + EvtLogImage::eofRecordSize ||
                 !EvtLogImage::validHeader(bytes))) {
     lastReason_ = file.string() + ": not a classic event log (bad header)";
@@ -291,13 +322,16 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
   EventLogHandle handle = noEventLog;
   std::string readFailure;
   if (evtx) {
-    // An .evtx file is read whole.
-    bytes.resize(static_cast<std::size_t>(in.size()));
-    if (!in.readAt(headLength, std::span(bytes).subspan(headLength))) {
-      lastReason_ = in.reason();
-      return fail(kErrorEventLogFileCorrupt);
+    // An .evtx log is read a chunk at a time, through a window of one chunk.
+    ByteWindow window(std::move(in), EvtxChunk::size);
+    auto image = std::make_shared<EvtxLogImage>();
+    if (const std::uint32_t code = image->load(window); code != 0) {
+      readFailure = window.reason();
+      fail(code);
+    } else {
+      loaded.evtx = image;
+      handle = openImage(std::move(image), std::move(window));
     }
-    handle = loadAndOpen(std::move(bytes), &loaded);
   } else {
     // A classic log's records are located through a window onto the file, which the handle
     // then copies them through.
@@ -365,9 +399,12 @@ std::uint64_t OfflineEventLogService::skippedRecords(EventLogHandle log) const {
   return open.evtx ? open.evtx->skippedRecords() : open.image->lostRecords();
 }
 
-EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtxLogImage> evtx) {
+EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtxLogImage> evtx,
+                                                 std::optional<ByteWindow> file) {
   auto log = std::make_unique<OpenLog>();
   log->evtx = std::move(evtx);
+  if (file)
+    log->evtxFile.emplace(std::move(*file));
   const EventLogHandle handle = nextHandle_++;
   logs_.emplace(handle, std::move(log));
   lastError_ = kErrorSuccess;
@@ -404,7 +441,8 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
     return false;
   }
 
-  const Records image{open.image.get(), open.evtx.get(), open.file ? &*open.file : nullptr};
+  const Records image{open.image.get(), open.evtx.get(), open.file ? &*open.file : nullptr,
+                      open.evtxFile ? &*open.evtxFile : nullptr};
   const std::size_t count = image.recordCount();
   // The record to deliver first; count stands for "none".
   std::size_t index = count;

@@ -23,18 +23,20 @@ class Environment;
 // registry key's "File" value names (environment references expanded, mapped into the root);
 // without a registry, a key or a value naming an existing file it is the default file
 // (System32/config/AppEvent.Evt, SysEvent.Evt, SecEvent.Evt, names matched without regard to
-// case). Every file of the root must resolve inside it, symbolic links included. A file that
-// starts with the EVTX signature is read as an .evtx log whatever its name, its events served as
-// classic records; any other as a classic .evt log, whose header is checked before the rest is
-// read. An .evtx file is read whole when it is opened. A classic log's records are located when
-// it is opened, reading the file through a bounded window, and each handle copies them from the
-// file through a window of its own as it delivers them: memory stays bounded whatever the size
-// of the file. A read that finds a record no longer where it was located (the file changed or
-// got shorter since the open) fails with 1503. The file opened last stays loaded (an .evtx
-// file's records, a classic log's record positions), so opening it again while its size and
-// time stamp are unchanged costs no more than opening the file. A name the registry does not list
-// opens the channel log of that name when the channel folder (System32/winevt/Logs) has its
-// file, as Microsoft-Windows-Sysmon/Operational opens Microsoft-Windows-Sysmon%4Operational.evtx.
+// case). A value naming a file outside the system's Windows folder (another drive) cannot be
+// followed: the log then has no file, not the default one. Every file of the root must resolve
+// inside it, symbolic links included. A file that starts with the EVTX signature is read as an
+// .evtx log whatever its name, its events served as classic records; any other as a classic .evt
+// log, whose header is checked before the rest is read. Either kind's records are located when it
+// is opened, reading the file through a bounded window, and each handle copies them from the file
+// through a window of its own as it delivers them: memory stays bounded whatever the size of the
+// file. A read that finds a record no longer where it was located (the file changed or got shorter
+// since the open) fails with 1503. The file opened last stays loaded (an .evtx file's records, a
+// classic log's record positions), so opening it again while its size and time stamp are unchanged
+// costs no more than opening the file.
+// A name the registry does not list opens the channel log of that name when the channel folder
+// (System32/winevt/Logs) has its file, as Microsoft-Windows-Sysmon/Operational opens
+// Microsoft-Windows-Sysmon%4Operational.evtx.
 class OfflineEventLogService : public EventLogService {
 public:
   explicit OfflineEventLogService(std::filesystem::path systemRoot, Registry *registry = nullptr,
@@ -79,10 +81,11 @@ private:
   // Whether the registry has a key for logName under the logs root.
   bool registryLists(const std::u16string &logName) const;
   // The registered log that logName opens and the file its "File" value names (empty when
-  // that names no existing file inside the root, with why in rejected); false without a
-  // registry.
+  // that names no existing file inside the root, with why in rejected; unfollowable when it
+  // names a file outside the Windows folder, which then stands for no file at all); false
+  // without a registry.
   bool registeredLog(const std::u16string &logName, std::u16string &log,
-                     std::filesystem::path &file, std::string &rejected) const;
+                     std::filesystem::path &file, std::string &rejected, bool &unfollowable) const;
 
   struct LoadedFile {
     std::filesystem::path path;
@@ -95,7 +98,8 @@ private:
   // An open log of image, its records copied from file when it was loaded from one.
   EventLogHandle openImage(std::shared_ptr<const EvtLogImage> image,
                            std::optional<ByteWindow> file = std::nullopt);
-  EventLogHandle openImage(std::shared_ptr<const EvtxLogImage> evtx);
+  EventLogHandle openImage(std::shared_ptr<const EvtxLogImage> evtx,
+                           std::optional<ByteWindow> file = std::nullopt);
   // Loads bytes as the kind of log their signature says; noEventLog (and lastError) when
   // they are not a log.
   EventLogHandle loadAndOpen(std::vector<std::uint8_t> bytes, LoadedFile *loaded);

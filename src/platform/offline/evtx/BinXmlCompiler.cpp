@@ -14,6 +14,8 @@ constexpr std::uint32_t nameHeaderSize = 8;
 } // namespace
 
 std::optional<EvtxName> BinXmlCompiler::nameAt(std::uint32_t offset) const {
+  if (nameReads_ != nullptr)
+    nameReads_->push_back(offset);
   const auto count = le::u16(chunk_, std::uint64_t{offset} + 6);
   if (!count || !le::fits(chunk_.size(), std::uint64_t{offset} + nameHeaderSize, 2ull * *count))
     return std::nullopt;
@@ -81,6 +83,8 @@ bool BinXmlCompiler::valueItem(std::uint32_t &pos, std::uint32_t end, bool subst
     if (!after)
       return false;
     pos = *after;
+    if (nameReads_ != nullptr)
+      nameReads_->push_back(nameOffset);
     // The five predefined entities; others stand for nothing the mapping needs.
     const auto count = le::u16(chunk_, std::uint64_t{nameOffset} + 6);
     if (!count ||

@@ -68,6 +68,9 @@ public:
   // The mapping name of the name structure at a chunk offset; nothing when it lies outside.
   std::optional<EvtxName> nameAt(std::uint32_t offset) const;
 
+  // From now on, appends to reads the chunk offset of every name structure a compile reads.
+  void recordNameReads(std::vector<std::uint32_t> *reads) { nameReads_ = reads; }
+
 private:
   bool element(std::uint32_t &pos, std::uint32_t end, bool substitutions, std::size_t depth,
                std::vector<BinXmlOp> &ops) const;
@@ -77,6 +80,7 @@ private:
   static bool isValueToken(std::uint8_t token);
 
   std::span<const std::uint8_t> chunk_;
+  std::vector<std::uint32_t> *nameReads_ = nullptr;
 };
 
 } // namespace quillmark

@@ -5,6 +5,7 @@
 #include "platform/offline/evtx/Crc32.h"
 #include "platform/offline/evtx/EvtxLayout.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillmark {
@@ -28,9 +29,14 @@ EvtxChunk::Check EvtxChunk::open(std::span<const std::uint8_t> bytes) {
     return Check::BadSignature;
   const std::uint8_t *p = bytes.data();
   const std::uint32_t freeSpace = le::u32(p + evtxchunk::freeSpaceOffset);
+  // Past the end of the bytes (a cut last chunk) or otherwise impossible: the records are
+  // looked for up to the end of the bytes.
   if (le::u32(p + evtxchunk::headerSize) != evtxchunk::fieldsSize || freeSpace < headerSize ||
-      freeSpace > bytes.size())
+      freeSpace > bytes.size()) {
+    free_ = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), size));
     return Check::BadOffsets;
+  }
+  free_ = freeSpace;
   // The header checksum covers the first 120 bytes and the string and template tables.
   if (const std::uint32_t sum = le::u32(p + evtxchunk::headerChecksum); sum != 0) {
     const std::uint32_t crc =
@@ -39,8 +45,26 @@ EvtxChunk::Check EvtxChunk::open(std::span<const std::uint8_t> bytes) {
     if (crc != sum)
       return Check::BadHeaderChecksum;
   }
-  free_ = freeSpace;
   return Check::Good;
+}
+
+std::uint64_t EvtxChunk::firstRecordId() const {
+  return bytes_.size() >= headerSize ? le::u64(bytes_.data() + evtxchunk::firstRecordIdentifier)
+                                     : 0;
+}
+
+std::uint64_t EvtxChunk::lastRecordId() const {
+  return bytes_.size() >= headerSize ? le::u64(bytes_.data() + evtxchunk::lastRecordIdentifier) : 0;
+}
+
+std::uint32_t EvtxChunk::nextRecordAfter(std::uint32_t offset) const {
+  RecordHeader header;
+  for (std::uint32_t at = offset + 1; le::fits(free_, at, minRecordSize); ++at) {
+    const std::uint8_t *p = bytes_.data() + at;
+    if (p[0] == 0x2A && p[1] == 0x2A && p[2] == 0 && p[3] == 0 && recordAt(at, header))
+      return at;
+  }
+  return free_;
 }
 
 bool EvtxChunk::recordAt(std::uint32_t offset, RecordHeader &header) const {
@@ -56,17 +80,26 @@ bool EvtxChunk::recordAt(std::uint32_t offset, RecordHeader &header) const {
   return true;
 }
 
+bool EvtxChunk::unusedFrom(std::uint32_t offset) const {
+  if (offset >= free_)
+    return true;
+  const auto rest = bytes_.subspan(offset, free_ - offset);
+  return std::all_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b == 0; });
+}
+
 const EvtxChunk::Template &EvtxChunk::templateAt(std::uint32_t offset) {
   const auto found = templates_.find(offset);
   if (found != templates_.end())
     return found->second;
   Template &t = templates_[offset];
+  // A definition of no binary XML describes no event.
   const auto dataSize = le::u32(bytes_, std::uint64_t{offset} + evtxtemplate::dataSize);
-  if (dataSize && le::fits(bytes_.size(), std::uint64_t{offset} + templateHeaderSize, *dataSize) &&
+  if (dataSize && *dataSize != 0 &&
+      le::fits(bytes_.size(), std::uint64_t{offset} + templateHeaderSize, *dataSize) &&
       templateBytes_ + *dataSize <= maxTemplateBytes) {
     templateBytes_ += *dataSize;
     const std::uint32_t begin = offset + templateHeaderSize;
-    t.valid = BinXmlCompiler(bytes_).compile(begin, begin + *dataSize, true, t.ops);
+    t.valid = compiled_.compile(bytes_, begin, begin + *dataSize, t.ops);
     if (!t.valid)
       t.ops = {};
   }
@@ -76,7 +109,8 @@ const EvtxChunk::Template &EvtxChunk::templateAt(std::uint32_t offset) {
 bool EvtxChunk::replay(const std::vector<BinXmlOp> &ops, std::span<const EvtxValue> values,
                        EvtxEventMapper &mapper, std::size_t nesting) {
   operations_ += ops.size();
-  if (operations_ > maxOperations)
+  work_ += ops.size();
+  if (operations_ > maxOperations || work_ > maxRecordWork)
     return false;
   for (const BinXmlOp &op : ops) {
     switch (op.kind) {
@@ -93,10 +127,18 @@ bool EvtxChunk::replay(const std::vector<BinXmlOp> &ops, std::span<const EvtxVal
       mapper.endElement();
       break;
     case BinXmlOp::Text:
+      // Literal text counts against the record's bounds as values do.
+      work_ += op.size;
+      if (work_ > maxRecordWork)
+        return false;
       mapper.value(EvtxValue(EvtxValue::String, bytes_.subspan(op.offset, op.size)));
+      if (mapper.tooLarge())
+        return false;
       break;
     case BinXmlOp::Char:
       mapper.value(EvtxValue(EvtxValue::String, std::span<const std::uint8_t>(op.character, 2)));
+      if (mapper.tooLarge())
+        return false;
       break;
     case BinXmlOp::Subst: {
       // A substitution beyond the values given stands for nothing, as a null value does.
@@ -108,6 +150,11 @@ bool EvtxChunk::replay(const std::vector<BinXmlOp> &ops, std::span<const EvtxVal
           mapper.omittedValue();
         break;
       }
+      // Every value counts against the record's work: a nested document is parsed again each
+      // time it is substituted.
+      work_ += v.bytes().size();
+      if (work_ > maxRecordWork)
+        return false;
       if (v.type() == EvtxValue::BinXml) {
         const auto begin = static_cast<std::uint32_t>(v.bytes().data() - bytes_.data());
         if (!fragment(begin, begin + static_cast<std::uint32_t>(v.bytes().size()), mapper,
@@ -149,7 +196,8 @@ bool EvtxChunk::fragment(std::uint32_t pos, std::uint32_t end, EvtxEventMapper &
   pos += 10;
   if (definition == pos) {
     const auto dataSize = le::u32(bytes_, std::uint64_t{pos} + evtxtemplate::dataSize);
-    if (!dataSize || !le::fits(end, pos, std::uint64_t{templateHeaderSize} + *dataSize))
+    if (!dataSize || *dataSize == 0 ||
+        !le::fits(end, pos, std::uint64_t{templateHeaderSize} + *dataSize))
       return false;
     pos += templateHeaderSize + *dataSize;
   }
@@ -171,7 +219,7 @@ bool EvtxChunk::fragment(std::uint32_t pos, std::uint32_t end, EvtxEventMapper &
     values.emplace_back(descriptor[2], bytes_.subspan(static_cast<std::size_t>(at), valueSize));
     at += valueSize;
   }
-  return replay(t.ops, values, mapper, nesting);
+  return replay(*t.ops, values, mapper, nesting);
 }
 
 bool EvtxChunk::decode(std::uint32_t offset, EvtxEventMapper &mapper) {
@@ -180,7 +228,10 @@ bool EvtxChunk::decode(std::uint32_t offset, EvtxEventMapper &mapper) {
     return false;
   mapper.begin(header.identifier, header.written);
   operations_ = 0;
-  return fragment(offset + recordHeaderSize, offset + header.size - 4, mapper, 0);
+  work_ = 0;
+  // A record whose document has no element describes no event: damage, not a blank event.
+  return fragment(offset + recordHeaderSize, offset + header.size - 4, mapper, 0) &&
+         mapper.elements() > 0;
 }
 
 } // namespace quillmark

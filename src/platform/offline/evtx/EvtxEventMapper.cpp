@@ -17,11 +17,14 @@
 //                   for one Data element per item, as the system renders it); for UserData the
 //                   texts of its leaf elements in document order
 //   Data          = the EventData/Binary bytes
+//   and, for an event whose Provider has a Guid, the record's provider block (RecordProvider.h)
+//   with that identifier and System/Version
 // Typed values become the texts the system shows for them (see EvtxValue::appendText).
 #include "platform/offline/evtx/EvtxEventMapper.h"
 
 #include "platform/LittleEndian.h"
 
+#include <bit>
 #include <cstring>
 
 namespace quillmark {
@@ -39,7 +42,9 @@ constexpr KnownName knownNames[] = {
     {u"Provider", EvtxName::Provider},
     {u"Name", EvtxName::Name},
     {u"EventSourceName", EvtxName::EventSourceName},
+    {u"Guid", EvtxName::Guid},
     {u"EventID", EvtxName::EventID},
+    {u"Version", EvtxName::Version},
     {u"Qualifiers", EvtxName::Qualifiers},
     {u"Level", EvtxName::Level},
     {u"Task", EvtxName::Task},
@@ -56,6 +61,19 @@ constexpr KnownName knownNames[] = {
     {u"UserData", EvtxName::UserData},
 };
 
+constexpr std::size_t shortestKnownName = [] {
+  std::size_t n = knownNames[0].text.size();
+  for (const KnownName &known : knownNames)
+    n = known.text.size() < n ? known.text.size() : n;
+  return n;
+}();
+constexpr std::size_t longestKnownName = [] {
+  std::size_t n = 0;
+  for (const KnownName &known : knownNames)
+    n = known.text.size() > n ? known.text.size() : n;
+  return n;
+}();
+
 constexpr std::uint64_t keywordAuditFailure = 0x0010000000000000ull;
 constexpr std::uint64_t keywordAuditSuccess = 0x0020000000000000ull;
 
@@ -68,15 +86,23 @@ void put32(std::uint8_t *p, std::uint32_t v) {
     p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// Appends text little-endian, copied as it is on little-endian hosts (no zero fill first).
 void appendUtf16(std::vector<std::uint8_t> &out, std::u16string_view text) {
-  const std::size_t at = out.size();
-  out.resize(at + 2 * text.size() + 2);
-  std::uint8_t *p = out.data() + at;
-  for (char16_t c : text) {
-    *p++ = static_cast<std::uint8_t>(c);
-    *p++ = static_cast<std::uint8_t>(c >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(text.data());
+    out.insert(out.end(), bytes, bytes + 2 * text.size());
+  } else {
+    for (char16_t c : text) {
+      out.push_back(static_cast<std::uint8_t>(c));
+      out.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
   }
-  p[0] = p[1] = 0;
+}
+
+void appendUtf16Z(std::vector<std::uint8_t> &out, std::u16string_view text) {
+  appendUtf16(out, text);
+  out.push_back(0);
+  out.push_back(0);
 }
 
 std::uint32_t clampSeconds(std::int64_t s) {
@@ -90,11 +116,16 @@ std::uint32_t clampSeconds(std::int64_t s) {
 } // namespace
 
 EvtxName evtxNameOf(const std::uint8_t *p, std::size_t count) {
+  // Most names an event holds are not known ones: the length and the first character turn
+  // nearly all of them away before any text is compared.
+  if (count < shortestKnownName || count > longestKnownName)
+    return EvtxName::Other;
+  const auto first = static_cast<char16_t>(le::u16(p));
   for (const KnownName &known : knownNames) {
-    if (known.text.size() != count)
+    if (known.text.size() != count || known.text[0] != first)
       continue;
     bool same = true;
-    for (std::size_t i = 0; i < count && same; ++i)
+    for (std::size_t i = 1; i < count && same; ++i)
       same = le::u16(p + 2 * i) == known.text[i];
     if (same)
       return known.name;
@@ -114,12 +145,14 @@ void EvtxEventMapper::begin(std::uint64_t recordNumber, std::uint64_t written) {
   f_.providerName.clear();
   f_.eventSourceName.clear();
   f_.hasEventSourceName = false;
+  f_.hasProviderGuid = false;
+  f_.version = 0;
   f_.computer.clear();
   f_.sid.clear();
   f_.strings.clear();
   f_.stringCount = 0;
   f_.data.clear();
-  depth_ = overflow_ = 0;
+  depth_ = overflow_ = elements_ = 0;
   inAttribute_ = false;
   leafCandidate_ = false;
   leaf_.clear();
@@ -129,6 +162,7 @@ void EvtxEventMapper::begin(std::uint64_t recordNumber, std::uint64_t written) {
 
 void EvtxEventMapper::startElement(EvtxName name) {
   inAttribute_ = false;
+  ++elements_;
   if (depth_ == maxDepth) {
     ++overflow_;
     return;
@@ -149,6 +183,9 @@ void EvtxEventMapper::startElement(EvtxName name) {
       break;
     case EvtxName::EventID:
       role = Role::EventID;
+      break;
+    case EvtxName::Version:
+      role = Role::Version;
       break;
     case EvtxName::Level:
       role = Role::Level;
@@ -245,6 +282,13 @@ void EvtxEventMapper::value(const EvtxValue &v) {
       } else if (attribute_ == EvtxName::EventSourceName) {
         v.appendText(f_.eventSourceName);
         f_.hasEventSourceName = true;
+      } else if (attribute_ == EvtxName::Guid) {
+        guidText_.clear();
+        v.appendText(guidText_);
+        if (const auto guid = guidFromText(guidText_)) {
+          f_.providerGuid = *guid;
+          f_.hasProviderGuid = true;
+        }
       }
       return;
     case Role::EventID:
@@ -269,6 +313,9 @@ void EvtxEventMapper::value(const EvtxValue &v) {
   switch (role) {
   case Role::EventID:
     numberInto(f_.eventId, v);
+    return;
+  case Role::Version:
+    numberInto(f_.version, v);
     return;
   case Role::Level:
     numberInto(f_.level, v);
@@ -333,7 +380,10 @@ std::uint32_t EvtxEventMapper::length() const {
   if (!f_.sid.empty())
     size = ((size + 3) & ~std::size_t{3}) + f_.sid.size();
   size += 2 * f_.strings.size() + f_.data.size();
-  return static_cast<std::uint32_t>(((size + 3) & ~std::size_t{3}) + 4);
+  size = (size + 3) & ~std::size_t{3};
+  if (f_.hasProviderGuid)
+    size += kRecordProviderSize;
+  return static_cast<std::uint32_t>(size + 4);
 }
 
 bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
@@ -342,8 +392,8 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
   out.resize(56);
   const std::u16string &source =
       f_.hasEventSourceName && !f_.eventSourceName.empty() ? f_.eventSourceName : f_.providerName;
-  appendUtf16(out, source);
-  appendUtf16(out, f_.computer);
+  appendUtf16Z(out, source);
+  appendUtf16Z(out, f_.computer);
   std::uint32_t sidOffset = 0;
   if (!f_.sid.empty()) {
     out.resize((out.size() + 3) & ~std::size_t{3}, 0);
@@ -351,18 +401,13 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
     out.insert(out.end(), f_.sid.begin(), f_.sid.end());
   }
   const auto stringOffset = static_cast<std::uint32_t>(out.size());
-  {
-    const std::size_t at = out.size();
-    out.resize(at + 2 * f_.strings.size());
-    std::uint8_t *p = out.data() + at;
-    for (char16_t c : f_.strings) {
-      *p++ = static_cast<std::uint8_t>(c);
-      *p++ = static_cast<std::uint8_t>(c >> 8);
-    }
-  }
+  appendUtf16(out, f_.strings);
   const auto dataOffset = static_cast<std::uint32_t>(out.size());
   out.insert(out.end(), f_.data.begin(), f_.data.end());
-  out.resize(((out.size() + 3) & ~std::size_t{3}) + 4, 0);
+  out.resize((out.size() + 3) & ~std::size_t{3}, 0);
+  if (f_.hasProviderGuid)
+    appendRecordProvider(out, {f_.providerGuid, static_cast<std::uint8_t>(f_.version)});
+  out.resize(out.size() + 4, 0);
   const auto length = static_cast<std::uint32_t>(out.size());
 
   std::uint16_t eventType = 4;
@@ -387,6 +432,8 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
   put16(h + 24, eventType);
   put16(h + 26, f_.stringCount > 0xFFFF ? 0xFFFF : f_.stringCount);
   put16(h + 28, static_cast<std::uint32_t>(f_.task));
+  if (f_.hasProviderGuid)
+    put16(h + 30, kRecordProviderFlag);
   put32(h + 36, stringOffset);
   put32(h + 40, static_cast<std::uint32_t>(f_.sid.size()));
   put32(h + 44, sidOffset);

@@ -1,6 +1,7 @@
 // Turns the elements, attributes and values of one EVTX event into one classic event record.
 #pragma once
 
+#include "platform/RecordProvider.h"
 #include "platform/offline/evtx/EvtxValue.h"
 
 #include <cstdint>
@@ -17,7 +18,9 @@ enum class EvtxName : std::uint8_t {
   Provider,
   Name,
   EventSourceName,
+  Guid,
   EventID,
+  Version,
   Qualifiers,
   Level,
   Task,
@@ -87,6 +90,11 @@ public:
     std::u16string providerName;
     std::u16string eventSourceName;
     bool hasEventSourceName = false;
+    // Provider/@Guid and System/Version: a modern event's provider, carried in the record's
+    // provider block.
+    ProviderGuid providerGuid{};
+    bool hasProviderGuid = false;
+    std::uint64_t version = 0;
     std::u16string computer;
     std::vector<std::uint8_t> sid;
     // The strings, each followed by a NUL, and their count.
@@ -97,6 +105,8 @@ public:
   const Fields &fields() const { return f_; }
   // True when the values gathered so far would already make the record too large.
   bool tooLarge() const;
+  // Elements started since begin().
+  std::size_t elements() const { return elements_; }
 
 private:
   // What an element is to the mapping, from its name and its parent's role.
@@ -106,6 +116,7 @@ private:
     System,
     Provider,
     EventID,
+    Version,
     Level,
     Task,
     Keywords,
@@ -124,6 +135,7 @@ private:
   Fields f_;
   Role roles_[maxDepth] = {};
   std::size_t depth_ = 0;
+  std::size_t elements_ = 0;
   // Elements nested deeper than maxDepth are followed by count only.
   std::size_t overflow_ = 0;
   EvtxName attribute_ = EvtxName::Other;
@@ -131,6 +143,8 @@ private:
   // The UserData element whose text gathers as a leaf's, until a child element starts.
   bool leafCandidate_ = false;
   std::u16string leaf_;
+  // The text of Provider/@Guid as read.
+  std::u16string guidText_;
   // The Data element open now got an array value, of this many items.
   bool dataArray_ = false;
   std::size_t dataItems_ = 0;

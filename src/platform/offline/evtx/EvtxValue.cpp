@@ -4,6 +4,7 @@
 #include "platform/CivilTime.h"
 #include "platform/LittleEndian.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -13,37 +14,63 @@ namespace {
 
 constexpr char16_t upperHex[] = u"0123456789ABCDEF";
 
-void appendAscii(std::u16string &out, std::string_view text) {
-  for (char c : text)
-    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+// The helpers below write each text into room made once at the end of out: values are
+// formatted for every record served, and appending character by character costs more than
+// the formatting.
+char16_t *grow(std::u16string &out, std::size_t count) {
+  const std::size_t at = out.size();
+  out.resize(at + count);
+  return out.data() + at;
 }
 
-void appendUnsigned(std::u16string &out, std::uint64_t v) {
-  char buffer[24];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-  appendAscii(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+void appendAscii(std::u16string &out, const char *text, std::size_t count) {
+  char16_t *to = grow(out, count);
+  for (std::size_t i = 0; i < count; ++i)
+    to[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
 }
 
-void appendSigned(std::u16string &out, std::int64_t v) {
+template <typename Number> void appendNumber(std::u16string &out, Number v, int base = 10) {
   char buffer[24];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-  appendAscii(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, base).ptr;
+  appendAscii(out, buffer, static_cast<std::size_t>(end - buffer));
 }
 
 void appendHexNumber(std::u16string &out, std::uint64_t v) {
   out += u"0x";
-  char buffer[20];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, 16).ptr;
-  appendAscii(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+  appendNumber(out, v, 16);
 }
 
-void appendDigits(std::u16string &out, std::uint64_t v, int width) {
-  char16_t digits[20];
+// width decimal digits of v, zero-padded.
+void putDigits(char16_t *to, std::uint64_t v, int width) {
   for (int i = width - 1; i >= 0; --i) {
-    digits[i] = static_cast<char16_t>(u'0' + v % 10);
+    to[i] = static_cast<char16_t>(u'0' + v % 10);
     v /= 10;
   }
-  out.append(digits, static_cast<std::size_t>(width));
+}
+
+// digits upper-case hex digits of v.
+void putHex(char16_t *to, std::uint64_t v, int digits) {
+  for (int i = digits - 1; i >= 0; --i) {
+    to[i] = upperHex[v & 0xF];
+    v >>= 4;
+  }
+}
+
+// The code units before the first NUL of count at text (count when there is none), four at a
+// time: most values are long texts whose only NUL is the last unit.
+std::size_t unitsBeforeNul(const char16_t *text, std::size_t count) {
+  constexpr std::uint64_t ones = 0x0001000100010001ull;
+  constexpr std::uint64_t highs = 0x8000800080008000ull;
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text + i, 8);
+    if (((word - ones) & ~word & highs) != 0)
+      break;
+  }
+  while (i < count && text[i] != 0)
+    ++i;
+  return i;
 }
 
 // 2017-07-12T17:16:05.499259900Z from seconds since 1970 and nanoseconds.
@@ -51,20 +78,21 @@ void appendIsoTime(std::u16string &out, std::int64_t seconds, std::uint32_t nano
   const std::int64_t days = floorDiv(seconds, 86400);
   const std::int64_t rest = seconds - days * 86400;
   const CivilDate date = civilFromDays(days);
-  appendDigits(out, static_cast<std::uint64_t>(date.year < 0 ? 0 : date.year), 4);
-  out.push_back(u'-');
-  appendDigits(out, static_cast<std::uint64_t>(date.month), 2);
-  out.push_back(u'-');
-  appendDigits(out, static_cast<std::uint64_t>(date.day), 2);
-  out.push_back(u'T');
-  appendDigits(out, static_cast<std::uint64_t>(rest / 3600), 2);
-  out.push_back(u':');
-  appendDigits(out, static_cast<std::uint64_t>(rest / 60 % 60), 2);
-  out.push_back(u':');
-  appendDigits(out, static_cast<std::uint64_t>(rest % 60), 2);
-  out.push_back(u'.');
-  appendDigits(out, nanoseconds, 9);
-  out.push_back(u'Z');
+  char16_t *to = grow(out, 30);
+  putDigits(to, static_cast<std::uint64_t>(date.year < 0 ? 0 : date.year), 4);
+  to[4] = u'-';
+  putDigits(to + 5, static_cast<std::uint64_t>(date.month), 2);
+  to[7] = u'-';
+  putDigits(to + 8, static_cast<std::uint64_t>(date.day), 2);
+  to[10] = u'T';
+  putDigits(to + 11, static_cast<std::uint64_t>(rest / 3600), 2);
+  to[13] = u':';
+  putDigits(to + 14, static_cast<std::uint64_t>(rest / 60 % 60), 2);
+  to[16] = u':';
+  putDigits(to + 17, static_cast<std::uint64_t>(rest % 60), 2);
+  to[19] = u'.';
+  putDigits(to + 20, nanoseconds, 9);
+  to[29] = u'Z';
 }
 
 constexpr std::int64_t fileTimeTicksTo1970 = 116444736000000000LL;
@@ -131,47 +159,53 @@ void EvtxValue::appendScalar(std::u16string &out, std::uint8_t type,
   case EvtXml:
     return;
   case String: {
-    // Up to a value's terminating NUL, or an array item's.
-    std::size_t count = 0;
+    // The whole value copied at once, then cut at its terminating NUL (or an array item's).
     const std::size_t units = b.size() / 2;
-    while (count < units && (p[2 * count] | p[2 * count + 1]) != 0)
-      ++count;
     const std::size_t at = out.size();
-    out.resize(at + count);
-    for (std::size_t i = 0; i < count; ++i)
-      out[at + i] = static_cast<char16_t>(le::u16(p + 2 * i));
+    char16_t *to = grow(out, units);
+    if constexpr (std::endian::native == std::endian::little) {
+      if (units > 0)
+        std::memcpy(to, p, 2 * units);
+    } else {
+      for (std::size_t i = 0; i < units; ++i)
+        to[i] = static_cast<char16_t>(le::u16(p + 2 * i));
+    }
+    const std::size_t count = unitsBeforeNul(to, units);
+    if (count < units)
+      out.resize(at + count);
     return;
   }
-  case AnsiString:
-    for (std::uint8_t c : b) {
-      if (c == 0)
-        break;
-      out.push_back(static_cast<char16_t>(c));
-    }
+  case AnsiString: {
+    const auto *nul = static_cast<const std::uint8_t *>(std::memchr(p, 0, b.size()));
+    const std::size_t count = nul != nullptr ? static_cast<std::size_t>(nul - p) : b.size();
+    char16_t *to = grow(out, count);
+    for (std::size_t i = 0; i < count; ++i)
+      to[i] = static_cast<char16_t>(p[i]);
     return;
+  }
   case Int8:
-    appendSigned(out, static_cast<std::int8_t>(p[0]));
+    appendNumber(out, static_cast<int>(static_cast<std::int8_t>(p[0])));
     return;
   case UInt8:
-    appendUnsigned(out, p[0]);
+    appendNumber(out, static_cast<unsigned>(p[0]));
     return;
   case Int16:
-    appendSigned(out, static_cast<std::int16_t>(le::u16(p)));
+    appendNumber(out, static_cast<int>(static_cast<std::int16_t>(le::u16(p))));
     return;
   case UInt16:
-    appendUnsigned(out, le::u16(p));
+    appendNumber(out, static_cast<unsigned>(le::u16(p)));
     return;
   case Int32:
-    appendSigned(out, static_cast<std::int32_t>(le::u32(p)));
+    appendNumber(out, static_cast<std::int32_t>(le::u32(p)));
     return;
   case UInt32:
-    appendUnsigned(out, le::u32(p));
+    appendNumber(out, le::u32(p));
     return;
   case Int64:
-    appendSigned(out, static_cast<std::int64_t>(le::u64(p)));
+    appendNumber(out, static_cast<std::int64_t>(le::u64(p)));
     return;
   case UInt64:
-    appendUnsigned(out, le::u64(p));
+    appendNumber(out, le::u64(p));
     return;
   case Real32:
   case Real64: {
@@ -187,36 +221,35 @@ void EvtxValue::appendScalar(std::u16string &out, std::uint8_t type,
     }
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-    appendAscii(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+    appendAscii(out, buffer, static_cast<std::size_t>(end - buffer));
     return;
   }
   case Bool:
     out += le::u32(p) != 0 ? u"true" : u"false";
     return;
-  case Binary:
+  case Binary: {
+    char16_t *to = grow(out, 2 * b.size());
     for (std::uint8_t c : b) {
-      out.push_back(upperHex[c >> 4]);
-      out.push_back(upperHex[c & 0xF]);
+      *to++ = upperHex[c >> 4];
+      *to++ = upperHex[c & 0xF];
     }
     return;
+  }
   case Guid: {
     // Data1, Data2 and Data3 little-endian, then eight bytes in order.
-    auto hex = [&](std::uint64_t v, int digits) {
-      for (int i = digits - 1; i >= 0; --i)
-        out.push_back(upperHex[(v >> (4 * i)) & 0xF]);
-    };
-    out.push_back(u'{');
-    hex(le::u32(p), 8);
-    out.push_back(u'-');
-    hex(le::u16(p + 4), 4);
-    out.push_back(u'-');
-    hex(le::u16(p + 6), 4);
-    out.push_back(u'-');
-    hex(static_cast<std::uint64_t>(p[8]) << 8 | p[9], 4);
-    out.push_back(u'-');
-    for (int i = 10; i < 16; ++i)
-      hex(p[i], 2);
-    out.push_back(u'}');
+    char16_t *to = grow(out, 38);
+    to[0] = u'{';
+    putHex(to + 1, le::u32(p), 8);
+    to[9] = u'-';
+    putHex(to + 10, le::u16(p + 4), 4);
+    to[14] = u'-';
+    putHex(to + 15, le::u16(p + 6), 4);
+    to[19] = u'-';
+    putHex(to + 20, static_cast<std::uint64_t>(p[8]) << 8 | p[9], 4);
+    to[24] = u'-';
+    for (int i = 0; i < 6; ++i)
+      putHex(to + 25 + 2 * i, p[10 + i], 2);
+    to[37] = u'}';
     return;
   }
   case SizeT:
@@ -236,15 +269,15 @@ void EvtxValue::appendScalar(std::u16string &out, std::uint8_t type,
     if (b.size() < 8 || b.size() < 8 + 4 * static_cast<std::size_t>(p[1]))
       return;
     out += u"S-";
-    appendUnsigned(out, p[0]);
+    appendNumber(out, static_cast<unsigned>(p[0]));
     out.push_back(u'-');
     std::uint64_t authority = 0;
     for (int i = 2; i < 8; ++i)
       authority = authority << 8 | p[i];
-    appendUnsigned(out, authority);
+    appendNumber(out, authority);
     for (std::size_t i = 0; i < p[1]; ++i) {
       out.push_back(u'-');
-      appendUnsigned(out, le::u32(p + 8 + 4 * i));
+      appendNumber(out, le::u32(p + 8 + 4 * i));
     }
     return;
   }

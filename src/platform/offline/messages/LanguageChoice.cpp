@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace quillmark {
 
@@ -30,7 +31,29 @@ constexpr LocaleLanguage kLocales[] = {
     {"uk", 0x0422},    {"zh", 0x0804},    {"zh_HK", 0x0C04}, {"zh_TW", 0x0404},
 };
 
+// Tags of the languages Windows ships display languages for, most of them.
+constexpr std::pair<std::uint16_t, std::u16string_view> kTags[] = {
+    {0x0401, u"ar-SA"}, {0x0402, u"bg-BG"}, {0x0404, u"zh-TW"}, {0x0405, u"cs-CZ"},
+    {0x0406, u"da-DK"}, {0x0407, u"de-DE"}, {0x0408, u"el-GR"}, {0x0409, u"en-US"},
+    {0x040B, u"fi-FI"}, {0x040C, u"fr-FR"}, {0x040D, u"he-IL"}, {0x040E, u"hu-HU"},
+    {0x0410, u"it-IT"}, {0x0411, u"ja-JP"}, {0x0412, u"ko-KR"}, {0x0413, u"nl-NL"},
+    {0x0414, u"nb-NO"}, {0x0415, u"pl-PL"}, {0x0416, u"pt-BR"}, {0x0418, u"ro-RO"},
+    {0x0419, u"ru-RU"}, {0x041A, u"hr-HR"}, {0x041B, u"sk-SK"}, {0x041D, u"sv-SE"},
+    {0x041E, u"th-TH"}, {0x041F, u"tr-TR"}, {0x0422, u"uk-UA"}, {0x0424, u"sl-SI"},
+    {0x0425, u"et-EE"}, {0x0426, u"lv-LV"}, {0x0427, u"lt-LT"}, {0x0804, u"zh-CN"},
+    {0x0809, u"en-GB"}, {0x0816, u"pt-PT"}, {0x0C04, u"zh-HK"}, {0x0C0A, u"es-ES"},
+    {0x0C0C, u"fr-CA"}, {0x080A, u"es-MX"},
+};
+
 } // namespace
+
+std::u16string languageTag(std::uint16_t language) {
+  for (const auto &[id, tag] : kTags) {
+    if (id == language)
+      return std::u16string(tag);
+  }
+  return {};
+}
 
 std::uint16_t languageOfLocale(std::string_view localeName) {
   const std::size_t cut = localeName.find_first_of(".@");

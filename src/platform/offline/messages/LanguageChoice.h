@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace quillmark {
 // The Windows language identifier of a POSIX locale name such as de_DE.UTF-8; C, POSIX and names
 // without a known language give US English (0x0409).
 std::uint16_t languageOfLocale(std::string_view localeName);
+
+// The language tag (en-US, de-DE ...) of a Windows language identifier, as language folders are
+// named; empty for one without a known tag.
+std::u16string languageTag(std::uint16_t language);
 
 // The user's language from LC_ALL, LC_MESSAGES or LANG, the first one set.
 std::uint16_t userLanguageFromEnvironment();

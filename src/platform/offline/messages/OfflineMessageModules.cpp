@@ -18,9 +18,11 @@ constexpr std::uintmax_t kMaxModuleBytes = 512u << 20;
 } // namespace
 
 OfflineMessageModules::OfflineMessageModules(WindowsPathMapper paths,
-                                             std::optional<std::uint16_t> userLanguage)
+                                             std::optional<std::uint16_t> userLanguage,
+                                             Registry *registry)
     : paths_(std::move(paths)),
-      userLanguage_(userLanguage ? *userLanguage : userLanguageFromEnvironment()) {}
+      userLanguage_(userLanguage ? *userLanguage : userLanguageFromEnvironment()),
+      registry_(registry) {}
 
 OfflineMessageModules::~OfflineMessageModules() = default;
 
@@ -91,6 +93,10 @@ ModuleHandle OfflineMessageModules::loadAsDataFile(const std::u16string &path,
   if (!module) {
     return kNoModule;
   }
+  if (module->components.empty()) {
+    if (auto components = paths_.componentsBelowRoot(path))
+      module->components = std::move(*components);
+  }
   const ModuleHandle handle = nextHandle_;
   nextHandle_ += 0x10000;
   modules_.emplace(handle, std::move(module));
@@ -120,13 +126,108 @@ const OfflineMessageModules::Module *OfflineMessageModules::systemModule() {
   return system_.get();
 }
 
+namespace {
+
+// Reads a string or multi-string value of key path under HKEY_LOCAL_MACHINE; its texts in order.
+std::vector<std::u16string> registryTexts(Registry &registry, const std::u16string &path,
+                                          const std::u16string &name) {
+  std::vector<std::u16string> texts;
+  RegistryKey hklm = kNoRegistryKey;
+  if (registry.connect(u"", hklm) != kErrorSuccess)
+    return texts;
+  RegistryKey key = kNoRegistryKey;
+  if (registry.openKey(hklm, path, key) == kErrorSuccess) {
+    std::uint32_t size = 0;
+    if (registry.queryValue(key, name, nullptr, nullptr, &size) == kErrorSuccess && size > 0 &&
+        size <= 65536) {
+      std::vector<std::uint8_t> data(size);
+      if (registry.queryValue(key, name, nullptr, data.data(), &size) == kErrorSuccess) {
+        std::u16string text;
+        for (std::size_t i = 0; i + 1 < size; i += 2) {
+          const auto c = static_cast<char16_t>(data[i] | data[i + 1] << 8);
+          if (c != 0) {
+            text.push_back(c);
+          } else if (!text.empty()) {
+            texts.push_back(std::move(text));
+            text.clear();
+          }
+        }
+        if (!text.empty())
+          texts.push_back(std::move(text));
+      }
+    }
+    registry.closeKey(key);
+  }
+  registry.closeKey(hklm);
+  return texts;
+}
+
+} // namespace
+
+const std::vector<std::u16string> &OfflineMessageModules::languageFolders() {
+  if (languageFolders_)
+    return *languageFolders_;
+  std::vector<std::u16string> folders;
+  if (registry_ != nullptr) {
+    folders = registryTexts(*registry_, u"SYSTEM\\CurrentControlSet\\Control\\MUI\\Settings",
+                            u"PreferredUILanguages");
+    for (const std::u16string &code :
+         registryTexts(*registry_, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Language",
+                       u"InstallLanguage")) {
+      std::uint32_t language = 0;
+      bool hex = code.size() == 4;
+      for (const char16_t c : code) {
+        const int digit = c >= u'0' && c <= u'9'   ? c - u'0'
+                          : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                          : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                   : -1;
+        hex = hex && digit >= 0;
+        language = language << 4 | static_cast<std::uint32_t>(digit < 0 ? 0 : digit);
+      }
+      if (hex)
+        if (const auto tag = languageTag(static_cast<std::uint16_t>(language)); !tag.empty())
+          folders.push_back(tag);
+    }
+  }
+  folders.push_back(u"en-US");
+  return languageFolders_.emplace(std::move(folders));
+}
+
+const OfflineMessageModules::Module *OfflineMessageModules::languageFileOf(const Module &module) {
+  if (!module.languageFileLooked) {
+    module.languageFileLooked = true;
+    if (!module.components.empty()) {
+      for (const std::u16string &folder : languageFolders()) {
+        std::vector<std::u16string> components = module.components;
+        components.back() += u".mui";
+        components.insert(components.end() - 1, folder);
+        const auto file = paths_.resolve(components);
+        if (!file)
+          continue;
+        std::uint32_t error = 0;
+        if (auto found = sharedModule(*file, error)) {
+          module.languageFile = std::move(found);
+          break;
+        }
+      }
+    }
+  }
+  return module.languageFile.get();
+}
+
 std::optional<std::u16string> OfflineMessageModules::findMessage(const Module &module,
                                                                  std::uint32_t id,
                                                                  std::uint32_t languageId,
-                                                                 std::uint32_t &error) const {
+                                                                 std::uint32_t &error) {
   const auto tables = module.image->resources(kResourceTypeMessageTable, 1, error);
   if (tables.empty()) {
-    return std::nullopt;
+    const Module *languageFile = languageFileOf(module);
+    if (languageFile == nullptr || languageFile == &module)
+      return std::nullopt;
+    const auto own = languageFile->image->resources(kResourceTypeMessageTable, 1, error);
+    if (own.empty())
+      return std::nullopt;
+    return findMessage(*languageFile, id, languageId, error);
   }
   std::vector<std::uint16_t> languages;
   for (const auto &table : tables) {
@@ -140,6 +241,34 @@ std::optional<std::u16string> OfflineMessageModules::findMessage(const Module &m
   auto message = MessageTable(tables[*chosen].data).find(id);
   error = message ? kErrorSuccess : kErrorMessageNotFound;
   return message;
+}
+
+bool OfflineMessageModules::manifestMessages(ModuleHandle module, const ProviderGuid &provider,
+                                             std::uint16_t eventId, std::uint8_t version,
+                                             ManifestMessages &out) {
+  const auto it = modules_.find(module);
+  if (it == modules_.end())
+    return false;
+  const Module &found = *it->second;
+  if (!found.manifestLooked) {
+    found.manifestLooked = true;
+    std::uint32_t error = 0;
+    for (const auto &resource : found.image->resources(u"WEVT_TEMPLATE", 1, error)) {
+      found.manifest = WevtManifest::parse(resource.data);
+      if (found.manifest)
+        break;
+    }
+  }
+  if (!found.manifest)
+    return false;
+  const auto *described = found.manifest->findProvider(provider);
+  const auto *event = described == nullptr ? nullptr : described->findEvent(eventId, version);
+  if (event == nullptr)
+    return false;
+  out.event = event->messageId;
+  const auto *task = described->findTask(event->task);
+  out.task = task == nullptr ? kNoManifestMessage : task->messageId;
+  return true;
 }
 
 std::uint32_t OfflineMessageModules::formatMessage(std::uint32_t flags, ModuleHandle module,

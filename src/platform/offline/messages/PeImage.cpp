@@ -137,13 +137,64 @@ std::optional<std::vector<PeImage::DirectoryEntry>> PeImage::directory(std::uint
   return entries;
 }
 
+bool PeImage::entryNamed(const DirectoryEntry &entry, std::u16string_view name) const {
+  const auto length = le::u16(resourceArea_, entry.id + 0ull);
+  if (!length || *length != name.size() ||
+      entry.id + 2ull + 2ull * *length > resourceArea_.size()) {
+    return false;
+  }
+  const auto upper = [](char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+  };
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (upper(static_cast<char16_t>(*le::u16(resourceArea_, entry.id + 2ull + 2 * i))) !=
+        upper(name[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::vector<PeImage::Resource> PeImage::resources(std::uint32_t type, std::uint32_t name,
                                                   std::uint32_t &error) const {
-  std::vector<Resource> found;
   error = kErrorResourceTypeNotFound;
   if (resourceArea_.empty()) {
-    return found;
+    return {};
   }
+  const auto types = directory(0);
+  if (!types) {
+    return {};
+  }
+  for (const auto &entry : *types) {
+    if (!entry.named && entry.id == type && entry.subdirectory) {
+      return languagesOf(&entry, name, error);
+    }
+  }
+  return {};
+}
+
+std::vector<PeImage::Resource> PeImage::resources(std::u16string_view typeName, std::uint32_t name,
+                                                  std::uint32_t &error) const {
+  error = kErrorResourceTypeNotFound;
+  if (resourceArea_.empty()) {
+    return {};
+  }
+  const auto types = directory(0);
+  if (!types) {
+    return {};
+  }
+  for (const auto &entry : *types) {
+    if (entry.named && entry.subdirectory && entryNamed(entry, typeName)) {
+      return languagesOf(&entry, name, error);
+    }
+  }
+  return {};
+}
+
+std::vector<PeImage::Resource> PeImage::languagesOf(const DirectoryEntry *typeEntry,
+                                                    std::uint32_t name,
+                                                    std::uint32_t &error) const {
+  std::vector<Resource> found;
   const auto find = [](const std::vector<DirectoryEntry> &entries,
                        std::uint32_t id) -> const DirectoryEntry * {
     for (const auto &entry : entries) {
@@ -153,14 +204,6 @@ std::vector<PeImage::Resource> PeImage::resources(std::uint32_t type, std::uint3
     }
     return nullptr;
   };
-  const auto types = directory(0);
-  if (!types) {
-    return found;
-  }
-  const DirectoryEntry *typeEntry = find(*types, type);
-  if (typeEntry == nullptr) {
-    return found;
-  }
   error = kErrorResourceNameNotFound;
   const auto names = directory(typeEntry->offset);
   if (!names) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace quillmark {
@@ -26,6 +27,10 @@ public:
   // with error 1813 (no such type), 1814 (no such name) or 15100 (no usable language entry).
   std::vector<Resource> resources(std::uint32_t type, std::uint32_t name,
                                   std::uint32_t &error) const;
+  // The same for a type known by its name (such as WEVT_TEMPLATE), compared without regard to
+  // case as the resource compiler stores it in capitals.
+  std::vector<Resource> resources(std::u16string_view typeName, std::uint32_t name,
+                                  std::uint32_t &error) const;
 
   bool is64Bit() const { return is64Bit_; }
 
@@ -45,6 +50,10 @@ private:
 
   std::optional<std::span<const std::uint8_t>> rvaSpan(std::uint32_t rva, std::uint32_t size) const;
   std::optional<std::vector<DirectoryEntry>> directory(std::uint32_t offset) const;
+  // Whether a named entry's name (a counted UTF-16 text in the resource area) is name.
+  bool entryNamed(const DirectoryEntry &entry, std::u16string_view name) const;
+  std::vector<Resource> languagesOf(const DirectoryEntry *typeEntry, std::uint32_t name,
+                                    std::uint32_t &error) const;
 
   std::span<const std::uint8_t> bytes_;
   std::vector<Section> sections_;

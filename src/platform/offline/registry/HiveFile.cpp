@@ -47,7 +47,7 @@ HiveFile::~HiveFile() {
   hivex_close(hive(handle_));
 }
 
-RegistrySource::Node HiveFile::systemKey() const {
+RegistrySource::Node HiveFile::rootKey() const {
   return hivex_root(hive(handle_));
 }
 

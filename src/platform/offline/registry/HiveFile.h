@@ -17,7 +17,7 @@ public:
   HiveFile(const HiveFile &) = delete;
   HiveFile &operator=(const HiveFile &) = delete;
 
-  Node systemKey() const override;
+  Node rootKey() const override;
   std::vector<Node> subkeys(Node key) const override;
   std::u16string keyName(Node key) const override;
   std::optional<RegistryValue> value(Node key, std::u16string_view name) const override;

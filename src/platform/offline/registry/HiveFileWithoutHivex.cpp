@@ -17,7 +17,7 @@ std::unique_ptr<HiveFile> HiveFile::open(const std::filesystem::path &, std::uin
 
 // No HiveFile is ever made in such a build; the members only complete the class.
 HiveFile::~HiveFile() = default;
-RegistrySource::Node HiveFile::systemKey() const {
+RegistrySource::Node HiveFile::rootKey() const {
   return 0;
 }
 std::vector<RegistrySource::Node> HiveFile::subkeys(Node) const {

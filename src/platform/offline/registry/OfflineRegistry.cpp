@@ -7,6 +7,7 @@
 #include "platform/offline/registry/HiveFile.h"
 #include "platform/offline/registry/RegExportFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillmark {
@@ -32,97 +33,126 @@ std::vector<std::u16string> splitKeyPath(const std::u16string &path) {
   return parts;
 }
 
+constexpr std::u16string_view kHiveNames[] = {u"SOFTWARE", u"SYSTEM"};
+
 } // namespace
 
 OfflineRegistry::OfflineRegistry(WindowsPathMapper paths) : paths_(std::move(paths)) {}
 
-OfflineRegistry::OfflineRegistry(std::unique_ptr<RegistrySource> source)
-    : source_(std::move(source)), loaded_(true) {
-  if (!source_) {
+OfflineRegistry::OfflineRegistry(std::unique_ptr<RegistrySource> system,
+                                 std::unique_ptr<RegistrySource> software)
+    : loaded_(true) {
+  sources_[kSystem] = std::move(system);
+  sources_[kSoftware] = std::move(software);
+  if (!sources_[kSystem] && !sources_[kSoftware]) {
     loadError_ = kErrorFileNotFound;
   }
 }
 
 OfflineRegistry::~OfflineRegistry() = default;
 
-std::uint32_t OfflineRegistry::load() {
-  if (loaded_) {
-    return loadError_;
-  }
-  loaded_ = true;
-  loadError_ = kErrorFileNotFound;
-  // The hive first; one that cannot be opened does not hide a readable export file beside it.
+std::uint32_t OfflineRegistry::loadHive(Hive hive, std::vector<std::string> &allProblems) {
+  const std::u16string name(kHiveNames[hive]);
+  // Files that fail are a problem only when neither of the hive's files can be read.
   std::vector<std::string> problems;
-  if (const auto hive = paths_->resolve({u"System32", u"config", u"SYSTEM"})) {
-    if (const std::string problem = FileBytes::problem(*hive); !problem.empty()) {
+  std::uint32_t loadError = kErrorFileNotFound;
+  // The hive first; one that cannot be opened does not hide a readable export file beside it.
+  if (const auto file = paths_->resolve({u"System32", u"config", name})) {
+    if (const std::string problem = FileBytes::problem(*file); !problem.empty()) {
       problems.push_back(problem);
     } else {
       std::uint32_t error = 0;
-      source_ = HiveFile::open(*hive, error);
-      if (source_) {
-        loadError_ = kErrorSuccess;
-        return loadError_;
+      sources_[hive] = HiveFile::open(*file, error);
+      if (sources_[hive]) {
+        return kErrorSuccess;
       }
-      loadError_ = error;
-      problems.push_back(hive->string() + ": not a readable registry hive (error " +
+      loadError = error;
+      problems.push_back(file->string() + ": not a readable registry hive (error " +
                          std::to_string(error) + ")");
     }
   }
-  if (const auto exported = paths_->resolve({u"System32", u"config", u"SYSTEM.reg"})) {
+  if (const auto exported = paths_->resolve({u"System32", u"config", name + u".reg"})) {
     FileBytes in;
     if (!in.open(*exported, RegExportFile::maxBytes)) {
-      loadError_ = in.error() == kErrorFileNotFound ? kErrorFileNotFound : kErrorAccessDenied;
+      loadError = in.error() == kErrorFileNotFound ? kErrorFileNotFound : kErrorAccessDenied;
       problems.push_back(in.reason());
     } else {
       const std::vector<std::uint8_t> bytes = in.readAll();
       std::uint32_t error = in.error();
       if (error == kErrorSuccess)
-        source_ = RegExportFile::parse(bytes, error);
-      if (source_) {
-        loadError_ = kErrorSuccess;
-        return loadError_;
+        sources_[hive] = RegExportFile::parse(bytes, error, name);
+      if (sources_[hive]) {
+        return kErrorSuccess;
       }
-      loadError_ = error == kErrorSuccess ? kErrorRegistryCorrupt : error;
+      loadError = error == kErrorSuccess ? kErrorRegistryCorrupt : error;
       problems.push_back(exported->string() + ": not a registry export file (error " +
-                         std::to_string(loadError_) + ")");
+                         std::to_string(loadError) + ")");
     }
   }
+  allProblems.insert(allProblems.end(), problems.begin(), problems.end());
+  return loadError;
+}
+
+std::uint32_t OfflineRegistry::load() {
+  if (loaded_) {
+    return loadError_;
+  }
+  loaded_ = true;
+  std::vector<std::string> problems;
+  const std::uint32_t systemError = loadHive(kSystem, problems);
+  const std::uint32_t softwareError = loadHive(kSoftware, problems);
+  // SYSTEM's failure is the registry's; SOFTWARE alone still gives a registry to connect to.
+  loadError_ =
+      systemError == kErrorSuccess || softwareError == kErrorSuccess ? kErrorSuccess : systemError;
   // A root without either file simply has no registry; only files that fail are a problem.
   for (const std::string &problem : problems)
     loadProblem_ += (loadProblem_.empty() ? "" : "; ") + problem;
   return loadError_;
 }
 
-const OfflineRegistry::Subkeys &OfflineRegistry::subkeysOf(Node node) {
-  auto it = subkeyCache_.find(node);
-  if (it != subkeyCache_.end()) {
+std::vector<OfflineRegistry::Hive> OfflineRegistry::presentHives() const {
+  std::vector<Hive> hives;
+  for (const Hive hive : {kSoftware, kSystem}) {
+    if (sources_[hive]) {
+      hives.push_back(hive);
+    }
+  }
+  return hives;
+}
+
+const OfflineRegistry::Subkeys &OfflineRegistry::subkeysOf(Hive hive, Node node) {
+  auto &cache = subkeyCache_[hive];
+  auto it = cache.find(node);
+  if (it != cache.end()) {
     return it->second;
   }
+  const RegistrySource &source = *sources_[hive];
   Subkeys subkeys;
-  subkeys.order = source_->subkeys(node);
+  subkeys.order = source.subkeys(node);
   subkeys.names.reserve(subkeys.order.size());
   for (const Node child : subkeys.order) {
-    subkeys.names.push_back(source_->keyName(child));
+    subkeys.names.push_back(source.keyName(child));
     // The first of two names equal but for case wins, as the registry keeps only one.
     subkeys.byUpperName.emplace(upperText(subkeys.names.back()), child);
   }
-  return subkeyCache_.emplace(node, std::move(subkeys)).first->second;
+  return cache.emplace(node, std::move(subkeys)).first->second;
 }
 
-std::optional<RegistrySource::Node> OfflineRegistry::findSubkey(Node node,
+std::optional<RegistrySource::Node> OfflineRegistry::findSubkey(Hive hive, Node node,
                                                                 const std::u16string &name) {
-  const Subkeys &subkeys = subkeysOf(node);
+  const Subkeys &subkeys = subkeysOf(hive, node);
   const auto it = subkeys.byUpperName.find(upperText(name));
   if (it != subkeys.byUpperName.end()) {
     return it->second;
   }
   // A hive keeps no CurrentControlSet: the control set in use is named by Select\Current.
-  if (node == source_->systemKey() && equalsIgnoreCase(name, u"CurrentControlSet")) {
-    const auto select = findSubkey(node, u"Select");
+  const RegistrySource &source = *sources_[hive];
+  if (hive == kSystem && node == source.rootKey() && equalsIgnoreCase(name, u"CurrentControlSet")) {
+    const auto select = findSubkey(hive, node, u"Select");
     if (!select) {
       return std::nullopt;
     }
-    const auto current = source_->value(*select, u"Current");
+    const auto current = source.value(*select, u"Current");
     if (!current || current->data.size() < 4) {
       return std::nullopt;
     }
@@ -133,7 +163,7 @@ std::optional<RegistrySource::Node> OfflineRegistry::findSubkey(Node node,
     char16_t digits[4] = {static_cast<char16_t>(u'0' + number / 100),
                           static_cast<char16_t>(u'0' + number / 10 % 10),
                           static_cast<char16_t>(u'0' + number % 10), 0};
-    return findSubkey(node, u"ControlSet" + std::u16string(digits));
+    return findSubkey(hive, node, u"ControlSet" + std::u16string(digits));
   }
   return std::nullopt;
 }
@@ -154,7 +184,7 @@ std::uint32_t OfflineRegistry::connect(const std::u16string &machine, RegistryKe
   if (const std::uint32_t error = load(); error != kErrorSuccess) {
     return error;
   }
-  hklm = newHandle(OpenKey{true, 0});
+  hklm = newHandle(OpenKey{true, kSystem, 0});
   return kErrorSuccess;
 }
 
@@ -171,13 +201,16 @@ std::uint32_t OfflineRegistry::openKey(RegistryKey parent, const std::u16string 
       return kErrorFileNotFound;
     }
     if (at.machine) {
-      if (!equalsIgnoreCase(part, u"SYSTEM")) {
+      const auto hives = presentHives();
+      const auto hive = std::find_if(hives.begin(), hives.end(),
+                                     [&](Hive h) { return equalsIgnoreCase(part, kHiveNames[h]); });
+      if (hive == hives.end()) {
         return kErrorFileNotFound;
       }
-      at = OpenKey{false, source_->systemKey()};
+      at = OpenKey{false, *hive, sources_[*hive]->rootKey()};
       continue;
     }
-    const auto child = findSubkey(at.node, part);
+    const auto child = findSubkey(at.hive, at.node, part);
     if (!child) {
       return kErrorFileNotFound;
     }
@@ -195,12 +228,13 @@ std::uint32_t OfflineRegistry::enumKey(RegistryKey key, std::uint32_t index, cha
   }
   std::u16string found;
   if (it->second.machine) {
-    if (index > 0) {
+    const auto hives = presentHives();
+    if (index >= hives.size()) {
       return kErrorNoMoreItems;
     }
-    found = u"SYSTEM";
+    found = kHiveNames[hives[index]];
   } else {
-    const Subkeys &subkeys = subkeysOf(it->second.node);
+    const Subkeys &subkeys = subkeysOf(it->second.hive, it->second.node);
     if (index >= subkeys.names.size()) {
       return kErrorNoMoreItems;
     }
@@ -228,7 +262,7 @@ std::uint32_t OfflineRegistry::queryValue(RegistryKey key, const std::u16string 
   if (it->second.machine) {
     return kErrorFileNotFound;
   }
-  const auto value = source_->value(it->second.node, valueName);
+  const auto value = sources_[it->second.hive]->value(it->second.node, valueName);
   if (!value) {
     return kErrorFileNotFound;
   }

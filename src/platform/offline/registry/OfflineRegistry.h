@@ -1,4 +1,5 @@
-// The registry of an offline system: its SYSTEM hive, or its export file, as HKEY_LOCAL_MACHINE.
+// The registry of an offline system: its SYSTEM and SOFTWARE hives, or their export files, as
+// HKEY_LOCAL_MACHINE.
 #pragma once
 
 #include "platform/Registry.h"
@@ -10,15 +11,18 @@
 
 namespace quillmark {
 
-// HKEY_LOCAL_MACHINE holds one key, SYSTEM, read from System32/config/SYSTEM (a hive) or, when
-// there is none or it cannot be opened, from System32/config/SYSTEM.reg (an export file).
-// CurrentControlSet resolves through Select\Current when the source has no key of that name. Names
-// compare without regard to case. Only this computer can be reached: named computers fail with 53.
+// HKEY_LOCAL_MACHINE holds the keys SYSTEM and SOFTWARE, each read from System32/config/NAME (a
+// hive) or, when there is none or it cannot be opened, from System32/config/NAME.reg (an export
+// file); a hive the root lacks is not among the keys. The registry connects when either can be
+// read. CurrentControlSet resolves through SYSTEM\Select\Current when the source has no key of
+// that name. Names compare without regard to case. Only this computer can be reached: named
+// computers fail with 53.
 class OfflineRegistry : public Registry {
 public:
   explicit OfflineRegistry(WindowsPathMapper paths);
-  // A registry over a source already at hand (tests, tools).
-  explicit OfflineRegistry(std::unique_ptr<RegistrySource> source);
+  // A registry over sources already at hand (tests, tools); software may be null.
+  explicit OfflineRegistry(std::unique_ptr<RegistrySource> system,
+                           std::unique_ptr<RegistrySource> software = nullptr);
   ~OfflineRegistry() override;
 
   std::uint32_t connect(const std::u16string &machine, RegistryKey &hklm) override;
@@ -42,8 +46,11 @@ public:
 
 private:
   using Node = RegistrySource::Node;
+  // The hives in the order HKEY_LOCAL_MACHINE enumerates them.
+  enum Hive : std::uint8_t { kSoftware = 0, kSystem = 1, kHiveCount = 2 };
   struct OpenKey {
-    bool machine = false; // HKEY_LOCAL_MACHINE itself, whose only subkey is SYSTEM
+    bool machine = false; // HKEY_LOCAL_MACHINE itself, whose subkeys are the hives
+    Hive hive = kSystem;
     Node node = 0;
   };
   struct Subkeys {
@@ -53,18 +60,21 @@ private:
   };
 
   std::uint32_t load();
-  const Subkeys &subkeysOf(Node node);
-  std::optional<Node> findSubkey(Node node, const std::u16string &name);
+  // Reads hive NAME from its hive file or export file; the error of the last file that failed.
+  std::uint32_t loadHive(Hive hive, std::vector<std::string> &problems);
+  const Subkeys &subkeysOf(Hive hive, Node node);
+  std::optional<Node> findSubkey(Hive hive, Node node, const std::u16string &name);
   RegistryKey newHandle(OpenKey key);
+  std::vector<Hive> presentHives() const;
 
   std::optional<WindowsPathMapper> paths_;
-  std::unique_ptr<RegistrySource> source_;
+  std::unique_ptr<RegistrySource> sources_[kHiveCount];
   bool loaded_ = false;
   std::uint32_t loadError_ = 0;
   std::string loadProblem_;
   std::unordered_map<RegistryKey, OpenKey> open_;
   RegistryKey nextHandle_ = 0x1000;
-  std::unordered_map<Node, Subkeys> subkeyCache_;
+  std::unordered_map<Node, Subkeys> subkeyCache_[kHiveCount];
 };
 
 } // namespace quillmark

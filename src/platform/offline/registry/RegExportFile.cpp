@@ -91,24 +91,32 @@ std::u16string decodeText(std::span<const std::uint8_t> bytes) {
   return cp1252ToUtf16(bytes);
 }
 
-std::vector<std::u16string> splitLines(const std::u16string &text) {
-  std::vector<std::u16string> lines;
-  std::u16string current;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      lines.push_back(std::move(current));
-      current.clear();
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-        ++i;
-      }
+// The lines of a text one at a time, as views into it (CR, LF or CR LF end a line; the text
+// after the last line end is one more line), so that no copy of the text is made.
+class LineCursor {
+public:
+  explicit LineCursor(std::u16string_view text) : text_(text) {}
+  bool more() const { return !done_; }
+  std::u16string_view next() {
+    const std::size_t start = pos_;
+    std::size_t end = start;
+    while (end < text_.size() && text_[end] != u'\r' && text_[end] != u'\n')
+      ++end;
+    if (end == text_.size()) {
+      done_ = true;
+      pos_ = end;
     } else {
-      current.push_back(c);
+      pos_ =
+          end + (text_[end] == u'\r' && end + 1 < text_.size() && text_[end + 1] == u'\n' ? 2 : 1);
     }
+    return text_.substr(start, end - start);
   }
-  lines.push_back(std::move(current));
-  return lines;
-}
+
+private:
+  std::u16string_view text_;
+  std::size_t pos_ = 0;
+  bool done_ = false;
+};
 
 int hexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') {
@@ -193,43 +201,42 @@ std::vector<std::uint8_t> toBytes(std::u16string_view text, bool withNul) {
 
 } // namespace
 
-RegExportFile::RegExportFile() {
-  Key system;
-  system.name = u"SYSTEM";
-  system.upperName = u"SYSTEM";
-  keys_.push_back(std::move(system));
+RegExportFile::RegExportFile(std::u16string_view hive) {
+  Key root;
+  root.name = hive;
+  root.upperName = upperText(root.name);
+  keys_.push_back(std::move(root));
 }
 
 std::unique_ptr<RegExportFile> RegExportFile::parse(std::span<const std::uint8_t> bytes,
-                                                    std::uint32_t &error) {
+                                                    std::uint32_t &error,
+                                                    std::u16string_view hive) {
   error = kErrorRegistryCorrupt;
   if (bytes.size() > maxBytes) {
     return nullptr;
   }
   const std::u16string text = decodeText(bytes);
-  const std::vector<std::u16string> lines = splitLines(text);
-  std::size_t index = 0;
-  while (index < lines.size() && trimSpaces(lines[index]).empty()) {
-    ++index;
-  }
-  if (index >= lines.size()) {
+  LineCursor lines(text);
+  std::u16string_view header;
+  while (lines.more() && header.empty())
+    header = trimSpaces(lines.next());
+  if (header.empty()) {
     return nullptr;
   }
-  const std::u16string_view header = trimSpaces(lines[index]);
   bool unicodeFile = false;
   if (header == kHeader5) {
     unicodeFile = true;
   } else if (header != kHeader4) {
     return nullptr;
   }
-  std::unique_ptr<RegExportFile> file(new RegExportFile());
-  for (++index; index < lines.size(); ++index) {
-    std::u16string logical(trimSpaces(lines[index]));
+  std::unique_ptr<RegExportFile> file(new RegExportFile(hive));
+  while (lines.more()) {
+    std::u16string logical(trimSpaces(lines.next()));
     // Hexadecimal data goes on over following lines after a closing backslash.
     if (!logical.empty() && logical.front() != u'[') {
-      while (!logical.empty() && logical.back() == u'\\' && index + 1 < lines.size()) {
+      while (!logical.empty() && logical.back() == u'\\' && lines.more()) {
         logical.pop_back();
-        logical += trimSpaces(lines[++index]);
+        logical += trimSpaces(lines.next());
       }
     }
     file->readLine(logical, unicodeFile);
@@ -287,7 +294,7 @@ void RegExportFile::readLine(const std::u16string &line, bool unicodeFile) {
     if (parts.size() < 2 ||
         !(equalsIgnoreCase(parts[0], u"HKEY_LOCAL_MACHINE") ||
           equalsIgnoreCase(parts[0], u"HKLM")) ||
-        !equalsIgnoreCase(parts[1], u"SYSTEM")) {
+        !equalsIgnoreCase(parts[1], keys_[0].name)) {
       return;
     }
     std::size_t key = 0;

@@ -1,5 +1,5 @@
 // The registry export text format ("Windows Registry Editor Version 5.00" or "REGEDIT4") read as a
-// SYSTEM hive: the keys under HKEY_LOCAL_MACHINE\SYSTEM with their values.
+// hive: the keys under HKEY_LOCAL_MACHINE\SYSTEM (or another hive's name) with their values.
 #pragma once
 
 #include "platform/offline/registry/RegistrySource.h"
@@ -21,10 +21,12 @@ public:
   // Reads the bytes of an export file (UTF-16 LE or BE, with or without mark, UTF-8 with or
   // without mark, or the ANSI code page for REGEDIT4). nullptr with error 1015 when the bytes are
   // not an export file. Lines that cannot be read are skipped, as the registry editor skips them.
+  // Keys outside HKEY_LOCAL_MACHINE\hive are passed over.
   static std::unique_ptr<RegExportFile> parse(std::span<const std::uint8_t> bytes,
-                                              std::uint32_t &error);
+                                              std::uint32_t &error,
+                                              std::u16string_view hive = u"SYSTEM");
 
-  Node systemKey() const override { return 0; }
+  Node rootKey() const override { return 0; }
   std::vector<Node> subkeys(Node key) const override;
   std::u16string keyName(Node key) const override;
   std::optional<RegistryValue> value(Node key, std::u16string_view name) const override;
@@ -41,7 +43,7 @@ private:
     bool deleted = false;
   };
 
-  RegExportFile();
+  explicit RegExportFile(std::u16string_view hive);
   std::size_t child(std::size_t parent, const std::u16string &name, bool create);
   void readLine(const std::u16string &line, bool unicodeFile);
   void setValue(std::size_t key, std::u16string name, std::optional<RegistryValue> value);

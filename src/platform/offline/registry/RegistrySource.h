@@ -1,4 +1,5 @@
-// A read-only SYSTEM hive as the offline registry sees it: keys, their subkeys and values.
+// A read-only hive (SYSTEM or SOFTWARE) as the offline registry sees it: keys, their subkeys and
+// values.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,9 @@ public:
 
   virtual ~RegistrySource() = default;
 
-  // The key that stands for HKEY_LOCAL_MACHINE\SYSTEM; its own name plays no part.
-  virtual Node systemKey() const = 0;
+  // The hive's root: the key that stands for HKEY_LOCAL_MACHINE\SYSTEM or \SOFTWARE; its own
+  // name plays no part.
+  virtual Node rootKey() const = 0;
   // Subkeys in the order the registry enumerates them.
   virtual std::vector<Node> subkeys(Node key) const = 0;
   virtual std::u16string keyName(Node key) const = 0;

@@ -6,6 +6,7 @@
 #include "EvtxGenerator.h"
 #include "TestSupport.h"
 #include "platform/LittleEndian.h"
+#include "platform/RecordProvider.h"
 #include "platform/Utf.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace quillmark {
 namespace {
@@ -76,6 +78,45 @@ std::unique_ptr<EvtxLogImage> loaded(std::vector<std::uint8_t> bytes) {
 
 // 2021-05-04 10:20:30 UTC
 constexpr std::uint32_t may4 = 1620123630;
+
+// A modern event's provider and version travel in the record's provider block; a classic
+// source's event (no Guid) keeps the classic record, byte for byte the same length.
+TEST(EvtxLogImageTest, TheProviderAndVersionOfAModernEventTravelWithItsRecord) {
+  const auto image = loaded(fromDescription(R"(
+event
+  provider Quillmark-Network
+  guid {8F6B2C1A-3D4E-4F50-9A1B-2C3D4E5F6A7B}
+  version 3
+  id 100
+  value string host
+  binary 01 02 03
+end
+event
+  provider Quillmark-Network
+  id 100
+  value string host
+  binary 01 02 03
+end
+)"));
+  ASSERT_EQ(image->recordCount(), 2u);
+  std::vector<std::uint8_t> modern(image->recordLength(0)), classic(image->recordLength(1));
+  image->copyRecord(0, modern.data());
+  image->copyRecord(1, classic.data());
+  EXPECT_EQ(modern.size(), classic.size() + kRecordProviderSize);
+  const std::size_t contentEnd = le::u32(modern.data() + 52) + le::u32(modern.data() + 48);
+  const auto provider = readRecordProvider(modern, contentEnd);
+  ASSERT_TRUE(provider);
+  EXPECT_EQ(guidText(provider->guid), u"{8F6B2C1A-3D4E-4F50-9A1B-2C3D4E5F6A7B}");
+  EXPECT_EQ(provider->version, 3);
+  EXPECT_EQ(recordOf(*image, 0).strings, recordOf(*image, 1).strings);
+  EXPECT_EQ(recordOf(*image, 0).data, recordOf(*image, 1).data);
+  EXPECT_FALSE(readRecordProvider(classic, contentEnd));
+  EXPECT_EQ(le::u16(classic.data() + 30), 0u);
+  // The block is believed only where the flag announces it and it lies after the record's data.
+  EXPECT_FALSE(readRecordProvider(modern, modern.size()));
+  modern[30] = 0;
+  EXPECT_FALSE(readRecordProvider(modern, contentEnd));
+}
 
 TEST(EvtxLogImageTest, TypedValuesBecomeTheTextsTheSystemShows) {
   EvtxLogImage image;
@@ -259,68 +300,189 @@ TEST(EvtxLogImageTest, RecordsComeInRecordNumberOrderWhateverTheChunkOrder) {
   EXPECT_EQ(recordOf(*image, 700).strings, std::vector<std::string>{"2"});
 }
 
-TEST(EvtxLogImageTest, DamagedFilesGiveTheRecordsACarefulReaderCanGet) {
-  const std::size_t chunks = chunksOf(manyChunks());
+// The record identifiers chunk c's header names, first and last.
+std::pair<std::uint64_t, std::uint64_t> chunkIds(const std::vector<std::uint8_t> &file,
+                                                 std::size_t c) {
+  const std::uint8_t *h = file.data() + 0x1000 + c * 0x10000;
+  return {le::u64(h + 0x18), le::u64(h + 0x20)};
+}
+
+// Every record listed is whole and carries its number; the numbers rise.
+void expectWholeRecords(const EvtxLogImage &image, const char *what) {
+  for (std::size_t i = 0; i < image.recordCount(); ++i) {
+    const Classic c = recordOf(image, i);
+    ASSERT_EQ(c.number, static_cast<std::uint32_t>(image.recordNumber(i))) << what;
+    ASSERT_FALSE(c.source.empty()) << what;
+    if (i > 0) {
+      ASSERT_LT(image.recordNumber(i - 1), image.recordNumber(i)) << what;
+    }
+  }
+}
+
+TEST(EvtxLogImageTest, DamageCostsOnlyTheRecordsItCoversAndTheyAreCounted) {
+  const std::vector<std::uint8_t> clean = manyChunks();
+  ASSERT_GE(chunksOf(clean), 3u);
+  const auto [chunk1First, chunk1Last] = chunkIds(clean, 1);
+  const std::size_t inChunk1 = static_cast<std::size_t>(chunk1Last - chunk1First + 1);
   struct Case {
     const char *what;
     EvtxLayout layout;
-    std::size_t records;
     std::size_t skippedChunks, skippedRecords;
   };
-  EvtxLayout noChecksums;
-  noChecksums.noChecksums = true;
-  EvtxLayout dirty;
-  dirty.dirty = true;
-  dirty.spareChunks = 2;
-  EvtxLayout badChunk;
-  badChunk.badChunks = {1};
-  EvtxLayout badRecords;
-  badRecords.badRecords = {1, 5, 1400};
+  auto layout = [](auto change) {
+    EvtxLayout l;
+    change(l);
+    return l;
+  };
   const Case cases[] = {
-      {"zero checksums", noChecksums, 1400, 0, 0},
-      {"dirty header counting one chunk", dirty, 1400, 0, 0},
-      {"chunk with a bad signature", badChunk, 0, 1, 0},
-      {"undecodable records", badRecords, 1397, 0, 3},
+      {"zero checksums", layout([](EvtxLayout &l) { l.noChecksums = true; }), 0, 0},
+      {"dirty header counting one chunk", layout([](EvtxLayout &l) {
+         l.dirty = true;
+         l.spareChunks = 2;
+       }),
+       0, 0},
+      {"header byte changed under its checksum", layout([](EvtxLayout &l) {
+         l.badHeaderChecksums = {0, 2};
+       }),
+       0, 0},
+      {"undecodable records", layout([](EvtxLayout &l) {
+         l.badRecords = {1, 5, 1400};
+       }),
+       0, 3},
+      {"one record no longer whole", layout([](EvtxLayout &l) { l.badRecordSizes = {5}; }), 0, 1},
+      {"three records in a row no longer whole", layout([](EvtxLayout &l) {
+         l.badRecordSizes = {5, 6, 7};
+       }),
+       0, 3},
+      {"the first and the last record of a chunk no longer whole", layout([&](EvtxLayout &l) {
+         l.badRecordSizes = {chunk1First, chunk1Last};
+       }),
+       0, 2},
+      {"chunk with a bad signature", layout([](EvtxLayout &l) { l.badChunks = {1}; }), 1, inChunk1},
   };
   for (const Case &c : cases) {
     EvtxLogImage image;
     ASSERT_EQ(image.load(manyChunks(c.layout)), 0u) << c.what;
-    if (c.skippedChunks == 1) {
-      // The records of the other chunks are all there.
-      EXPECT_GT(image.recordCount(), 1400u - 1400u / (chunks - 1)) << c.what;
-      EXPECT_LT(image.recordCount(), 1400u) << c.what;
-    } else {
-      EXPECT_EQ(image.recordCount(), c.records) << c.what;
-    }
+    EXPECT_EQ(image.recordCount() + image.skippedRecords(), 1400u) << c.what;
     EXPECT_EQ(image.skippedChunks(), c.skippedChunks) << c.what;
     EXPECT_EQ(image.skippedRecords(), c.skippedRecords) << c.what;
+    expectWholeRecords(image, c.what);
   }
 }
 
-TEST(EvtxLogImageTest, ChunksWithWrongHeaderChecksumOrImpossibleOffsetsAreSkipped) {
+TEST(EvtxLogImageTest, ImpossibleFreeSpaceOffsetsAndSpoiledHeadersStillGiveTheRecords) {
   const std::vector<std::uint8_t> clean = manyChunks();
-  const auto whole = loaded(clean);
   struct Case {
     const char *what;
     std::size_t at;
     std::uint8_t value;
+    std::size_t skippedChunks, skippedRecords;
   };
+  const auto [first1, last1] = chunkIds(clean, 1);
   const Case cases[] = {
-      {"header byte changed under its checksum", 0x1000 + 0x40, 0x5A},
-      {"free space past the chunk", 0x1000 + 0x32, 0x7F},
-      {"free space inside the header", 0x1000 + 0x31, 0x00},
+      {"free space past the chunk", 0x1000 + 0x32, 0x7F, 0, 0},
+      {"free space inside the header", 0x1000 + 0x31, 0x00, 0, 0},
+      {"header size field wrong", 0x1000 + 0x28, 0x81, 0, 0},
+      // The identifiers the neighbours hold tell how many records the chunk had.
+      {"signature and identifiers spoiled", 0x1000 + 0x10000 + 0x1F, 0x7F, 1,
+       static_cast<std::size_t>(last1 - first1 + 1)},
   };
   for (const Case &c : cases) {
     std::vector<std::uint8_t> file = clean;
     file[c.at] = c.value;
+    if (c.skippedChunks > 0)
+      file[0x1000 + 0x10000] = 'X';
     EvtxLogImage image;
     ASSERT_EQ(image.load(file), 0u) << c.what;
-    EXPECT_EQ(image.skippedChunks(), 1u) << c.what;
-    EXPECT_GT(image.recordCount(), 0u) << c.what;
-    EXPECT_LT(image.recordCount(), whole->recordCount()) << c.what;
-    // What remains starts after the first chunk's records.
-    EXPECT_GT(image.recordNumber(0), 1u) << c.what;
+    EXPECT_EQ(image.skippedChunks(), c.skippedChunks) << c.what;
+    EXPECT_EQ(image.skippedRecords(), c.skippedRecords) << c.what;
+    EXPECT_EQ(image.recordCount() + image.skippedRecords(), 1400u) << c.what;
+    expectWholeRecords(image, c.what);
   }
+}
+
+TEST(EvtxLogImageTest, ATemplateOfNoBytesIsDamageNotABlankEvent) {
+  std::vector<std::uint8_t> file = manyChunks();
+  // The first record defines its template in place: fragment header (4), instance token (10),
+  // then the definition, whose data size is at 20.
+  const std::size_t record = 0x1000 + 0x200;
+  ASSERT_EQ(file[record + 24], 0x0F);
+  ASSERT_EQ(file[record + 28], 0x0C);
+  const std::uint32_t definition = le::u32(file.data() + record + 34);
+  ASSERT_EQ(definition, 0x200u + 38u);
+  std::memset(file.data() + 0x1000 + definition + 20, 0, 4);
+  const auto [first0, last0] = chunkIds(file, 0);
+  EvtxLogImage image;
+  ASSERT_EQ(image.load(file), 0u);
+  // Every record of the first chunk uses that template.
+  EXPECT_EQ(image.skippedRecords(), last0 - first0 + 1);
+  EXPECT_EQ(image.recordCount() + image.skippedRecords(), 1400u);
+  expectWholeRecords(image, "template of no bytes");
+}
+
+TEST(EvtxLogImageTest, RecordsCutOffByTheEndOfTheFileAreLeftOutAndCounted) {
+  std::vector<std::uint8_t> file = manyChunks();
+  const auto [first1, last1] = chunkIds(file, 1);
+  file.resize(0x1000 + 0x10000 + 0x8000);
+  EvtxLogImage image;
+  ASSERT_EQ(image.load(file), 0u);
+  // The cut chunk gives the records it holds whole; the rest of it is counted as lost.
+  EXPECT_GT(image.recordNumber(image.recordCount() - 1), first1);
+  EXPECT_EQ(image.recordCount() + image.skippedRecords(), last1);
+  EXPECT_GT(image.skippedRecords(), 0u);
+  expectWholeRecords(image, "cut file");
+}
+
+TEST(EvtxLogImageTest, IdentifiersAbove32BitsKeepTheirOrder) {
+  EvtxLayout layout;
+  layout.firstRecordId = 0xFFFFFFFEull;
+  std::vector<EvtxGeneratedEvent> events(1);
+  events[0].provider = u"Quill";
+  events[0].repeat = 4;
+  EvtxLogImage image;
+  ASSERT_EQ(image.load(writeEvtxLog(events, layout)), 0u);
+  ASSERT_EQ(image.recordCount(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(image.recordNumber(i), 0xFFFFFFFEull + i);
+    // The classic record carries the low 32 bits.
+    EXPECT_EQ(recordOf(image, i).number, static_cast<std::uint32_t>(0xFFFFFFFEull + i));
+  }
+}
+
+TEST(EvtxLogImageTest, NestedTemplatesAreDecodedWithinBoundedWork) {
+  struct Case {
+    const char *what;
+    EvtxLayout::NestedTemplate shape;
+    std::size_t records;
+  };
+  const Case cases[] = {
+      // A nested template used as real logs use it.
+      {"a few nested instances", {3, 10, 5}, 5},
+      // Each record stays under the record's bounds, but all of them ask for more work than
+      // one chunk may take: those past it are damage.
+      {"records that together exceed the chunk's work", {45, 10000, 50}, 0},
+  };
+  for (const Case &c : cases) {
+    EvtxLayout layout;
+    layout.nestedTemplate = c.shape;
+    EvtxLogImage image;
+    ASSERT_EQ(image.load(writeEvtxLog({}, layout)), 0u) << c.what;
+    EXPECT_EQ(image.recordCount() + image.skippedRecords(), c.shape.records) << c.what;
+    if (c.records > 0) {
+      ASSERT_EQ(image.recordCount(), c.records) << c.what;
+      const Classic first = recordOf(image, 0);
+      EXPECT_EQ(first.strings, std::vector<std::string>(3, "abcdefghij")) << c.what;
+    } else {
+      EXPECT_GT(image.recordCount(), 0u) << c.what;
+      EXPECT_GT(image.skippedRecords(), 0u) << c.what;
+    }
+  }
+  // Literal text repeated past a record's bounds: every record is damage, the file unreadable.
+  EvtxLayout hostile;
+  hostile.nestedTemplate = {4000, 20000, 20};
+  EvtxLogImage image;
+  EXPECT_EQ(image.load(writeEvtxLog({}, hostile)), 1500u);
+  EXPECT_EQ(image.skippedRecords(), 20u);
 }
 
 TEST(EvtxLogImageTest, BytesThatAreNoReadableEvtxFileAreRefused) {
@@ -334,19 +496,6 @@ TEST(EvtxLogImageTest, BytesThatAreNoReadableEvtxFileAreRefused) {
   // A file of nothing but free chunks is an empty log.
   EXPECT_EQ(image.load(writeEvtxLog({}, {})), 0u);
   EXPECT_EQ(image.recordCount(), 0u);
-}
-
-TEST(EvtxLogImageTest, RecordsCutOffByTheEndOfTheFileAreLeftOut) {
-  std::vector<std::uint8_t> file = manyChunks();
-  const auto whole = loaded(file);
-  file.resize(0x1000 + 0x10000 + 0x8000);
-  EvtxLogImage image;
-  ASSERT_EQ(image.load(file), 0u);
-  // The cut chunk's free-space offset now lies past the end of the file: it is passed over,
-  // and the records served are whole.
-  EXPECT_LT(image.recordCount(), whole->recordCount());
-  for (std::size_t i = 0; i < image.recordCount(); ++i)
-    EXPECT_EQ(recordOf(image, i).number, image.recordNumber(i));
 }
 
 // Real files: the counts and fields here were checked against evtxexport -f xml (every field
@@ -387,16 +536,20 @@ const RealCase realCases[] = {
      7,
      {319457771, 5152, 16, 12809, "Microsoft-Windows-Security-Auditing", "temporal", "0"},
      {319457858, 4673, 16, 13056, "Microsoft-Windows-Security-Auditing", "temporal", "S-1-5-18"}},
+    // evtxexport stops at the record with no data (number 3) and lists 335; the records after
+    // it in its chunk are whole and listed here.
     {"evtx/sample-with-zero-data-size-event.evtx",
-     335,
+     449,
      {1, 0x8000177B, 4, 0, "EventLog", "DESKTOP-M7P1NB6", "DESKTOP-M7P1NB6"},
      {450, 0x8000177D, 4, 0, "EventLog", "W10-1507-LTSB", ""}},
+    // Wiped stretches inside three chunks: evtxexport lists 267, stopping at each; the records
+    // after them are found by their signature.
     {"evtx/sample_with_a_bad_chunk_magic.evtx",
-     267,
+     298,
      {45691, 325, 4, 0, "Microsoft-Windows-AppXDeployment", "DESKTOP-1N4R894",
       "Microsoft.Windows.ContentDeliveryManager_cw5n1h2txyewy"},
-     {47639, 325, 4, 0, "Microsoft-Windows-AppXDeployment", "DESKTOP-1N4R894",
-      "Microsoft.Windows.ContentDeliveryManager_cw5n1h2txyewy"}},
+     {47705, 325, 4, 0, "Microsoft-Windows-AppXDeployment", "DESKTOP-1N4R894",
+      "Microsoft.Windows.Photos_8wekyb3d8bbwe"}},
     {"evtx/MSExchange_Management_wec.evtx",
      1,
      {3229, 0x40000001, 4, 1, "MSExchange CmdletLogs", "WEC.ave.local", "Set-Mailbox"},
@@ -432,6 +585,41 @@ TEST(EvtxLogImageRealTest, RealFilesGiveTheReferencesCountsAndFields) {
     expectRecord(recordOf(image, c.count - 1), c.last, c.file);
     for (std::size_t i = 1; i < image.recordCount(); ++i)
       ASSERT_LT(image.recordNumber(i - 1), image.recordNumber(i)) << c.file;
+  }
+  if (!any)
+    GTEST_SKIP() << "no real .evtx fixtures";
+}
+
+// Real logs with one spot of damage: what evtxexport reads of them, and more, is read here, and
+// what is lost is counted.
+TEST(EvtxLogImageRealTest, DamagedRealLogsLoseOnlyWhatTheDamageCovers) {
+  struct Case {
+    const char *what;
+    const char *file;
+    std::size_t at;
+    std::uint8_t flip;
+    std::size_t records, skipped;
+  };
+  const Case cases[] = {
+      // evtxexport reads all 2261; passing the chunk over lost 91.
+      {"first chunk's header changed under its checksum", "evtx/security.evtx", 0x1000 + 0x40, 0x5A,
+       2261, 0},
+      // evtxexport stops at the record and lists 1779.
+      {"first record of the second chunk no longer whole", "evtx/system.evtx",
+       0x1000 + 0x10000 + 0x200 + 4, 0x40, 1880, 1},
+  };
+  bool any = false;
+  for (const Case &c : cases) {
+    const auto path = test::realFixture(c.file);
+    if (path.empty())
+      continue;
+    any = true;
+    std::vector<std::uint8_t> file = test::readFile(path);
+    file[c.at] ^= c.flip;
+    EvtxLogImage image;
+    ASSERT_EQ(image.load(file), 0u) << c.what;
+    EXPECT_EQ(image.recordCount(), c.records) << c.what;
+    EXPECT_EQ(image.skippedRecords(), c.skipped) << c.what;
   }
   if (!any)
     GTEST_SKIP() << "no real .evtx fixtures";

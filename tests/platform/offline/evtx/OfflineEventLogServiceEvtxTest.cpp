@@ -88,6 +88,54 @@ TEST(OfflineEventLogServiceEvtxTest, RecordsComeInNumberOrderBothWaysAndBySeek) 
   EXPECT_EQ(service.lastError(), kErrorInvalidParameter);
 }
 
+// Every record a whole read delivers, bytes and all.
+std::vector<std::uint8_t> readBytes(OfflineEventLogService &service, EventLogHandle log,
+                                    std::uint32_t flags) {
+  std::vector<std::uint8_t> all, buffer(4096);
+  for (;;) {
+    std::uint32_t read = 0, needed = 0;
+    if (!service.read(log, flags, 0, buffer.data(), static_cast<std::uint32_t>(buffer.size()), read,
+                      needed)) {
+      if (service.lastError() != kErrorInsufficientBuffer)
+        break;
+      buffer.resize(needed);
+      continue;
+    }
+    all.insert(all.end(), buffer.begin(), buffer.begin() + read);
+  }
+  return all;
+}
+
+// A file is read a chunk at a time through each handle's window: what it delivers is what the
+// same bytes in memory deliver, both ways, and what damage cost is told as skipped records.
+TEST(OfflineEventLogServiceEvtxTest, AFileReadByChunksGivesWhatItsBytesGiveAndCountsTheLost) {
+  test::TempFolder dir("evtx-window");
+  std::vector<EvtxGeneratedEvent> events(1);
+  events[0].provider = u"Quill";
+  events[0].values = {{0x01, {'x', 0, 'y', 0, 0, 0}}};
+  events[0].repeat = 2000;
+  EvtxLayout layout;
+  layout.badHeaderChecksums = {1};
+  layout.badRecordSizes = {10, 11};
+  layout.badRecords = {500};
+  const std::vector<std::uint8_t> bytes = writeEvtxLog(events, layout);
+  test::writeFile(dir.path() / "damaged.evtx", bytes);
+  for (const std::uint32_t flags : {forwards, backwards}) {
+    OfflineEventLogService service({});
+    const EventLogHandle file = service.openBackup((dir.path() / "damaged.evtx").u16string());
+    ASSERT_NE(file, noEventLog) << service.lastReason();
+    const EventLogHandle memory = service.openBytes(bytes);
+    ASSERT_NE(memory, noEventLog);
+    const std::vector<std::uint8_t> fromFile = readBytes(service, file, flags);
+    EXPECT_EQ(fromFile, readBytes(service, memory, flags));
+    EXPECT_EQ(readAll(service, service.openBackup((dir.path() / "damaged.evtx").u16string()), flags)
+                  .size(),
+              1997u);
+    EXPECT_EQ(service.skippedRecords(file), 3u);
+    EXPECT_EQ(service.skippedRecords(memory), 3u);
+  }
+}
+
 TEST(OfflineEventLogServiceEvtxTest, ADamagedEvtxFileIsRefusedAsCorrupt) {
   OfflineEventLogService service({});
   std::vector<std::uint8_t> bytes = generated(3, 1);

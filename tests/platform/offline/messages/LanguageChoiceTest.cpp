@@ -45,5 +45,15 @@ TEST(LanguageChoiceTest, ZeroPrefersNeutralAndASpecificLanguageFindsOnlyItself) 
   EXPECT_EQ(chooseLanguage({0x0407, 0x0000}, 0x0409, 0x0409), std::nullopt);
 }
 
+// Language folders are named by tag; an identifier without a known tag names none.
+TEST(LanguageChoiceTest, LanguageTagsNameTheLanguageFolders) {
+  const std::pair<std::uint16_t, std::u16string> cases[] = {
+      {0x0409, u"en-US"}, {0x0407, u"de-DE"}, {0x0C0A, u"es-ES"}, {0x0804, u"zh-CN"},
+      {0x0809, u"en-GB"}, {0x0000, u""},      {0x0400, u""},      {0x7C04, u""},
+  };
+  for (const auto &[language, tag] : cases)
+    EXPECT_EQ(languageTag(language), tag) << language;
+}
+
 } // namespace
 } // namespace quillmark

@@ -1,5 +1,6 @@
 #include "platform/offline/messages/OfflineMessageModules.h"
 #include "platform/ErrorCodes.h"
+#include "platform/offline/registry/OfflineRegistry.h"
 
 #include "TempFolder.h"
 #include "TestModules.h"
@@ -139,6 +140,78 @@ TEST_F(OfflineMessageModulesTest, LoadingFailsForMissingForeignAndOutsideFiles) 
   }
   EXPECT_FALSE(modules.freeLibrary(0x1234));
   EXPECT_EQ(modules.loadedCount(), 0u);
+}
+
+// A provider's module without a table of its own finds its messages in the language file of the
+// system's preferred language, else of en-US; its manifest names the messages of its events.
+TEST_F(OfflineMessageModulesTest, AModuleWithoutTableUsesItsLanguageFile) {
+  const auto system32 = root.path() / "System32";
+  std::filesystem::copy_file(testing::testModule("quillnet.dll"), system32 / "QuillNet.dll");
+  std::filesystem::create_directories(system32 / "en-us");
+  std::filesystem::copy_file(testing::testModule("en-US/quillnet.dll.mui"),
+                             system32 / "en-us" / "quillnet.DLL.mui");
+  // A German language file that is a different table: chosen only when German is preferred.
+  std::filesystem::create_directories(system32 / "de-DE");
+  std::filesystem::copy_file(testing::testModule("quilltest.dll"),
+                             system32 / "de-DE" / "quillnet.dll.mui");
+  const std::u16string path = u"C:\\Windows\\System32\\quillnet.dll";
+  constexpr std::uint32_t kOpened = 0xB0010064;
+  {
+    OfflineMessageModules modules(WindowsPathMapper(root.path()), 0x0409);
+    EXPECT_EQ(format(modules, path, kOpened).first,
+              u"The connection to %1 was opened on port %2.\r\n");
+    EXPECT_EQ(format(modules, path, kHello).second, kErrorMessageNotFound);
+  }
+  struct Case {
+    const char *what;
+    std::string registry;
+    bool german;
+  } cases[] = {
+      {"preferred UI language",
+       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\MUI\\Settings]\n"
+       "\"PreferredUILanguages\"=hex(7):64,00,65,00,2d,00,44,00,45,00,00,00,00,00\n",
+       true},
+      {"install language",
+       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\Language]\n"
+       "\"InstallLanguage\"=\"0407\"\n",
+       true},
+      {"a language without a folder",
+       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\Language]\n"
+       "\"InstallLanguage\"=\"040C\"\n",
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    root.write("System32/config/SYSTEM.reg", "Windows Registry Editor Version 5.00\n" + c.registry);
+    OfflineRegistry registry{WindowsPathMapper(root.path())};
+    OfflineMessageModules modules(WindowsPathMapper(root.path()), 0x0409, &registry);
+    EXPECT_EQ(format(modules, path, kHello).second == 0, c.german);
+    EXPECT_EQ(format(modules, path, kOpened).second == 0, !c.german);
+    EXPECT_EQ(modules.languageFolders().back(), u"en-US");
+  }
+}
+
+TEST_F(OfflineMessageModulesTest, TheManifestNamesTheMessagesOfAnEvent) {
+  const auto system32 = root.path() / "System32";
+  std::filesystem::copy_file(testing::testModule("quillnet.dll"), system32 / "quillnet.dll");
+  OfflineMessageModules modules(WindowsPathMapper(root.path()), 0x0409);
+  std::uint32_t error = 0;
+  const ModuleHandle module = modules.loadAsDataFile(u"C:\\Windows\\System32\\quillnet.dll", error);
+  ASSERT_NE(module, kNoModule);
+  const auto provider = *guidFromText(u"{8F6B2C1A-3D4E-4F50-9A1B-2C3D4E5F6A7B}");
+  MessageModules::ManifestMessages found;
+  ASSERT_TRUE(modules.manifestMessages(module, provider, 100, 1, found));
+  EXPECT_EQ(found.event, 0xB0010064u);
+  EXPECT_EQ(found.task, 0x70000001u);
+  ASSERT_TRUE(modules.manifestMessages(module, provider, 100, 0, found));
+  EXPECT_EQ(found.event, 0xB0000064u);
+  EXPECT_FALSE(modules.manifestMessages(module, provider, 100, 2, found));
+  EXPECT_FALSE(modules.manifestMessages(module, ProviderGuid{}, 100, 0, found));
+  const ModuleHandle plain = modules.loadAsDataFile(u"C:\\Windows\\System32\\quilltest.dll", error);
+  EXPECT_FALSE(modules.manifestMessages(plain, provider, 100, 0, found));
+  modules.freeLibrary(plain);
+  modules.freeLibrary(module);
+  EXPECT_FALSE(modules.manifestMessages(module, provider, 100, 0, found));
 }
 
 } // namespace

@@ -42,6 +42,38 @@ TEST(PeImageTest, FindsTheMessageTableOfBuiltModulesInEveryLanguage) {
   }
 }
 
+// A provider's module keeps its manifest under a resource type known by name, not number; its
+// language file keeps the message table.
+TEST(PeImageTest, FindsAResourceTypeKnownByName) {
+  const auto bytes = readModule("quillnet.dll");
+  const auto image = PeImage::parse(bytes);
+  ASSERT_TRUE(image);
+  for (const std::u16string_view name : {u"WEVT_TEMPLATE", u"wevt_template"}) {
+    std::uint32_t error = 99;
+    const auto found = image->resources(name, 1, error);
+    EXPECT_EQ(error, kErrorSuccess);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_GE(found[0].data.size(), 4u);
+    EXPECT_EQ(std::string(found[0].data.begin(), found[0].data.begin() + 4), "CRIM");
+  }
+  std::uint32_t error = 0;
+  EXPECT_TRUE(image->resources(u"WEVT_TEMPLATES", 1, error).empty());
+  EXPECT_EQ(error, kErrorResourceTypeNotFound);
+  EXPECT_TRUE(image->resources(u"WEVT_TEMPLAT", 1, error).empty());
+  EXPECT_TRUE(image->resources(u"WEVT_TEMPLATE", 2, error).empty());
+  EXPECT_EQ(error, kErrorResourceNameNotFound);
+  EXPECT_TRUE(image->resources(kResourceTypeMessageTable, 1, error).empty());
+
+  const auto muiBytes = readModule("en-US/quillnet.dll.mui");
+  const auto mui = PeImage::parse(muiBytes);
+  ASSERT_TRUE(mui);
+  const auto tables = mui->resources(kResourceTypeMessageTable, 1, error);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0].language, 0x0409);
+  EXPECT_TRUE(MessageTable(tables[0].data).find(0xB0010064));
+  EXPECT_TRUE(mui->resources(u"WEVT_TEMPLATE", 1, error).empty());
+}
+
 TEST(PeImageTest, RejectsWhatIsNotAnImage) {
   const std::vector<std::vector<std::uint8_t>> cases = {
       {}, {'M', 'Z'}, std::vector<std::uint8_t>(64, 0), std::vector<std::uint8_t>(512, 'M')};

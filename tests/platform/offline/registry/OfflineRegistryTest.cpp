@@ -209,5 +209,104 @@ TEST(OfflineRegistryHiveTest, TheHiveWinsOverTheExportFileAndCurrentControlSetRe
   registry.closeKey(hklm);
 }
 
+// SOFTWARE sits beside SYSTEM under HKEY_LOCAL_MACHINE, read from its own file; a root with only
+// one of them shows only that one, and CurrentControlSet stays a SYSTEM name.
+TEST(OfflineRegistrySoftwareTest, TheSoftwareHiveSitsBesideSystem) {
+  constexpr std::string_view kSoftware =
+      "Windows Registry Editor Version 5.00\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WINEVT\\Publishers\\"
+      "{11111111-2222-3333-4444-555555555555}]\n"
+      "\"MessageFileName\"=\"C:\\\\Windows\\\\System32\\\\quillnet.dll\"\n"
+      "[HKEY_LOCAL_MACHINE\\SYSTEM\\Ignored]\n";
+  struct Case {
+    const char *what;
+    bool system;
+    bool software;
+    std::vector<std::u16string> hives;
+  } cases[] = {
+      {"both", true, true, {u"SOFTWARE", u"SYSTEM"}},
+      {"SOFTWARE only", false, true, {u"SOFTWARE"}},
+      {"SYSTEM only", true, false, {u"SYSTEM"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder root;
+    if (c.system)
+      root.write("System32/config/SYSTEM.reg", kExport);
+    if (c.software)
+      root.write("System32/config/software.reg", kSoftware);
+    OfflineRegistry registry{WindowsPathMapper(root.path())};
+    RegistryKey hklm = kNoRegistryKey;
+    ASSERT_EQ(registry.connect(u"", hklm), kErrorSuccess);
+    std::vector<std::u16string> names;
+    for (std::uint32_t i = 0;; ++i) {
+      char16_t name[256];
+      std::uint32_t chars = 256;
+      if (registry.enumKey(hklm, i, name, chars) != kErrorSuccess)
+        break;
+      names.emplace_back(name, chars);
+    }
+    EXPECT_EQ(names, c.hives);
+    RegistryKey publisher = kNoRegistryKey;
+    const std::u16string path = u"Software\\Microsoft\\Windows\\CurrentVersion\\WINEVT\\"
+                                u"Publishers\\{11111111-2222-3333-4444-555555555555}";
+    ASSERT_EQ(registry.openKey(hklm, path, publisher),
+              c.software ? kErrorSuccess : kErrorFileNotFound);
+    if (c.software) {
+      std::uint32_t type = 0;
+      std::uint32_t bytes = 0;
+      EXPECT_EQ(registry.queryValue(publisher, u"MessageFileName", &type, nullptr, &bytes),
+                kErrorSuccess);
+      EXPECT_EQ(type, 1u);
+      EXPECT_EQ(bytes,
+                2u * (std::u16string_view(u"C:\\Windows\\System32\\quillnet.dll").size() + 1));
+      registry.closeKey(publisher);
+      // The export's SYSTEM keys belong to the SYSTEM hive's file, not this one.
+      RegistryKey ignored = kNoRegistryKey;
+      EXPECT_EQ(registry.openKey(hklm, u"SOFTWARE\\Ignored", ignored), kErrorFileNotFound);
+      EXPECT_EQ(registry.openKey(hklm, u"SOFTWARE\\CurrentControlSet", ignored),
+                kErrorFileNotFound);
+    }
+    RegistryKey services = kNoRegistryKey;
+    EXPECT_EQ(registry.openKey(hklm, u"SYSTEM\\CurrentControlSet\\Services", services),
+              c.system ? kErrorSuccess : kErrorFileNotFound);
+    if (c.system)
+      registry.closeKey(services);
+    registry.closeKey(hklm);
+    EXPECT_EQ(registry.openHandleCount(), 0u);
+  }
+}
+
+// A SOFTWARE hive file (written by hivexregedit) is read as the export is, and wins over an
+// export beside it.
+TEST(OfflineRegistrySoftwareTest, TheSoftwareHiveFileIsRead) {
+#ifndef QM_TEST_SOFTWARE_HIVE
+  GTEST_SKIP() << "hivexregedit not available to write a hive";
+#else
+  TempFolder root;
+  root.write("System32/config/SOFTWARE.reg", "Windows Registry Editor Version 5.00\n"
+                                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\OnlyInTheExport]\n");
+  std::filesystem::copy_file(QM_TEST_SOFTWARE_HIVE, root.path() / "System32/config/SOFTWARE");
+  OfflineRegistry registry{WindowsPathMapper(root.path())};
+  RegistryKey hklm = kNoRegistryKey;
+  ASSERT_EQ(registry.connect(u"", hklm), kErrorSuccess);
+  RegistryKey publisher = kNoRegistryKey;
+  ASSERT_EQ(registry.openKey(hklm,
+                             u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WINEVT\\Publishers\\"
+                             u"{8f6b2c1a-3d4e-4f50-9a1b-2c3d4e5f6a7b}",
+                             publisher),
+            kErrorSuccess);
+  std::uint32_t bytes = 0;
+  EXPECT_EQ(registry.queryValue(publisher, u"MessageFileName", nullptr, nullptr, &bytes),
+            kErrorSuccess);
+  EXPECT_EQ(bytes, 2u * (std::u16string_view(u"C:\\Windows\\System32\\quillnet.dll").size() + 1));
+  registry.closeKey(publisher);
+  RegistryKey other = kNoRegistryKey;
+  EXPECT_EQ(registry.openKey(hklm, u"SOFTWARE\\OnlyInTheExport", other), kErrorFileNotFound);
+  registry.closeKey(hklm);
+  EXPECT_TRUE(registry.problem().empty());
+#endif
+}
+
 } // namespace
 } // namespace quillmark

@@ -39,7 +39,7 @@ std::string bigEndian(std::u16string_view text) {
 // The key at a path of names below SYSTEM, found the way the registry finds it.
 std::optional<RegistrySource::Node> keyAt(const RegExportFile &file,
                                           std::vector<std::u16string> path) {
-  RegistrySource::Node node = file.systemKey();
+  RegistrySource::Node node = file.rootKey();
   for (const auto &name : path) {
     bool found = false;
     for (const auto child : file.subkeys(node)) {
@@ -220,7 +220,7 @@ TEST(RegExportFileTest, SkipsLinesItCannotReadAndKeysOutsideTheSystemHive) {
                         "garbage line\n"
                         "\"Good\"=dword:7\n");
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->subkeys(file->systemKey()).size(), 1u);
+  EXPECT_EQ(file->subkeys(file->rootKey()).size(), 1u);
   const auto key = keyAt(*file, {u"K"});
   ASSERT_TRUE(key);
   for (const auto *name : {u"Bad", u"Open", u"Hex", u"Type", u"Lost"}) {

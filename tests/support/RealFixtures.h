@@ -1,4 +1,5 @@
-// Where the real-world fixtures are, and the Windows 7 SYSTEM hive unpacked for one test.
+// Where the real-world fixtures are, and the Windows 7 SYSTEM hive unpacked for the tests that
+// read it.
 #pragma once
 
 #include <cstdlib>
