@@ -197,6 +197,16 @@ int main(int argc, char *argv[]) {
                 mib(freshBefore), form.grdEvents->model()->rowCount());
     // The rows saved as an event list file, to be loaded into a fresh window below.
     form.grdEvents->grid().SaveToTextFile(list.u16string(), u',', u'|', ekUnicode);
+    // The filter box's Enter on the listed rows, and its clear button.
+    for (const char *filter : {"type:error", "text:zzzz", "id:1000-2000 after:2020-01-01", ""}) {
+      form.edtFilter->setText(QString::fromLatin1(filter));
+      QElapsedTimer clock;
+      clock.start();
+      form.applyViewFilter();
+      const double took = seconds(clock);
+      std::printf("filter \"%s\" over the listed rows: %.3f s, %d of %d shown\n", filter, took,
+                  form.grdEvents->model()->rowCount(), form.grdEvents->grid().RowCount());
+    }
   }
   {
     const std::size_t listBytes = fs::file_size(list);

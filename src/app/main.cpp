@@ -1,7 +1,7 @@
 // Program start: the command line, the application object, its title and visual style, the
 // main window, and the message loop until the window closes.
 //
-//   quillmark [--root DIR] [--log NAME] [FILE]
+//   quillmark [--root DIR] [--log NAME] [--utc] [FILE]
 #include "app/AllocatorTuning.h"
 #include "app/window/ErrorReporter.h"
 #include "app/window/SystemFolder.h"
@@ -69,6 +69,11 @@ int main(int argc, char *argv[]) {
 #endif
       QStringLiteral("DIR"));
   parser.addOption(rootOption);
+  const QCommandLineOption utcOption(
+      QStringLiteral("utc"),
+      QStringLiteral("Shows the Date column in UTC instead of local time (its header's context "
+                     "menu switches it too)."));
+  parser.addOption(utcOption);
   const QCommandLineOption logOption(
       QStringLiteral("log"),
       QStringLiteral("The log chosen at start (default: Application); the window lists the "
@@ -81,18 +86,29 @@ int main(int argc, char *argv[]) {
       QStringLiteral("[FILE]"));
   if (!parser.parse(argumentList(argc, argv)))
     return refuse(argc, argv, parser.errorText() + QStringLiteral("\nTry quillmark --help."));
-  if (parser.isSet(QStringLiteral("help")))
-    parser.showHelp(0);
+  if (parser.isSet(QStringLiteral("help"))) {
+    // Without the application object the parser knows no program name.
+    QString help = parser.helpText();
+    help.replace(QStringLiteral("<executable_name>"), QStringLiteral("quillmark"));
+    std::fputs(qPrintable(help), stdout);
+    return 0;
+  }
   if (parser.isSet(QStringLiteral("version")))
     parser.showVersion();
   if (parser.positionalArguments().size() > 1)
     return refuse(argc, argv, QStringLiteral("only one file can be listed at start"));
 
-  // The option wins over the environment.
-  if (parser.isSet(rootOption))
+  // The option wins over the environment; a folder named by either that is not there is said
+  // at once.
+  if (parser.isSet(rootOption)) {
     if (const QString problem = quillmark::useSystemFolder(parser.value(rootOption), "--root");
         !problem.isEmpty())
       return refuse(argc, argv, problem);
+  } else if (const QString root = qEnvironmentVariable("QUILLMARK_SYSTEM_ROOT"); !root.isEmpty()) {
+    if (const QString problem = quillmark::useSystemFolder(root, "QUILLMARK_SYSTEM_ROOT");
+        !problem.isEmpty())
+      return refuse(argc, argv, problem);
+  }
   const QString systemFolder = quillmark::systemFolder();
   // The log's name is checked against the system's logs before a window shows.
   if (parser.isSet(logOption))
@@ -105,6 +121,7 @@ int main(int argc, char *argv[]) {
   quillmark::applyVisualStyle(QStringLiteral("Quill Classic"));
   quillmark::TfrmMain frmMain;
   frmMain.setSystemFolder(systemFolder);
+  frmMain.setUtcDates(parser.isSet(utcOption));
   if (parser.isSet(logOption))
     frmMain.logChooser->chooseLog(parser.value(logOption).toStdU16String());
   frmMain.show();

@@ -116,7 +116,8 @@ void EventListWriter::putText(std::u16string_view text) {
   used_ = static_cast<std::size_t>(at - buffer_.data());
 }
 
-void EventListWriter::write(const TEventGrid &grid, const Sink &sink) {
+void EventListWriter::write(const TEventGrid &grid, const Sink &sink,
+                            const std::vector<int> *rows) {
   buffer_.assign(kBufferUnits, 0);
   used_ = 0;
   buffer_[used_++] = 0xFEFF;
@@ -126,8 +127,9 @@ void EventListWriter::write(const TEventGrid &grid, const Sink &sink) {
   for (int c = 0; c < columns; ++c)
     integerColumn[static_cast<std::size_t>(c)] = grid.column(c).Kind == ctInteger;
 
-  const int rows = grid.RowCount();
-  for (int r = 0; r < rows; ++r) {
+  const int rowCount = rows != nullptr ? static_cast<int>(rows->size()) : grid.RowCount();
+  for (int i = 0; i < rowCount; ++i) {
+    const int r = rows != nullptr ? (*rows)[static_cast<std::size_t>(i)] : i;
     for (int c = 0; c < columns; ++c) {
       if (integerColumn[static_cast<std::size_t>(c)]) {
         // The general path keeps a separator chosen among the digits or "-" right.

@@ -22,8 +22,9 @@ public:
   // Raises std::invalid_argument for ekAnsi.
   EventListWriter(char16_t separator, char16_t multiLineSeparator, TEncodingKind encoding);
 
-  // Hands the whole file to sink in pieces, in order.
-  void write(const TEventGrid &grid, const Sink &sink);
+  // Hands the whole file to sink in pieces, in order: every row, or the rows listed in rows
+  // (grid row numbers, in the order given) when it is not null.
+  void write(const TEventGrid &grid, const Sink &sink, const std::vector<int> *rows = nullptr);
 
   // Appends the field for text to out.
   static void appendField(std::u16string &out, std::u16string_view text, char16_t separator,

@@ -4,6 +4,8 @@
 #include "platform/CivilTime.h"
 #include "platform/TimeZoneRules.h"
 
+#include <cmath>
+
 namespace quillmark {
 
 namespace {
@@ -88,6 +90,24 @@ DayCount EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal, Zon
   if (kind == WallClock::daylight || kind == WallClock::skipped)
     local += localYear.Difference;
   return msToDateTime(local);
+}
+
+DayCount localDateTimeToUtc(DayCount local, ZoneYears &Zone) {
+  // Whole days since 30 December 1899 and the millisecond of the day; no times before it.
+  const double days = std::floor(local);
+  const std::int64_t wall =
+      (static_cast<std::int64_t>(days) - static_cast<std::int64_t>(kUnixEpochDateTime)) *
+          kMsPerDay +
+      std::llround((local - days) * static_cast<double>(kMsPerDay));
+  std::int64_t standard = wall;
+  const ZoneYears::YearRules &wallYear = Zone.forYear(civilYear(wall));
+  if (wallYear.Daylight) {
+    const std::int64_t shifted = wall - wallYear.Difference;
+    const WallClock kind = classify(shifted, Zone.forYear(civilYear(shifted)));
+    if (kind == WallClock::daylight || kind == WallClock::skipped)
+      standard = shifted;
+  }
+  return msToDateTime(standard - Zone.forYear(civilYear(standard)).StandardOffset);
 }
 
 DayCount EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal,

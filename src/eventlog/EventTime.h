@@ -37,4 +37,8 @@ private:
 DayCount EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal, TimeZoneService &Zone);
 DayCount EventTimeToDateTime(std::uint32_t Seconds, bool ConvertTimeToLocal, ZoneYears &Zone);
 
+// A local wall-clock date-time back to UTC by the same rules. A time in the hour that repeats
+// when daylight saving ends is taken as the earlier, daylight one.
+DayCount localDateTimeToUtc(DayCount local, ZoneYears &Zone);
+
 } // namespace quillmark

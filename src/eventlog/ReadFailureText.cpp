@@ -44,4 +44,8 @@ std::string systemRootProblem(const std::string &root, const std::string &from) 
          what;
 }
 
+std::string lostRecordsText(std::uint64_t lost) {
+  return std::to_string(lost) + (lost == 1 ? " record" : " records") + " lost to damage";
+}
+
 } // namespace quillmark

@@ -15,6 +15,9 @@ std::string logErrorReason(std::uint32_t code);
 // (file not found (error 2))".
 std::string logErrorReason(std::uint32_t code, const std::string &serviceReason);
 
+// The records a read passed over as damaged, e.g. "19 records lost to damage".
+std::string lostRecordsText(std::uint64_t lost);
+
 // What is wrong with an offline system folder, e.g. "system root /x (from --root): no such
 // folder"; empty when it is a folder. from names where the folder came from and may be empty.
 std::string systemRootProblem(const std::string &root, const std::string &from);

@@ -356,6 +356,16 @@ void TEventGrid::SaveToTextFile(const std::u16string &FileName, char16_t Separat
   file.commit();
 }
 
+void TEventGrid::saveRowsToTextFile(const std::u16string &FileName, char16_t Separator,
+                                    char16_t MultiLineSeparator, TEncodingKind EncodingKind,
+                                    const std::vector<int> &rows) const {
+  EventListWriter writer(Separator, MultiLineSeparator, EncodingKind);
+  ReplacingFileWriter file(FileName);
+  writer.write(
+      *this, [&file](const void *data, std::size_t size) { file.write(data, size); }, &rows);
+  file.commit();
+}
+
 void TEventGrid::LoadFromTextFile(const std::u16string &FileName, char16_t Separator,
                                   char16_t MultiLineSeparator, std::int32_t StartRow) {
   ClearRows();

@@ -91,6 +91,10 @@ public:
   // is complete); raises FileError.
   void SaveToTextFile(const std::u16string &FileName, char16_t Separator,
                       char16_t MultiLineSeparator, TEncodingKind EncodingKind) const;
+  // The same with the rows listed in rows alone (grid row numbers, in the order given).
+  void saveRowsToTextFile(const std::u16string &FileName, char16_t Separator,
+                          char16_t MultiLineSeparator, TEncodingKind EncodingKind,
+                          const std::vector<int> &rows) const;
   // Replaces the rows by those of an event list file, skipping its first StartRow lines; raises
   // FileError or ConversionError, keeping the rows read before the failure. The read runs inside
   // an update bracket of its own.

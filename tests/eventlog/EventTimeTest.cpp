@@ -158,6 +158,39 @@ TEST(EventTimeTest, RepeatedAndSkippedHours) {
     EXPECT_EQ(EventTimeToDateTime(c.utc, true, service), c.local) << c.zone << " " << c.what;
   }
 }
+
+// Local times back to UTC: every local time that one UTC moment gives leads back to it; a time
+// of the repeated hour leads to the earlier of its two moments.
+TEST(EventTimeTest, LocalTimesBackToUtc) {
+  struct Case {
+    const char *zone;
+    std::uint32_t utc;
+    std::uint32_t back; // the moment the local time leads back to
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", stamp(2020, 1, 20, 8, 0), stamp(2020, 1, 20, 8, 0)},
+      {"Europe/Berlin", stamp(2021, 6, 1, 23, 59, 59), stamp(2021, 6, 1, 23, 59, 59)},
+      {"Europe/Berlin", stamp(2010, 3, 28, 0, 59, 59), stamp(2010, 3, 28, 0, 59, 59)},
+      {"Europe/Berlin", stamp(2010, 3, 28, 1, 0), stamp(2010, 3, 28, 1, 0)},
+      {"Europe/Berlin", stamp(2010, 10, 31, 0, 30), stamp(2010, 10, 31, 0, 30)},
+      {"Europe/Berlin", stamp(2010, 10, 31, 1, 30), stamp(2010, 10, 31, 0, 30)},
+      {"Europe/Berlin", stamp(2010, 10, 31, 2, 0), stamp(2010, 10, 31, 2, 0)},
+      {"Europe/Berlin", stamp(2020, 12, 31, 23, 30), stamp(2020, 12, 31, 23, 30)},
+      {"America/New_York", stamp(2010, 3, 14, 7, 30), stamp(2010, 3, 14, 7, 30)},
+      {"America/New_York", stamp(2010, 7, 1, 12, 0), stamp(2010, 7, 1, 12, 0)},
+      {"Australia/Sydney", stamp(2020, 1, 15, 3, 0), stamp(2020, 1, 15, 3, 0)},
+      {"Australia/Sydney", stamp(2020, 7, 15, 3, 0), stamp(2020, 7, 15, 3, 0)},
+      {"UTC", stamp(2020, 7, 15, 3, 0), stamp(2020, 7, 15, 3, 0)},
+  };
+  OfflineTimeZoneService service;
+  for (const Case &c : cases) {
+    ScopedEnv tz("TZ", c.zone);
+    ZoneYears years(service);
+    const DayCount local = EventTimeToDateTime(c.utc, true, years);
+    EXPECT_EQ(localDateTimeToUtc(local, years), EventTimeToDateTime(c.back, false, years))
+        << c.zone << " " << c.utc;
+  }
+}
 #endif
 
 } // namespace

@@ -135,8 +135,7 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
       std::fprintf(err, "quillmark-dump: warning: cannot read the registry: %s\n",
                    registry->problem().c_str());
     if (const std::uint64_t skipped = log.skippedRecords(); skipped > 0)
-      std::fprintf(err, "quillmark-dump: warning: skipped %llu damaged records\n",
-                   static_cast<unsigned long long>(skipped));
+      std::fprintf(err, "quillmark-dump: warning: %s\n", lostRecordsText(skipped).c_str());
   };
 
   // Why the read failed, in the words of an error message; empty when it did not. A log

@@ -1,5 +1,6 @@
 // quillmark-screenshot [--root DIR] [--log NAME | --file LOG] [--allow-empty]
-// [--round-trip FILE.qmk] OUT.png: starts the window as the program does (--root, --log and a
+// [--round-trip FILE.qmk] [--filter TEXT] [--utc] [--details DETAILS.png] [--csv FILE.csv]
+// OUT.png: starts the window as the program does (--root, --log and a
 // saved log file as the program takes them), presses "Get Events" (or reads the saved log file
 // LOG, an .evt or .evtx file, as the program's command line has it read), selects the first row,
 // and saves a picture of the window to OUT.png. With --round-trip it then saves the listed rows
@@ -10,10 +11,13 @@
 // trip's result). Error messages that would open a dialog are written to stderr instead, so the
 // tool never waits for a user. The exit status is 1 when an error message came, when no event was
 // listed (unless --allow-empty), when the round trip did not give the same rows back, or when the
-// picture was not written.
+// picture was not written. --filter filters the listed rows by TEXT as Enter in the filter box
+// does, --utc shows the Date column in UTC, --details opens the first shown row's details dialog
+// and saves its picture, --csv saves the shown rows through Save as CSV.
 #include "app/grid/EventGridModel.h"
 #include "app/window/DialogProvider.h"
 #include "app/window/ErrorReporter.h"
+#include "app/window/EventDetailsDialog.h"
 #include "app/window/FileDialog.h"
 #include "app/window/SystemFolder.h"
 #include "app/window/VisualStyle.h"
@@ -98,7 +102,11 @@ int main(int argc, char *argv[]) {
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
   bool allowEmpty = false;
+  bool utc = false;
   QString roundTrip;
+  QString filter;
+  QString detailsOut;
+  QString csvOut;
   QString log;
   QString logFile;
   while (!arguments.isEmpty() && arguments.front().startsWith(QLatin1Char('-'))) {
@@ -111,6 +119,14 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "quillmark-screenshot: %s\n", qUtf8Printable(problem));
         return 1;
       }
+    } else if (option == QLatin1String("--utc")) {
+      utc = true;
+    } else if (option == QLatin1String("--filter") && !arguments.isEmpty()) {
+      filter = arguments.takeFirst();
+    } else if (option == QLatin1String("--details") && !arguments.isEmpty()) {
+      detailsOut = QFileInfo(arguments.takeFirst()).absoluteFilePath();
+    } else if (option == QLatin1String("--csv") && !arguments.isEmpty()) {
+      csvOut = QDir::toNativeSeparators(QFileInfo(arguments.takeFirst()).absoluteFilePath());
     } else if (option == QLatin1String("--log") && !arguments.isEmpty()) {
       log = arguments.takeFirst();
     } else if (option == QLatin1String("--file") && !arguments.isEmpty()) {
@@ -126,7 +142,8 @@ int main(int argc, char *argv[]) {
     std::fprintf(
         stderr,
         "usage: quillmark-screenshot [--root DIR] [--log NAME | --file LOG] [--allow-empty] "
-        "[--round-trip FILE.qmk] OUT.png\n");
+        "[--round-trip FILE.qmk] [--filter TEXT] [--utc] [--details DETAILS.png] "
+        "[--csv FILE.csv] OUT.png\n");
     return 1;
   }
   const QString out = QFileInfo(arguments[0]).absoluteFilePath();
@@ -136,6 +153,7 @@ int main(int argc, char *argv[]) {
   quillmark::applyVisualStyle(QStringLiteral("Quill Classic"));
   quillmark::TfrmMain frmMain;
   frmMain.setSystemFolder(quillmark::systemFolder());
+  frmMain.setUtcDates(utc);
   if (!log.isEmpty() && !frmMain.logChooser->chooseLog(log.toStdU16String())) {
     std::fprintf(stderr, "quillmark-screenshot: --log: %s\n",
                  qUtf8Printable(quillmark::unknownLogProblem(frmMain.logChooser->logs(), log)));
@@ -154,8 +172,14 @@ int main(int argc, char *argv[]) {
   QObject::connect(
       &frmMain, &quillmark::TfrmMain::retrievalFinished, &frmMain,
       [&] {
+        report("read", frmMain.lblStatus->text());
+        if (!filter.isEmpty()) {
+          frmMain.edtFilter->setText(filter);
+          emit frmMain.edtFilter->returnPressed();
+        }
         const int rows = frmMain.grdEvents->model()->rowCount();
         report("status", frmMain.lblStatus->text());
+        report("date header", frmMain.grdEvents->model()->headerData(1, Qt::Horizontal).toString());
         report("title", frmMain.windowTitle());
         report("rows", QString::number(rows));
         report("version", frmMain.pnlVersion->caption());
@@ -184,6 +208,24 @@ int main(int argc, char *argv[]) {
             status = 1;
           } else {
             report("picture", out);
+          }
+          if (!detailsOut.isEmpty() && rows > 0) {
+            frmMain.showSelectedEventDetails();
+            auto *details = frmMain.findChild<quillmark::EventDetailsDialog *>();
+            if (details == nullptr || !details->grab().save(detailsOut, "PNG")) {
+              std::fprintf(stderr, "quillmark-screenshot: no details picture\n");
+              status = 1;
+            } else {
+              report("details dialog", details->detailsText());
+              report("details picture", detailsOut);
+              details->close();
+            }
+          }
+          if (!csvOut.isEmpty()) {
+            dialogs->file = csvOut;
+            frmMain.btnSave->click();
+            report("csv", frmMain.lblStatus->text());
+            dialogs->file.clear();
           }
           if (!roundTrip.isEmpty()) {
             QList<QStringList> listed = gridRows(frmMain);

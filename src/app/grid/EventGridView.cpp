@@ -90,13 +90,20 @@ EventGridView::EventGridView(const ImageList &pictures, QWidget *parent)
 
   connect(model_, &EventGridModel::repaintRequested, this, [this] { viewport()->update(); });
   // New rows are in the order they were added, not in that of an earlier header click.
-  connect(model_, &QAbstractItemModel::modelReset, this,
-          [this] { horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); });
+  // (A filter that hides or shows rows keeps their order.)
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    if (!model_->resetKeepsOrder())
+      horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  });
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current) {
             if (current.isValid())
-              emit selectCell(current.column(), current.row());
+              emit selectCell(current.column(), model_->gridRow(current.row()));
           });
+  connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
+    if (index.isValid())
+      emit rowActivated(model_->gridRow(index.row()));
+  });
 }
 
 EventGridView::~EventGridView() {
@@ -106,7 +113,15 @@ EventGridView::~EventGridView() {
 
 int EventGridView::SelectedRow() const {
   const QModelIndex current = currentIndex();
-  return current.isValid() ? current.row() : -1;
+  return current.isValid() ? model_->gridRow(current.row()) : -1;
+}
+
+void EventGridView::selectGridRow(int gridRow) {
+  const int row = model_->viewRow(gridRow);
+  if (row < 0)
+    return;
+  const int column = currentIndex().isValid() ? currentIndex().column() : colDate;
+  setCurrentIndex(model_->index(row, column));
 }
 
 void EventGridView::Refresh() {
@@ -118,8 +133,14 @@ void EventGridView::setHeaderSorting(bool enabled) {
 }
 
 QModelIndex EventGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-  if (cursorAction == MoveHome || cursorAction == MoveEnd)
-    modifiers |= Qt::ControlModifier;
+  if (cursorAction == MoveHome || cursorAction == MoveEnd) {
+    const int rows = model_->rowCount();
+    if (rows == 0)
+      return {};
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() ? current.column() : colDate;
+    return model_->index(cursorAction == MoveHome ? 0 : rows - 1, column);
+  }
   return QTableView::moveCursor(cursorAction, modifiers);
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -56,6 +57,21 @@ void QtDialogProvider::configure(QFileDialog &target, const FileDialog &dialog) 
     const int index = std::clamp(dialog.filterIndex, 1, static_cast<int>(filters.size()));
     target.selectNameFilter(filters[index - 1]);
   }
+  // A typed name without extension takes that of the filter chosen (its first pattern's), so
+  // that choosing CSV gives a .csv file.
+  QObject::connect(
+      &target, &QFileDialog::filterSelected, &target, [&target, suffix](const QString &filter) {
+        const qsizetype dot = filter.indexOf(QStringLiteral("*."));
+        QString chosen = suffix;
+        if (dot >= 0) {
+          chosen = filter.mid(dot + 2);
+          const qsizetype end = chosen.indexOf(QRegularExpression(QStringLiteral("[ ;)]")));
+          if (end >= 0)
+            chosen.truncate(end);
+        }
+        if (!chosen.isEmpty() && !chosen.contains(QLatin1Char('*')))
+          target.setDefaultSuffix(chosen);
+      });
   if (!dialog.InitialDir.isEmpty())
     target.setDirectory(dialog.InitialDir);
   if (!dialog.FileName.isEmpty())
@@ -68,6 +84,8 @@ bool QtDialogProvider::executeFileDialog(QWidget *owner, FileDialog &dialog) {
   if (target.exec() != QDialog::Accepted || target.selectedFiles().isEmpty())
     return false;
   dialog.FileName = QDir::toNativeSeparators(target.selectedFiles().constFirst());
+  dialog.filterIndex =
+      static_cast<int>(toolkitNameFilters(dialog.filter).indexOf(target.selectedNameFilter())) + 1;
   return true;
 }
 

@@ -7,11 +7,20 @@
 #include "app/window/CommonMethods.h"
 #include "app/window/DialogProvider.h"
 #include "app/window/ErrorReporter.h"
+#include "app/window/EventDetailsDialog.h"
 #include "app/window/ScreenCursor.h"
 #include "app/window/SystemComputerName.h"
+#include "eventfile/CsvWriter.h"
+#include "eventfile/DateTimeText.h"
+#include "eventfile/DateTimeTextParser.h"
+#include "eventlog/EventFields.h"
 #include "eventlog/ReadFailureText.h"
+#include "filter/FilterParser.h"
 #include "grid/EventGridColumns.h"
+#include "grid/EventListProbe.h"
+#include "grid/EventRowFields.h"
 #include "grid/EventRowFiller.h"
+#include "platform/ReplacingFileWriter.h"
 #include "platform/SavedLogEventLogService.h"
 #include "platform/ScopeExit.h"
 
@@ -23,16 +32,19 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
 #include <exception>
+#include <limits>
 
 namespace quillmark {
 namespace {
@@ -50,33 +62,14 @@ constexpr int kLogChooserGap = 6;
 constexpr qint64 kShowRowsMs = 100;
 
 const QString kEventListFilter = QStringLiteral("Quillmark File (*.qmk)|*.qmk");
+// Save offers CSV for spreadsheets after the event list file.
+const QString kSaveFilter = kEventListFilter + QStringLiteral("|CSV (*.csv)|*.csv");
 // Load also reads saved logs; event lists stay the first choice.
 const QString kOpenFilter =
     kEventListFilter + QStringLiteral("|Event logs (*.evt *.evtx)|*.evt;*.evtx");
 
 QString fromU16(const std::u16string &text) {
   return QString::fromStdU16String(text);
-}
-
-// The system's character upper-casing, one character at a time (surrogate pairs as one).
-std::u16string upperCased(std::u16string_view text) {
-  std::u16string out(text);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const char16_t c = out[i];
-    if (QChar::isHighSurrogate(c) && i + 1 < out.size() && QChar::isLowSurrogate(out[i + 1])) {
-      const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, out[i + 1]));
-      if (QChar::requiresSurrogates(upper)) {
-        out[i] = QChar::highSurrogate(upper);
-        out[i + 1] = QChar::lowSurrogate(upper);
-      }
-      ++i;
-    } else {
-      const char32_t upper = QChar::toUpper(static_cast<char32_t>(c));
-      if (!QChar::requiresSurrogates(upper))
-        out[i] = static_cast<char16_t>(upper);
-    }
-  }
-  return out;
 }
 
 // Enter and Return press a focused button, as Space does.
@@ -108,7 +101,12 @@ QString droppedEventList(const QMimeData *data) {
   return url.toLocalFile();
 }
 
-const QString kDialogFolderKey = QStringLiteral("dialogs/lastFolder");
+// What the status adds when the filter's text could not be read.
+QString filterProblemText(const QString &problem) {
+  return problem.isEmpty()
+             ? QString()
+             : QStringLiteral(" Filter not applied: ") + problem + QStringLiteral(".");
+}
 
 QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent) {
   auto *label = new QLabel(text, parent);
@@ -182,7 +180,7 @@ TfrmMain::TfrmMain(Platform &platform, QWidget *parent)
   dlgOpen.defaultExt = QStringLiteral(".qmk");
   dlgOpen.filter = kOpenFilter;
   dlgSave.defaultExt = QStringLiteral(".qmk");
-  dlgSave.filter = kEventListFilter;
+  dlgSave.filter = kSaveFilter;
   dlgSave.filterIndex = 0;
   // Replacing an existing event list is asked about first.
   dlgSave.overwritePrompt = true;
@@ -190,6 +188,7 @@ TfrmMain::TfrmMain(Platform &platform, QWidget *parent)
   buildControls();
   buildLogChooser();
   buildKeyboard();
+  buildDateHeaderMenu();
   progress_ = new QTimer(this);
   progress_->setInterval(50);
   connect(progress_, &QTimer::timeout, this, &TfrmMain::updateProgress);
@@ -303,6 +302,8 @@ void TfrmMain::buildControls() {
   pnlDetails->setPadding(5);
   mmoDetails = new Memo(pnlDetails);
   mmoDetails->setObjectName(QStringLiteral("mmoDetails"));
+  // It shows the selected event; what is typed there would belong to no event.
+  mmoDetails->setReadOnly(true);
   pnlDetails->addControl(mmoDetails, Align::Client, {0, 0, 748, 109});
 
   splInformation->addWidget(pnlGrid);
@@ -347,6 +348,8 @@ void TfrmMain::buildControls() {
   connect(grdEvents, &EventGridView::selectCell, this, [this](int ACol, int ARow) {
     runCommand([this, ACol, ARow] { grdEventsSelectCell(ACol, ARow); });
   });
+  connect(grdEvents, &EventGridView::rowActivated, this,
+          [this] { runCommand([this] { showSelectedEventDetails(); }); });
 }
 
 void TfrmMain::FormCreate() {
@@ -410,22 +413,27 @@ void TfrmMain::retrieveEvents(bool filtered, const QString &startText, const QSt
     setStatus(startText);
     Screen::setCursor(busyCursor);
     // The rows are listed while the log is read, so the grid is emptied before the read; the
-    // details pane goes with the rows it showed.
+    // details pane goes with the rows it showed. The read lists what the filter lets through, so
+    // no row of it is hidden.
+    grdEvents->eventModel()->setRowFilter({});
     grid.ClearRows();
     mmoDetails->setText(QString());
     grid.BeginUpdate();
     // The filter box is read once: what is typed into it during the read is for the next one.
-    const std::u16string filter =
-        filtered ? upperCased(edtFilter->text().toStdU16String()) : std::u16string();
+    // A text that cannot be read lets every event through, and the status says why.
+    const FilterQuery query =
+        filtered ? parseFilter(edtFilter->text().toStdU16String()) : FilterQuery();
+    readFilterProblem_ = query.failed() ? fromU16(query.error()) : QString();
     connect(retrieval_.get(), &EventRetrieval::finished, this, &TfrmMain::endRetrieval,
             Qt::QueuedConnection);
     sinceRowsShown_.invalidate();
     progress_->start();
     retrieval_->start(
-        [rows = &grid, filtered, filter](const TLogRecord &record) {
-          if (filtered && upperCased(record.Source).find(filter) == std::u16string::npos)
-            return;
-          appendEventRow(*rows, record);
+        [this, rows = &grid, query](const TLogRecord &record) {
+          EventFields fields = eventFields(record);
+          fields.time = shownTime(fields.time);
+          if (query.matches(fields))
+            appendEventRow(*rows, record);
         },
         [this] { showListedRows(); });
   } catch (...) {
@@ -471,13 +479,15 @@ void TfrmMain::endRetrieval() {
     // looks complete.
     const QString skippedText =
         skipped == 0 ? QString()
-                     : QStringLiteral(" Skipped %1 damaged records.").arg(qulonglong(skipped));
+                     : QLatin1Char(' ') + QString::fromStdString(lostRecordsText(skipped)) +
+                           QLatin1Char('.');
     if (cancelled)
       setStatus(QStringLiteral("Retrieval cancelled: %1 events listed.").arg(R) + skippedText);
     else if (!failure.isEmpty())
       setStatus(QStringLiteral("Retrieving events failed: ") + failure);
     else
-      setStatus(retrievalEndText_ + QString::number(R) + retrievalEndSuffix_ + skippedText);
+      setStatus(retrievalEndText_ + QString::number(R) + retrievalEndSuffix_ + skippedText +
+                filterProblemText(readFilterProblem_));
     QString name = fromU16(systemComputerName(platform_));
     if (name.isEmpty())
       name = systemFolder_.isEmpty() ? fromU16(GetLocalComputerName()) : systemFolder_;
@@ -510,14 +520,14 @@ QString TfrmMain::readFailure(const ReadOutcome &outcome) const {
     return {};
   if (platform_.eventLog == nullptr)
     return QStringLiteral("no event log service");
-  // The status line keeps to the error's words; the service's longer reason (naming the file)
-  // is the dump's.
+  // In the dump's words: the service's own reason (naming the file) where it gave one.
   return QStringLiteral("cannot %1 %2: ")
              .arg(outcome.end == ReadOutcome::End::OpenFailed ? QStringLiteral("open")
                                                               : QStringLiteral("read"),
                   savedLogFile_.isEmpty() ? QStringLiteral("log ") + fromU16(retrievalLog_)
                                           : savedLogFile_) +
-         QString::fromStdString(logErrorReason(outcome.error));
+         QString::fromStdString(outcome.reason.empty() ? logErrorReason(outcome.error)
+                                                       : outcome.reason);
 }
 
 void TfrmMain::clearEventLog() {
@@ -570,25 +580,19 @@ void TfrmMain::ShowEventDetails() {
 
 void TfrmMain::edtFilterAltBtnClick() {
   edtFilter->clear();
+  applyViewFilter();
 }
 
 QString TfrmMain::dialogFolder() const {
-  QString folder = QSettings().value(kDialogFolderKey).toString();
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-    // An installed program's folder is seldom writable (a Linux install, Windows' program
-    // files): the documents folder then.
-    folder = programFolder();
-    if (!QFileInfo(folder).isWritable())
-      folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  }
+  // An installed program's folder is seldom writable (a Linux install, Windows' program files):
+  // the documents folder then. Nothing is remembered: each dialog starts there again.
+  QString folder = programFolder();
+  if (!QFileInfo(folder).isWritable())
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   folder = QDir::toNativeSeparators(folder);
   if (!folder.endsWith(QDir::separator()))
     folder += QDir::separator();
   return folder;
-}
-
-void TfrmMain::rememberDialogFolder(const QString &fileName) {
-  QSettings().setValue(kDialogFolderKey, QFileInfo(fileName).absolutePath());
 }
 
 void TfrmMain::btnSaveClick() {
@@ -599,7 +603,6 @@ void TfrmMain::btnSaveClick() {
   dlgSave.FileName = folder + fromU16(GetLocalComputerName()) + QStringLiteral(".qmk");
   if (!dlgSave.Execute(this))
     return;
-  rememberDialogFolder(dlgSave.FileName);
   Screen::setCursor(busyCursor);
   TEventGrid &grid = grdEvents->grid();
   try {
@@ -609,7 +612,13 @@ void TfrmMain::btnSaveClick() {
     {
       grid.BeginUpdate();
       const ScopeExit endUpdate([&] { grid.EndUpdate(true); });
-      grid.SaveToTextFile(dlgSave.FileName.toStdU16String(), u',', u'|', ekUnicode);
+      if (dlgSave.FileName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        saveShownRowsAsCsv(dlgSave.FileName);
+      else if (grdEvents->eventModel()->hasRowFilter())
+        grid.saveRowsToTextFile(dlgSave.FileName.toStdU16String(), u',', u'|', ekUnicode,
+                                grdEvents->eventModel()->shownGridRows());
+      else
+        grid.SaveToTextFile(dlgSave.FileName.toStdU16String(), u',', u'|', ekUnicode);
     }
     dialogProvider()->showMessage(this, MessageKind::Information,
                                   QStringLiteral("The file ") + dlgSave.FileName +
@@ -628,7 +637,6 @@ void TfrmMain::btnLoadClick() {
   dlgOpen.InitialDir = dialogFolder();
   if (!dlgOpen.Execute(this))
     return;
-  rememberDialogFolder(dlgOpen.FileName);
   if (isLogFile(dlgOpen.FileName))
     readLogFile(dlgOpen.FileName);
   else
@@ -643,6 +651,15 @@ void TfrmMain::loadEventList(const QString &fileName, bool confirm) {
   try {
     const ScopeExit restoreCursor([] { Screen::setCursor(defaultCursor); });
     setStatus(QStringLiteral("Please wait. Loading file: ") + fileName + QStringLiteral("....."));
+    // A file that is no event list at all leaves the rows listed as they are; one that fails
+    // further down keeps the rows read before the failure.
+    if (!firstLineIsEventRow(grid, fileName.toStdU16String(), u',', u'|')) {
+      const QString why = fileName + QStringLiteral(" is not an event list file");
+      setStatus(why + QLatin1Char('.'));
+      dialogProvider()->showMessage(this, MessageKind::Error, why + QLatin1Char('.'));
+      return;
+    }
+    grdEvents->eventModel()->setRowFilter({});
     grid.ClearRows();
     mmoDetails->setText(QString()); // it showed a row no longer listed
     setListedName(QFileInfo(fileName).fileName());
@@ -659,6 +676,9 @@ void TfrmMain::loadEventList(const QString &fileName, bool confirm) {
     throw;
   }
   setStatus(QStringLiteral("The file ") + fileName + QStringLiteral(" has been loaded."));
+  // The filter box's text applies to the rows of the file as to any rows listed.
+  if (!edtFilter->text().isEmpty())
+    applyViewFilter();
 }
 
 void TfrmMain::setListedName(const QString &name) {
@@ -682,7 +702,8 @@ QString TfrmMain::selectedEventText() {
       QStringLiteral("\r\n");
   for (int col = colDate; col < colDetails; ++col)
     text += grdEvents->model()->headerData(col, Qt::Horizontal).toString() + QStringLiteral(": ") +
-            fromU16(grid.Cell(col, R).AsString()) + QStringLiteral("\r\n");
+            (col == colDate ? shownDateText(R) : fromU16(grid.Cell(col, R).AsString())) +
+            QStringLiteral("\r\n");
   QString details = fromU16(grid.Cell(colDetails, R).AsString());
   details.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
   details.replace(QLatin1Char('\n'), QLatin1Char('\r'));
@@ -700,8 +721,126 @@ void TfrmMain::filterOnSelectedSource() {
   const int R = grdEvents->SelectedRow();
   if (R < 0 || isRetrieving())
     return;
-  edtFilter->setText(fromU16(grdEvents->grid().Cell(colSource, R).AsString()));
-  btnGetEventsClick();
+  QString name = fromU16(grdEvents->grid().Cell(colSource, R).AsString());
+  name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  edtFilter->setText(QStringLiteral("source:\"%1\"").arg(name));
+  applyViewFilter();
+}
+
+void TfrmMain::applyViewFilter() {
+  if (isRetrieving())
+    return;
+  TEventGrid &grid = grdEvents->grid();
+  EventGridModel &model = *grdEvents->eventModel();
+  const int selected = grdEvents->SelectedRow();
+  const FilterQuery query = parseFilter(edtFilter->text().toStdU16String());
+  if (query.empty() || query.failed())
+    model.setRowFilter({});
+  else
+    model.setRowFilter([this, &grid, query](int row) {
+      EventFields fields = eventRowFields(grid, row);
+      fields.time = shownTime(fields.time);
+      return query.matches(fields);
+    });
+  // The event that was selected stays selected while it is shown; the details pane shows what
+  // is selected.
+  if (selected >= 0)
+    grdEvents->selectGridRow(selected);
+  ShowEventDetails();
+  const QString showing =
+      QStringLiteral("Showing %1 of %2 events.").arg(model.rowCount()).arg(grid.RowCount());
+  setStatus(query.failed() ? QStringLiteral("Filter not applied: ") + fromU16(query.error()) +
+                                 QStringLiteral(". ") + showing
+                           : showing);
+}
+
+void TfrmMain::showSelectedEventDetails() {
+  const int R = grdEvents->SelectedRow();
+  if (R < 0)
+    return;
+  // Window-modal: the window's own event loop goes on, and no command runs meanwhile.
+  auto *dialog = new EventDetailsDialog(
+      grdEvents->grid(), R, selectedEventText(),
+      shownDateText(R) + (utcDates_ ? QStringLiteral(" (UTC)") : QStringLiteral(" (local time)")),
+      this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+DayCount TfrmMain::shownTime(DayCount local) const {
+  return utcDates_ && zoneYears_ ? localDateTimeToUtc(local, *zoneYears_) : local;
+}
+
+std::optional<DayCount> TfrmMain::rowLocalTime(int row) const {
+  const TEventGrid &grid = grdEvents->grid();
+  if (const std::optional<DayCount> key = grid.rowTimeKey(row))
+    return key;
+  // A loaded row has its time as text only.
+  return DateTimeTextParser(*regionalFormats()).parse(grid.cellText(colDate, row));
+}
+
+QString TfrmMain::shownDateText(int row) const {
+  const TEventGrid &grid = grdEvents->grid();
+  if (!utcDates_)
+    return fromU16(std::u16string(grid.cellText(colDate, row)));
+  const std::optional<DayCount> local = rowLocalTime(row);
+  if (!local)
+    return fromU16(std::u16string(grid.cellText(colDate, row)));
+  return fromU16(dateTimeToText(shownTime(*local), *regionalFormats()));
+}
+
+void TfrmMain::setUtcDates(bool utc) {
+  utcDates_ = utc;
+  if (utc && !zoneYears_ && platform_.timeZone != nullptr)
+    zoneYears_ = std::make_unique<ZoneYears>(*platform_.timeZone);
+  TEventGrid &grid = grdEvents->grid();
+  grid.setColumnCaption(colDate, utc ? u"Date (UTC)" : u"Date");
+  EventGridModel &model = *grdEvents->eventModel();
+  if (utc)
+    model.setShownText(colDate, [this](int row) { return shownDateText(row); });
+  else
+    model.setShownText(colDate, {});
+  for (QAction *action : grdEvents->horizontalHeader()->actions())
+    if (action->isCheckable())
+      action->setChecked(utc);
+  // Terms on times read the times as the column shows them.
+  if (model.hasRowFilter())
+    applyViewFilter();
+}
+
+void TfrmMain::buildDateHeaderMenu() {
+  QHeaderView *header = grdEvents->horizontalHeader();
+  auto *utc = new QAction(QStringLiteral("Show dates in UTC"), header);
+  utc->setCheckable(true);
+  connect(utc, &QAction::toggled, this, [this](bool on) {
+    if (on != utcDates_)
+      runCommand([this, on] { setUtcDates(on); });
+  });
+  header->addAction(utc);
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header, &QWidget::customContextMenuRequested, this, [header](const QPoint &at) {
+    if (header->logicalIndexAt(at) == colDate)
+      QMenu::exec(header->actions(), header->mapToGlobal(at), nullptr, header);
+  });
+}
+
+void TfrmMain::saveShownRowsAsCsv(const QString &fileName) {
+  const TEventGrid &grid = grdEvents->grid();
+  ReplacingFileWriter file(fileName.toStdU16String());
+  CsvWriter csv([&file](const char *bytes, std::size_t size) { file.write(bytes, size); },
+                utcDates_ ? CsvWriter::Zone::Utc : CsvWriter::Zone::Local);
+  for (const int row : grdEvents->eventModel()->shownGridRows()) {
+    EventFields fields = eventRowFields(grid, row);
+    const std::optional<DayCount> local = rowLocalTime(row);
+    fields.time = local ? shownTime(*local) : std::numeric_limits<double>::quiet_NaN();
+    std::optional<std::int32_t> offset;
+    if (!utcDates_ && local && zoneYears_)
+      offset = static_cast<std::int32_t>(
+          std::lround((*local - localDateTimeToUtc(*local, *zoneYears_)) * 1440.0));
+    csv.add(fields, offset);
+  }
+  csv.finish();
+  file.commit();
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent *event) {
@@ -839,15 +978,23 @@ void TfrmMain::buildKeyboard() {
     edtFilter->setFocus(Qt::ShortcutFocusReason);
     edtFilter->selectAll();
   });
-  connect(edtFilter, &QLineEdit::returnPressed, this, [this] { btnGetEvents->click(); });
+  // Enter filters the rows listed; with none listed there is nothing to filter, and it gets the
+  // events instead.
+  connect(edtFilter, &QLineEdit::returnPressed, this, [this] {
+    if (grdEvents->grid().RowCount() == 0)
+      btnGetEvents->click();
+    else
+      runCommand([this] { applyViewFilter(); });
+  });
   btnGetEvents->setToolTip(QStringLiteral("Get the events of the chosen log (F5)"));
   btnLoad->setToolTip(QStringLiteral("Load an event list file (Ctrl+O)"));
   btnSave->setToolTip(QStringLiteral("Save the listed events to a file (Ctrl+S)"));
   btnExit->setToolTip(QStringLiteral("Close the window (Alt+F4)"));
   btnCancel->setToolTip(QStringLiteral("Stop the retrieval (Esc)"));
   edtFilter->setToolTip(
-      QStringLiteral("List only the events whose source contains this text (Ctrl+F; Enter gets "
-                     "the events)"));
+      QStringLiteral("Show only the events that match: words in the source, or terms such as "
+                     "id:1000, type:error, text:word, after:2026-12-01 (Ctrl+F; Enter filters the "
+                     "listed events)"));
 
   auto *enter = new EnterClicksButton(this);
   for (QPushButton *button : {btnGetEvents, btnLoad, btnSave, btnExit})

@@ -13,6 +13,7 @@
 #include "app/window/FileDialog.h"
 #include "app/window/LogChooser.h"
 #include "eventlog/EventLogComponent.h"
+#include "eventlog/EventTime.h"
 #include "platform/Platform.h"
 
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QShortcut;
 
@@ -128,6 +130,16 @@ public:
   // How long a retrieval runs before its progress bar shows, in milliseconds.
   static constexpr int kProgressDelay = 300;
 
+  // What shows of the listed rows. Filters them by the filter box's text without reading the
+  // log again: the rows that do not match are hidden, not removed; a text that cannot be read
+  // hides nothing and the status says why.
+  void applyViewFilter();
+  // Opens the details dialog of the selected event.
+  void showSelectedEventDetails();
+  // The Date column in UTC ("Date (UTC)") or in local time; event list files keep local time.
+  void setUtcDates(bool utc);
+  bool utcDates() const { return utcDates_; }
+
 signals:
   // A retrieval ended, normally, cancelled or failed.
   void retrievalFinished();
@@ -151,15 +163,28 @@ private:
   QString readFailure(const ReadOutcome &outcome) const;
   void buildKeyboard();
   void setListedName(const QString &name);
-  // Where the file dialogs start: the folder last used, else the program folder when it is
-  // writable, else the user's documents folder; with a separator at its end.
+  // Where the file dialogs start: the program folder when it is writable, else the user's
+  // documents folder; with a separator at its end.
   QString dialogFolder() const;
-  static void rememberDialogFolder(const QString &fileName);
   void clearEventLog();
 
   void setStatus(const QString &text);
   QString programFolder() const;
   void updateProgress();
+
+  // What the filter of the last Get Events could not read; empty when it read the text.
+  QString readFilterProblem_;
+  // The Date column's times as shown: a row's local time, or UTC when utcDates_ (the zone's
+  // rules kept once asked for).
+  bool utcDates_ = false;
+  std::unique_ptr<ZoneYears> zoneYears_;
+  DayCount shownTime(DayCount local) const;
+  // A row's local time: its time key, else its Date text read in the regional formats.
+  std::optional<DayCount> rowLocalTime(int row) const;
+  QString shownDateText(int row) const;
+  void buildDateHeaderMenu();
+  // Writes the rows shown as CSV.
+  void saveShownRowsAsCsv(const QString &fileName);
 
   QString systemFolder_;
   bool closeRequested_ = false;

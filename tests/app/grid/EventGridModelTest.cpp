@@ -209,6 +209,77 @@ private slots:
     f.grid.EndUpdate(true);
     QCOMPARE(columnTexts(f.model, colSource), (QStringList{"b", "a", "c"}));
   }
+
+  // A row filter hides rows without removing them: rows appended later, published in batches,
+  // sorted or changed are tested again, and the grid and view rows map both ways.
+  void rowFilterHidesRowsAndFollowsChanges() {
+    Fixture f;
+    for (int i = 0; i < 6; ++i)
+      appendEventRow(f.grid, rowRecord(i % 2 == 0 ? etError : etWarning, u"S", i));
+    const auto errors = [&f](int row) { return f.grid.cellInteger(colStatus, row) == etError; };
+    f.model.setRowFilter(errors);
+    QVERIFY(f.model.hasRowFilter());
+    QCOMPARE(columnTexts(f.model, colEvent), (QStringList{"0", "2", "4"}));
+    QCOMPARE(f.grid.RowCount(), 6);
+    QCOMPARE(f.model.gridRow(1), 2);
+    QCOMPARE(f.model.gridRow(3), -1);
+    QCOMPARE(f.model.viewRow(4), 2);
+    QCOMPARE(f.model.viewRow(3), -1);
+    QCOMPARE(f.model.shownGridRows(), (std::vector<int>{0, 2, 4}));
+    // Appended rows, one at a time and in published batches.
+    appendEventRow(f.grid, rowRecord(etError, u"S", 6));
+    appendEventRow(f.grid, rowRecord(etWarning, u"S", 7));
+    f.grid.BeginUpdate();
+    for (int i = 8; i < 12; ++i)
+      appendEventRow(f.grid, rowRecord(i % 2 == 0 ? etError : etWarning, u"S", i));
+    f.grid.publishAppendedRows(2); // the model tester then fetches the others
+    f.grid.EndUpdate(true);
+    QCOMPARE(columnTexts(f.model, colEvent), (QStringList{"0", "2", "4", "6", "8", "10"}));
+    // Sorting orders the grid; the same events stay shown.
+    f.model.sort(colDate, Qt::DescendingOrder);
+    QCOMPARE(columnTexts(f.model, colEvent), (QStringList{"10", "8", "6", "4", "2", "0"}));
+    // A changed cell is tested again.
+    f.grid.setCellInteger(colStatus, 1, etWarning); // event 10, after the hidden 11
+    QCOMPARE(columnTexts(f.model, colEvent), (QStringList{"8", "6", "4", "2", "0"}));
+    // No filter: every row again, in the grid's order.
+    f.model.setRowFilter({});
+    QCOMPARE(f.model.rowCount(), 12);
+    QCOMPARE(f.model.gridRow(11), 11);
+    // Clearing keeps the filter for the rows that come next.
+    f.model.setRowFilter(errors);
+    f.grid.ClearRows();
+    QCOMPARE(f.model.rowCount(), 0);
+    appendEventRow(f.grid, rowRecord(etWarning, u"S", 0));
+    appendEventRow(f.grid, rowRecord(etError, u"S", 1));
+    QCOMPARE(columnTexts(f.model, colEvent), QStringList{"1"});
+  }
+
+  // A filter on times reads loaded rows' times from their text.
+  void rowFilterGivesLoadedRowsTheirTimes() {
+    Fixture f;
+    for (const char16_t *text : {u"10/02/2020 10:00:00", u"20/01/2020"}) {
+      f.grid.AddRow(1);
+      f.grid.Cell(colDate, f.grid.RowCount() - 1).AsString(text);
+    }
+    QVERIFY(!f.grid.rowTimeKey(0));
+    f.model.setRowFilter([&f](int row) { return f.grid.rowTimeKey(row).value_or(0) > 43850; });
+    QCOMPARE(columnTexts(f.model, colDate), QStringList{"10/02/2020 10:00:00"});
+  }
+
+  // A column can show other texts than its cells' (the dates in another zone); the cells' own
+  // texts stay what the files keep.
+  void shownTextReplacesAColumnsDisplay() {
+    Fixture f;
+    appendEventRow(f.grid, rowRecord(etError, u"S", 0));
+    QSignalSpy header(&f.model, &QAbstractItemModel::headerDataChanged);
+    f.model.setShownText(colDate, [](int row) { return QStringLiteral("shown %1").arg(row); });
+    QCOMPARE(header.count(), 1);
+    QCOMPARE(f.model.index(0, colDate).data().toString(), QStringLiteral("shown 0"));
+    QCOMPARE(f.model.index(0, colDate).data(EventGridModel::kCellTextRole).toString(),
+             QStringLiteral("01/01/2020 10:00:00"));
+    f.model.setShownText(colDate, {});
+    QCOMPARE(f.model.index(0, colDate).data().toString(), QStringLiteral("01/01/2020 10:00:00"));
+  }
 };
 
 QTEST_MAIN(EventGridModelTest)

@@ -47,6 +47,26 @@ private slots:
     QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
   }
 
+  // Choosing the CSV filter makes a typed name without extension a .csv file; the event list
+  // file stays first and chosen.
+  void chosenFilterGivesTheDefaultExtension() {
+    FileDialog save(FileDialog::Kind::Save);
+    save.defaultExt = ".qmk";
+    save.filter = "Quillmark File (*.qmk)|*.qmk|CSV (*.csv)|*.csv";
+    save.filterIndex = 0;
+    QFileDialog dialog;
+    QtDialogProvider::configure(dialog, save);
+    QCOMPARE(dialog.nameFilters(), (QStringList{"Quillmark File (*.qmk)", "CSV (*.csv)"}));
+    QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("Quillmark File (*.qmk)"));
+    QCOMPARE(dialog.defaultSuffix(), QStringLiteral("qmk"));
+    emit dialog.filterSelected(QStringLiteral("CSV (*.csv)"));
+    QCOMPARE(dialog.defaultSuffix(), QStringLiteral("csv"));
+    emit dialog.filterSelected(QStringLiteral("Quillmark File (*.qmk)"));
+    QCOMPARE(dialog.defaultSuffix(), QStringLiteral("qmk"));
+    emit dialog.filterSelected(QStringLiteral("All (*.*)"));
+    QCOMPARE(dialog.defaultSuffix(), QStringLiteral("qmk")); // no one extension: unchanged
+  }
+
   void openDialogTakesATypedName() {
     FileDialog open(FileDialog::Kind::Open);
     open.defaultExt = "qmk";

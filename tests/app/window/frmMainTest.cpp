@@ -8,6 +8,7 @@
 #include "app/DiagnosticLog.h"
 #include "app/window/CommonMethods.h"
 #include "app/window/ErrorReporter.h"
+#include "app/window/EventDetailsDialog.h"
 #include "grid/EventGridColumns.h"
 #include "platform/EventLogService.h"
 #include "platform/LittleEndian.h"
@@ -15,8 +16,11 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSettings>
 #include <QToolButton>
 #include <QtTest>
@@ -285,12 +289,13 @@ private slots:
     QVERIFY(!form.edtFilter->altButton()->isHidden());
     QCOMPARE(form.edtFilter->altButton()->width(), 25);
     QVERIFY(!form.edtFilter->altButton()->icon().isNull());
-    QVERIFY(!form.mmoDetails->isReadOnly());
+    QVERIFY(form.mmoDetails->isReadOnly());
     QCOMPARE(form.mmoDetails->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(form.mmoDetails->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(form.EventLog->ExpandMessages(), false);
     QCOMPARE(form.EventLog->LookupSID(), false);
-    QCOMPARE(form.dlgSave.filter, QStringLiteral("Quillmark File (*.qmk)|*.qmk"));
+    // The event list file first and chosen; CSV after it.
+    QCOMPARE(form.dlgSave.filter, QStringLiteral("Quillmark File (*.qmk)|*.qmk|CSV (*.csv)|*.csv"));
     QCOMPARE(form.dlgOpen.filter,
              QStringLiteral("Quillmark File (*.qmk)|*.qmk|Event logs (*.evt *.evtx)|*.evt;*.evtx"));
     QCOMPARE(form.dlgOpen.filterIndex, 1);
@@ -597,6 +602,7 @@ private slots:
     QCOMPARE(form.mmoDetails->Text(), QString());
   }
 
+  // The clear button shows every row the read listed; a filtered read listed only its own.
   void filterButtonEmptiesTheBoxOnly() {
     TestWindow window;
     auto &[root, dialogs, form] = window;
@@ -604,11 +610,10 @@ private slots:
     form.btnGetEvents->click();
     waitForRetrieval(form);
     const QList<QStringList> rows = allRows(form);
-    const QString status = form.lblStatus->text();
     form.edtFilter->altButton()->click();
     QCOMPARE(form.edtFilter->text(), QString());
     QCOMPARE(allRows(form), rows);
-    QCOMPARE(form.lblStatus->text(), status);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 2 of 2 events."));
     // The next retrieval then lists every record.
     form.btnGetEvents->click();
     waitForRetrieval(form);
@@ -647,9 +652,9 @@ private slots:
     dialogs->choose(file);
     other.btnLoad->click();
     QCOMPARE(dialogs->fileDialogs.back().kind, FileDialog::Kind::Open);
-    // It starts in the folder the file was saved to.
+    // It starts in the program's folder, not in the one last used.
     QCOMPARE(dialogs->fileDialogs.back().initialDir,
-             QDir::toNativeSeparators(root.folder()) + QDir::separator());
+             QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator());
     QVERIFY(!dialogs->fileDialogs.back().overwritePrompt);
     QCOMPARE(dialogs->messages.back().text, QStringLiteral("File loaded."));
     QCOMPARE(dialogs->messages.back().cursor, busyCursor);
@@ -741,22 +746,41 @@ private slots:
 
   // A text file in UTF-8 is read as UTF-16: its first field becomes thousands of garbled
   // characters, of which the error box quotes only the start.
-  void errorBoxOfABadEventListQuotesOnlyTheStartOfTheCell() {
+  // A file that is no event list at all (its first line fails) leaves the rows listed as they
+  // were and says so, without quoting its garbled text.
+  void loadOfAFileThatIsNoEventListKeepsTheRows_data() {
+    QTest::addColumn<QByteArray>("content");
+    QByteArray utf8;
+    for (int i = 0; i < 200; ++i)
+      utf8 += "2,01/06/2021 23:59:59,0,MyKUPService,100,,TESTHOST,text of a line\r\n";
+    QTest::newRow("UTF-8 text") << utf8;
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    // Little-endian text whose first field is no number.
+    QTest::newRow("other text in the right encoding")
+        << QByteArray(reinterpret_cast<const char *>(u"\uFEFFhello,world\r\n"), 28);
+  }
+
+  void loadOfAFileThatIsNoEventListKeepsTheRows() {
+    QFETCH(QByteArray, content);
     TestWindow window;
     auto &[root, dialogs, form] = window;
-    const QString file = root.folder() + QStringLiteral("/utf8.qmk");
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    const QString title = form.windowTitle();
+    const QString file = root.folder() + QStringLiteral("/text.qmk");
     QFile bad(file);
     QVERIFY(bad.open(QIODevice::WriteOnly));
-    for (int i = 0; i < 200; ++i)
-      bad.write("2,01/06/2021 23:59:59,0,MyKUPService,100,,TESTHOST,text of a line\r\n");
+    bad.write(content);
     bad.close();
     dialogs->choose(file);
     form.btnLoad->click();
+    QCOMPARE(allRows(form).size(), 7);
+    QCOMPARE(rowTexts(form, 0), kSampleRows[0]);
     QCOMPARE(dialogs->messages.size(), 1u);
-    const QString text = dialogs->messages[0].text;
-    QVERIFY2(text.endsWith(QStringLiteral("…' is not a valid integer value")), qPrintable(text));
-    QVERIFY2(text.size() <= 120, qPrintable(text));
-    QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 could not be loaded.").arg(file));
+    QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
+    QCOMPARE(dialogs->messages[0].text, QStringLiteral("%1 is not an event list file.").arg(file));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("%1 is not an event list file.").arg(file));
+    QCOMPARE(form.windowTitle(), title);
     expectSettled(form);
   }
 
@@ -768,7 +792,7 @@ private slots:
     const QString file = root.folder() + QStringLiteral("/missing.qmk");
     dialogs->choose(file);
     form.btnLoad->click();
-    QCOMPARE(form.grdEvents->model()->rowCount(), 0);
+    QCOMPARE(form.grdEvents->model()->rowCount(), 7); // nothing was read: the rows stay
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
     QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 could not be loaded.").arg(file));
@@ -851,11 +875,15 @@ private slots:
     QTest::addColumn<QString>("reason");
     QTest::newRow("system folder missing") << "no folder"
                                            << "system root %1: no such folder";
+    // The words of quillmark-dump --root: the service's reason naming the file, then the code's.
     QTest::newRow("log cut inside its header")
         << "truncated"
-        << "cannot open log Application: not an event log or corrupt (error 1500)";
-    QTest::newRow("no log file") << "no log"
-                                 << "cannot open log Application: file not found (error 2)";
+        << "cannot open log Application: %2/System32/config/AppEvent.Evt: not a classic event "
+           "log (bad header) (not an event log or corrupt (error 1500))";
+    QTest::newRow("no log file")
+        << "no log"
+        << "cannot open log Application: no default file System32/config/AppEvent.Evt inside the "
+           "system root %2 (missing, or a link leading out of it) (file not found (error 2))";
   }
 
   void readFailuresReachTheUser() {
@@ -877,6 +905,7 @@ private slots:
     form.setSystemFolder(damage == QStringLiteral("no folder") ? gone : root.folder());
     if (reason.contains(QStringLiteral("%1")))
       reason = reason.arg(gone);
+    reason.replace(QStringLiteral("%2"), root.folder());
 
     form.grdEvents->grid().AddRow(2);
     form.btnGetEvents->click();
@@ -916,7 +945,7 @@ private slots:
     waitForRetrieval(form);
     QCOMPARE(form.grdEvents->grid().RowCount(), 48);
     QCOMPARE(form.lblStatus->text(),
-             QStringLiteral("Retrieved 48 events. Skipped 2 damaged records."));
+             QStringLiteral("Retrieved 48 events. 2 records lost to damage."));
     QVERIFY(dialogs->messages.empty());
     expectSettled(form);
   }
@@ -1015,8 +1044,8 @@ private slots:
     QCOMPARE(QApplication::focusWidget(), form.edtFilter);
     QTest::keyClicks(form.edtFilter, QStringLiteral("backup"));
     QTest::keyClick(form.edtFilter, Qt::Key_Return);
-    waitForRetrieval(form);
-    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: 2 events."));
+    QVERIFY(!form.isRetrieving()); // the listed rows are filtered, the log is not read
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 2 of 7 events."));
     QCOMPARE(QApplication::focusWidget(), form.edtFilter);
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
@@ -1055,10 +1084,403 @@ private slots:
     QCOMPARE(form.grdEvents->contextMenuPolicy(), Qt::ActionsContextMenu);
     form.grdEvents->selectRow(1);
     form.grdEvents->actions()[1]->trigger();
-    waitForRetrieval(form);
-    QCOMPARE(form.edtFilter->text(), QStringLiteral("diskwatcher"));
+    QVERIFY(!form.isRetrieving()); // the listed rows are filtered, the log is not read
+    QCOMPARE(form.edtFilter->text(), QStringLiteral("source:\"diskwatcher\""));
     QCOMPARE(column(form, colSource), QStringList{"diskwatcher"});
-    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: 1 events."));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 1 of 7 events."));
+    // The selected event stays selected; a quote in the name is doubled inside the quotes.
+    QCOMPARE(form.grdEvents->SelectedRow(), 1);
+    form.grdEvents->grid().SetCells(colSource, 0, u"Say \"hi\"");
+    form.edtFilter->clear();
+    form.edtFilterAltBtnClick();
+    form.grdEvents->selectRow(0);
+    form.grdEvents->actions()[1]->trigger();
+    QCOMPARE(form.edtFilter->text(), QStringLiteral("source:\"Say \"\"hi\"\"\""));
+    QCOMPARE(column(form, colSource), QStringList{"Say \"hi\""});
+  }
+
+  // Enter in the filter box filters the rows listed without reading the log; Get Events with
+  // the same text lists the same events, through the same query.
+  void viewFilterHidesRowsWithoutARead_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("sources");
+    QTest::newRow("type") << "type:error" << QStringList{"BackupAgent"};
+    QTest::newRow("types") << "type:warning,error" << QStringList{"BackupAgent", "BackupAgent"};
+    QTest::newRow("id, qualifier bits not shown")
+        << "id:100" << QStringList{"MyKUPService", "Quillmark Sample"};
+    QTest::newRow("id range") << "id:4624-4625"
+                              << QStringList{"Security Sample", "Security Sample"};
+    QTest::newRow("text word") << "text:STARTED" << QStringList{"Quillmark Sample"};
+    QTest::newRow("text phrase over a line break")
+        << "text:\"job failed\"" << QStringList{"BackupAgent"};
+    QTest::newRow("plain word and term") << "backup type:warning" << QStringList{"BackupAgent"};
+    QTest::newRow("after") << "after:2021-01-01" << QStringList{"MyKUPService"};
+    QTest::newRow("before, as the list shows dates")
+        << "before:15/03/2020" << QStringList{"BackupAgent", "BackupAgent", "Quillmark Sample"};
+    QTest::newRow("user") << "user:S-1-5-18" << QStringList{"Quillmark Sample"};
+    QTest::newRow("plain source words") << "disk" << QStringList{"diskwatcher"};
+    QTest::newRow("nothing") << "id:7" << QStringList{};
+  }
+
+  void viewFilterHidesRowsWithoutARead() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, sources);
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    QVERIFY(window.showActive());
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    const QList<QStringList> every = allRows(form);
+    form.edtFilter->setFocus();
+    form.edtFilter->setText(filter);
+    QTest::keyClick(form.edtFilter, Qt::Key_Return);
+    QVERIFY(!form.isRetrieving());
+    QCOMPARE(column(form, colSource), sources);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing %1 of 7 events.").arg(sources.size()));
+    QCOMPARE(form.grdEvents->grid().RowCount(), 7); // hidden, not removed
+    // The clear button shows every row again, in their order.
+    form.edtFilter->altButton()->click();
+    QVERIFY(!form.isRetrieving());
+    QCOMPARE(allRows(form), every);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 7 of 7 events."));
+    // Get Events with the text lists what the query lets through.
+    form.edtFilter->setText(filter);
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    QCOMPARE(column(form, colSource), sources);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieved: %1 events.").arg(sources.size()));
+    // F5 reads the log again, with the text in the box.
+    form.grdEvents->setFocus();
+    QTest::keyClick(&form, Qt::Key_F5);
+    QVERIFY(form.isRetrieving());
+    waitForRetrieval(form);
+    QCOMPARE(column(form, colSource), sources);
+  }
+
+  // A text that cannot be read says why and hides nothing, in the listed rows as in a read.
+  void badFilterTermHidesNothing() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    form.edtFilter->setText(QStringLiteral("type:error"));
+    form.applyViewFilter();
+    QCOMPARE(form.grdEvents->model()->rowCount(), 1);
+    form.edtFilter->setText(QStringLiteral("id:abc"));
+    form.applyViewFilter();
+    QCOMPARE(form.grdEvents->model()->rowCount(), 7);
+    QVERIFY2(form.lblStatus->text().startsWith(QStringLiteral("Filter not applied: ")),
+             qPrintable(form.lblStatus->text()));
+    QVERIFY2(form.lblStatus->text().endsWith(QStringLiteral(". Showing 7 of 7 events.")),
+             qPrintable(form.lblStatus->text()));
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    QCOMPARE(form.grdEvents->model()->rowCount(), 7);
+    QVERIFY2(form.lblStatus->text().startsWith(
+                 QStringLiteral("Retrieved: 7 events. Filter not applied: ")),
+             qPrintable(form.lblStatus->text()));
+  }
+
+  // The rows of a file are filtered as those of a read, and come back without a read; Save
+  // writes the rows shown.
+  void loadedRowsAreFilteredAndComeBack() {
+    const QString file = [&] {
+      TestWindow window;
+      auto &[root, dialogs, form] = window;
+      form.btnGetEvents->click();
+      waitForRetrieval(form);
+      static QTemporaryDir dir;
+      const QString name = dir.path() + QStringLiteral("/all.qmk");
+      dialogs->choose(name);
+      form.btnSave->click();
+      return name;
+    }();
+    TestWindow window({}, false); // no log to read
+    auto &[root, dialogs, form] = window;
+    dialogs->choose(file);
+    form.btnLoad->click();
+    QCOMPARE(form.grdEvents->model()->rowCount(), 7);
+    const QList<QStringList> every = allRows(form);
+    form.edtFilter->setText(QStringLiteral("type:error,warning before:2020-03-01"));
+    emit form.edtFilter->returnPressed();
+    QVERIFY(!form.isRetrieving());
+    QCOMPARE(column(form, colEvent), QStringList{"512"});
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 1 of 7 events."));
+    // Sorting keeps the filter.
+    form.edtFilter->setText(QStringLiteral("backup"));
+    emit form.edtFilter->returnPressed();
+    clickHeader(form, colEvent);
+    QCOMPARE(column(form, colEvent), (QStringList{"9", "512"}));
+    // Save writes the rows shown.
+    const QString part = root.folder() + QStringLiteral("/part.qmk");
+    dialogs->choose(part);
+    form.btnSave->click();
+    form.edtFilter->altButton()->click();
+    QCOMPARE(form.grdEvents->model()->rowCount(), 7);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("Showing 7 of 7 events."));
+    // The rows keep the order the header gave them, and the header says so.
+    QCOMPARE(form.grdEvents->horizontalHeader()->sortIndicatorSection(), int(colEvent));
+    QCOMPARE(column(form, colEvent),
+             (QStringList{"9", "100", "100", "512", "1001", "4624", "4625"}));
+    dialogs->choose(part);
+    form.btnLoad->click();
+    QCOMPARE(column(form, colEvent), (QStringList{"9", "512"}));
+    // A file loaded with text in the box is filtered by it.
+    form.edtFilter->setText(QStringLiteral("id:9"));
+    dialogs->choose(file);
+    form.btnLoad->click();
+    QCOMPARE(column(form, colEvent), QStringList{"9"});
+    QCOMPARE(form.grdEvents->grid().RowCount(), 7);
+    form.edtFilter->altButton()->click();
+    QCOMPARE(allRows(form), every);
+  }
+
+  // Double-click or Enter on a row opens the event's details; Esc closes them.
+  void detailsDialogShowsTheWholeEvent() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    QVERIFY(window.showActive());
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    form.grdEvents->selectRow(4);
+    form.grdEvents->setFocus();
+    QSignalSpy activated(form.grdEvents, &EventGridView::rowActivated);
+    QTest::keyClick(form.grdEvents, Qt::Key_Return);
+    QCOMPARE(activated.size(), 1);
+    EventDetailsDialog *dialog = form.findChild<EventDetailsDialog *>();
+    QVERIFY(dialog != nullptr);
+    QTRY_VERIFY(dialog->isVisible());
+    const QString text = dialog->detailsText();
+    for (const char *part :
+         {"Type: Error\r\n", "Date: 14/03/2020 (local time)\r\n", "Source: BackupAgent\r\n",
+          "Category: 3\r\n", "Event: 9 (qualifiers not available from a listed row)\r\n",
+          "User: \r\n", "Computer: TESTHOST\r\n", "Record number: not available",
+          "\r\n\r\nJob failed.\r\nRetry later.\r\n\r\nData: not available"})
+      QVERIFY2(text.contains(QLatin1String(part)), part);
+    QCOMPARE(dialog->text()->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), "\n"));
+    QVERIFY(dialog->text()->isReadOnly());
+    // Copy gives the row's copied text and then the data.
+    QGuiApplication::clipboard()->clear();
+    dialog->copyButton()->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             form.selectedEventText() +
+                 QStringLiteral("\r\n\r\nData: not available from a listed row"));
+    QPointer<EventDetailsDialog> open = dialog;
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(open.isNull());
+    // A double-click opens them too, for the row clicked.
+    const QRect cell = form.grdEvents->visualRect(form.grdEvents->model()->index(6, colSource));
+    QTest::mouseClick(form.grdEvents->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(form.grdEvents->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(activated.size(), 2);
+    dialog = form.findChild<EventDetailsDialog *>();
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->detailsText().contains(QLatin1String("Source: Quillmark Sample\r\n")));
+    dialog->close();
+    // The pane below the grid shows the description and takes no typing.
+    QVERIFY(form.mmoDetails->isReadOnly());
+    const QString shown = form.mmoDetails->Text();
+    form.mmoDetails->setFocus();
+    QTest::keyClicks(form.mmoDetails, QStringLiteral("typed"));
+    QCOMPARE(form.mmoDetails->Text(), shown);
+  }
+
+  // End and Home move to the last and the first row and keep the grid where it was sideways.
+  void endAndHomeDoNotScrollSideways() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    QVERIFY(window.showActive());
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    QScrollBar *sideways = form.grdEvents->horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0); // the columns are wider than the grid
+    form.grdEvents->setCurrentIndex(form.grdEvents->model()->index(2, colDate));
+    form.grdEvents->setFocus();
+    QCOMPARE(sideways->value(), 0);
+    QTest::keyClick(form.grdEvents, Qt::Key_End);
+    QCOMPARE(form.grdEvents->SelectedRow(), 6);
+    QCOMPARE(sideways->value(), 0);
+    QTest::keyClick(form.grdEvents, Qt::Key_Home);
+    QCOMPARE(form.grdEvents->SelectedRow(), 0);
+    QCOMPARE(sideways->value(), 0);
+  }
+
+  // The Date column in UTC: its header says so, the copy and the filter's times follow it, and
+  // event list files keep local time.
+  void utcDatesSwitch() {
+#ifdef _WIN32
+    QSKIP("Windows takes its zone from the system, not from TZ while the program runs");
+#endif
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    const auto restoreZone = qScopeGuard([&] { qputenv("TZ", zone); });
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    const QAbstractItemModel *model = form.grdEvents->model();
+    const auto shownDate = [&](int row) {
+      return model->index(row, colDate).data(Qt::DisplayRole).toString();
+    };
+    QCOMPARE(model->headerData(colDate, Qt::Horizontal).toString(), QStringLiteral("Date"));
+    QCOMPARE(shownDate(4), QStringLiteral("14/03/2020 01:00:00")); // winter: UTC+1
+    QCOMPARE(shownDate(0), QStringLiteral("02/06/2021 01:59:59")); // summer: UTC+2
+    // The switch is the Date header's context menu's.
+    const QList<QAction *> headerActions = form.grdEvents->horizontalHeader()->actions();
+    QCOMPARE(headerActions.size(), 1);
+    QVERIFY(headerActions[0]->isCheckable());
+    headerActions[0]->trigger();
+    QVERIFY(form.utcDates());
+    QCOMPARE(model->headerData(colDate, Qt::Horizontal).toString(), QStringLiteral("Date (UTC)"));
+    QCOMPARE(shownDate(4), QStringLiteral("14/03/2020"));
+    QCOMPARE(shownDate(0), QStringLiteral("01/06/2021 23:59:59"));
+    QCOMPARE(model->index(0, colDate).data(EventGridModel::kCellTextRole).toString(),
+             QStringLiteral("02/06/2021 01:59:59"));
+    form.grdEvents->selectRow(4);
+    QVERIFY(form.selectedEventText().contains(QLatin1String("\r\nDate (UTC): 14/03/2020\r\n")));
+    form.showSelectedEventDetails();
+    auto *details = form.findChild<EventDetailsDialog *>();
+    QVERIFY(details != nullptr);
+    QVERIFY2(details->detailsText().contains(QLatin1String("\r\nDate: 14/03/2020 (UTC)\r\n")),
+             qPrintable(details->detailsText()));
+    details->close();
+    // Times in the filter are read as the column shows them.
+    form.edtFilter->setText(QStringLiteral("after:2021-06-01T23:00"));
+    form.applyViewFilter();
+    QCOMPARE(column(form, colSource), QStringList{"MyKUPService"});
+    form.edtFilter->setText(QStringLiteral("before:2020-03-14T00:30"));
+    form.applyViewFilter();
+    QCOMPARE(column(form, colEvent), (QStringList{"9", "512", "100"}));
+    headerActions[0]->trigger(); // local time again: 14/03 01:00 is after 00:30
+    QCOMPARE(column(form, colEvent), (QStringList{"512", "100"}));
+    headerActions[0]->trigger();
+    // A saved event list keeps local time.
+    const QString file = root.folder() + QStringLiteral("/utc.qmk");
+    dialogs->choose(file);
+    form.edtFilter->clear();
+    form.applyViewFilter();
+    form.btnSave->click();
+    dialogs->choose(file);
+    form.btnLoad->click();
+    QCOMPARE(model->index(4, colDate).data(EventGridModel::kCellTextRole).toString(),
+             QStringLiteral("14/03/2020 01:00:00"));
+    QCOMPARE(shownDate(4), QStringLiteral("14/03/2020"));
+    form.setUtcDates(false);
+    QCOMPARE(model->headerData(colDate, Qt::Horizontal).toString(), QStringLiteral("Date"));
+    QCOMPARE(shownDate(4), QStringLiteral("14/03/2020 01:00:00"));
+    QVERIFY(!headerActions[0]->isChecked());
+  }
+
+  // Save's CSV choice writes the rows shown, UTF-8 with a byte-order mark and a header row.
+  void csvSavesTheShownRows() {
+    TestWindow window;
+    auto &[root, dialogs, form] = window;
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    form.edtFilter->setText(QStringLiteral("type:error,warning"));
+    form.applyViewFilter();
+    const QString file = root.folder() + QStringLiteral("/events.csv");
+    dialogs->choose(file);
+    form.btnSave->click();
+    QCOMPARE(dialogs->fileDialogs.back().filter,
+             QStringLiteral("Quillmark File (*.qmk)|*.qmk|CSV (*.csv)|*.csv"));
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("The file %1 has been saved.").arg(file));
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
+                             "Type,Date,Source,Category,Event,User,Computer,"
+                             "Description\r\n"));
+    // Records end at line ends outside quotes; the warning's description holds a line break.
+    int records = 0;
+    bool quoted = false;
+    for (const char c : bytes) {
+      if (c == '"')
+        quoted = !quoted;
+      else if (c == '\n' && !quoted)
+        ++records;
+    }
+    QCOMPARE(records, 1 + 2);
+    QVERIFY2(bytes.contains("2020-03-14T00:00:00"), bytes.constData());
+    QVERIFY(bytes.contains("\"D:\\Data\r4096\""));
+    // The listed rows stay as they were.
+    QCOMPARE(form.grdEvents->grid().RowCount(), 7);
+    QCOMPARE(form.grdEvents->model()->rowCount(), 2);
+  }
+
+  // On the bundled sample the window shows as many events for a filter as quillmark-dump prints
+  // with the same --filter, whether the listed rows are filtered or Get Events reads with it.
+  void viewFilterAgreesWithTheDumpOnTheSample_data() {
+    QTest::addColumn<QString>("filter");
+    for (const char *filter : {"type:error", "id:1000", "text:shutdown", "Application Error",
+                               "after:2010-03-20 before:2010-04-10"})
+      QTest::newRow(filter) << QString::fromLatin1(filter);
+  }
+
+  void viewFilterAgreesWithTheDumpOnTheSample() {
+    QFETCH(QString, filter);
+    const QString sample = QStringLiteral(QM_SAMPLE_ROOT);
+    if (!QFileInfo(sample + QStringLiteral("/System32/config/AppEvent.Evt")).isFile() ||
+        !QFileInfo(QStringLiteral(QM_DUMP_PROGRAM)).isFile())
+      QSKIP("the sample or the dump was not built");
+    QProcess dump;
+    dump.start(QStringLiteral(QM_DUMP_PROGRAM),
+               {QStringLiteral("--root"), sample, QStringLiteral("--filter"), filter});
+    QVERIFY(dump.waitForFinished(120000));
+    QCOMPARE(dump.exitCode(), 0);
+    const int printed = int(dump.readAllStandardOutput().count('\n'));
+    QVERIFY(printed > 0);
+
+    OfflineSystem system(sample.toStdString());
+    Platform platform;
+    system.install(platform);
+    DialogScript dialogs;
+    TfrmMain form(platform);
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    const int all = form.grdEvents->grid().RowCount();
+    QVERIFY(all > printed);
+    form.edtFilter->setText(filter);
+    form.applyViewFilter();
+    QCOMPARE(form.grdEvents->model()->rowCount(), printed);
+    QCOMPARE(form.lblStatus->text(),
+             QStringLiteral("Showing %1 of %2 events.").arg(printed).arg(all));
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    QCOMPARE(form.grdEvents->grid().RowCount(), printed);
+  }
+
+  // On a real log (read as a system's Application log by the window, as a file by the dump) the
+  // listed rows filtered by a text are as many as the dump prints with it.
+  void viewFilterAgreesWithTheDumpOnARealLog_data() {
+    QTest::addColumn<QString>("filter");
+    for (const char *filter : {"type:error", "type:warning,information", "id:7036", "id:6000-6010",
+                               "eventlog", "source:\"Service Control Manager\" after:2007-01-01"})
+      QTest::newRow(filter) << QString::fromLatin1(filter);
+  }
+
+  void viewFilterAgreesWithTheDumpOnARealLog() {
+    QFETCH(QString, filter);
+    const QString real = QStringLiteral(QM_REAL_FIXTURES) + QStringLiteral("/plaso-SysEvent.Evt");
+    if (!QFileInfo(real).isFile() || !QFileInfo(QStringLiteral(QM_DUMP_PROGRAM)).isFile())
+      QSKIP("the real log or the dump is not at hand");
+    QProcess dump;
+    dump.start(QStringLiteral(QM_DUMP_PROGRAM),
+               {QStringLiteral("--evt"), real, QStringLiteral("--filter"), filter});
+    QVERIFY(dump.waitForFinished(120000));
+    QCOMPARE(dump.exitCode(), 0);
+    const int printed = int(dump.readAllStandardOutput().count('\n'));
+
+    TestWindow window({}, false);
+    auto &[root, dialogs, form] = window;
+    QVERIFY(QFile::copy(real, root.folder() + QStringLiteral("/System32/config/AppEvent.Evt")));
+    form.btnGetEvents->click();
+    waitForRetrieval(form);
+    const int all = form.grdEvents->grid().RowCount();
+    QVERIFY(all > 1000);
+    form.edtFilter->setText(filter);
+    form.applyViewFilter();
+    QCOMPARE(form.grdEvents->model()->rowCount(), printed);
   }
 
   void titleNamesWhatIsListed() {
@@ -1116,28 +1538,32 @@ private slots:
              QStringLiteral("The file %1 has been loaded.").arg(QDir::toNativeSeparators(file)));
   }
 
-  void dialogsStartInTheFolderLastUsed() {
+  // Both dialogs propose the program's folder every time; nothing is remembered between uses
+  // or runs.
+  void dialogsStartInTheProgramFolder() {
     TestWindow window;
     auto &[root, dialogs, form] = window;
     const QString program =
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
     const QString computer = QString::fromStdU16String(GetLocalComputerName());
-    // Nothing used yet: the program folder (the test's own, writable).
     dialogs->cancel();
     form.btnSave->click();
     QCOMPARE(dialogs->fileDialogs.back().initialDir, program);
     QCOMPARE(dialogs->fileDialogs.back().fileName, program + computer + QStringLiteral(".qmk"));
-    // A folder once chosen is where both dialogs start, also in the next run.
+    // A folder chosen once is not where the next dialog starts.
     QDir(root.folder()).mkdir(QStringLiteral("lists"));
     const QString folder = QDir::toNativeSeparators(root.folder() + QStringLiteral("/lists/"));
     dialogs->choose(folder + QStringLiteral("events.qmk"));
     form.btnSave->click();
+    form.btnLoad->click();
+    QCOMPARE(dialogs->fileDialogs.back().initialDir, program);
+    form.btnSave->click();
+    QCOMPARE(dialogs->fileDialogs.back().initialDir, program);
+    QCOMPARE(dialogs->fileDialogs.back().fileName, program + computer + QStringLiteral(".qmk"));
     TfrmMain next(root.platform());
     next.btnLoad->click();
-    QCOMPARE(dialogs->fileDialogs.back().initialDir, folder);
-    next.btnSave->click();
-    QCOMPARE(dialogs->fileDialogs.back().initialDir, folder);
-    QCOMPARE(dialogs->fileDialogs.back().fileName, folder + computer + QStringLiteral(".qmk"));
+    QCOMPARE(dialogs->fileDialogs.back().initialDir, program);
+    QVERIFY(QSettings().allKeys().isEmpty());
   }
 
   void minimumSizeKeepsControlsApart() {
@@ -1394,12 +1820,16 @@ private slots:
     QVERIFY(form.logChooser->chooseLog(u"Security"));
     form.btnGetEvents->click();
     waitForRetrieval(form);
-    const QString reason = QStringLiteral("cannot open log Security: file not found (error 2)");
+    // In the dump's words, the missing file named.
+    const QString reason = QStringLiteral("cannot open log Security: no default file "
+                                          "System32/config/SecEvent.Evt inside the system root %1 "
+                                          "(missing, or a link leading out of it) (file not found "
+                                          "(error 2))")
+                               .arg(root.folder());
     QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieving events failed: ") + reason);
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
-    QCOMPARE(dialogs->messages[0].text, QStringLiteral("Cannot open log Security: file not found "
-                                                       "(error 2)."));
+    QCOMPARE(dialogs->messages[0].text, QLatin1Char('C') + reason.mid(1) + QLatin1Char('.'));
     QCOMPARE(form.grdEvents->model()->rowCount(), 0);
     expectSettled(form);
   }

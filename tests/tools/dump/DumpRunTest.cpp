@@ -353,7 +353,7 @@ TEST_F(DumpRunTest, DamagedRecordsAreListedAroundAndCountedInAWarning) {
   const Result r = dump({"--evt", file.c_str()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.lines.size(), 9u);
-  EXPECT_EQ(r.error, "quillmark-dump: warning: skipped 2 damaged records\n");
+  EXPECT_EQ(r.error, "quillmark-dump: warning: 2 records lost to damage\n");
 }
 
 // A log whose file changes during the read: the records printed before the failure stay, and

@@ -220,4 +220,30 @@ void EvtLogImage::copyRecord(std::size_t index, std::uint8_t *out) const {
   copyRecord(index, memory, out);
 }
 
+std::uint64_t EvtLogImage::lostRecords() const {
+  if (damaged_ == 0)
+    return 0;
+  std::vector<std::uint32_t> numbers;
+  numbers.reserve(records_.size());
+  for (const Record &record : records_)
+    numbers.push_back(record.number);
+  std::sort(numbers.begin(), numbers.end());
+  std::uint64_t missing = 0;
+  for (std::size_t i = 1; i < numbers.size(); ++i)
+    if (numbers[i] > numbers[i - 1] + 1u)
+      missing += numbers[i] - numbers[i - 1] - 1u;
+  if (!scanned_) {
+    if (numbers.empty()) {
+      if (currentNumber_ > oldestNumber_)
+        missing += currentNumber_ - oldestNumber_;
+    } else {
+      if (oldestNumber_ != 0 && oldestNumber_ < numbers.front())
+        missing += numbers.front() - oldestNumber_;
+      if (currentNumber_ > numbers.back() + 1u)
+        missing += currentNumber_ - numbers.back() - 1u;
+    }
+  }
+  return std::max(missing, damaged_);
+}
+
 } // namespace quillmark

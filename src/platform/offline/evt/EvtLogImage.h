@@ -76,6 +76,10 @@ public:
   std::uint64_t skippedBytes() const { return skipped_; }
   // Stretches of the live area passed over: each counts as one damaged record.
   std::uint64_t damagedRecords() const { return damaged_; }
+  // Records lost to the damage passed over: the record numbers missing between those found (and
+  // before and after them, by the end-of-file record's numbers when there is one), at least one
+  // per damaged stretch; 0 when nothing was passed over.
+  std::uint64_t lostRecords() const;
   // True when no end-of-file record was found and the records were located by a scan.
   bool recoveredByScan() const { return scanned_; }
 

@@ -396,7 +396,7 @@ std::uint64_t OfflineEventLogService::skippedRecords(EventLogHandle log) const {
   if (found == logs_.end())
     return 0;
   const OpenLog &open = *found->second;
-  return open.evtx ? open.evtx->skippedRecords() : open.image->damagedRecords();
+  return open.evtx ? open.evtx->skippedRecords() : open.image->lostRecords();
 }
 
 EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtxLogImage> evtx,

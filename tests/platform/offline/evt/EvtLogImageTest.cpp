@@ -181,6 +181,38 @@ TEST(EvtLogImageTest, DamagedRecordIsSkippedAndItsNeighboursKept) {
     EXPECT_EQ(numbers, (std::vector<std::uint32_t>{1, 2, 3, 5, 6, 7})) << c.what;
     EXPECT_EQ(image.skippedBytes(), length) << c.what;
     EXPECT_EQ(image.damagedRecords(), 1u) << c.what;
+    EXPECT_EQ(image.lostRecords(), 1u) << c.what;
+  }
+}
+
+// One damaged stretch that covers several records loses them all: counted from the gap in the
+// record numbers around it, and after the last record found by the end-of-file record's numbers.
+TEST(EvtLogImageTest, LostRecordsAreCountedFromTheGapInRecordNumbers) {
+  const auto events = sampleEvents(9);
+  const GeneratedLog log = writeEvtLog(events, {});
+  std::vector<std::uint32_t> at{0x30};
+  for (std::size_t i = 0; i + 1 < events.size(); ++i)
+    at.push_back(at.back() + le::u32(log.bytes.data() + at.back()));
+  struct Case {
+    const char *what;
+    std::vector<std::size_t> spoiled; // records whose signature is spoiled
+    std::uint64_t lost;
+  } cases[] = {
+      {"none", {}, 0},
+      {"one", {4}, 1},
+      {"three in one stretch", {2, 3, 4}, 3},
+      {"two stretches", {1, 5, 6}, 3},
+      {"the last ones", {7, 8}, 2},
+  };
+  for (const Case &c : cases) {
+    Bytes bytes = log.bytes;
+    for (const std::size_t record : c.spoiled)
+      put32(bytes, at[record] + 4, 0x454C664C);
+    EvtLogImage image;
+    ASSERT_EQ(image.load(bytes), 0u) << c.what;
+    ASSERT_EQ(image.recordCount(), events.size() - c.spoiled.size()) << c.what;
+    EXPECT_EQ(image.lostRecords(), c.lost) << c.what;
+    EXPECT_LE(image.damagedRecords(), c.lost) << c.what;
   }
 }
 
