@@ -6,7 +6,8 @@
 #   - a 4 GiB sparse .evtx file with a valid header and one chunk (goal: under 128 MB);
 #   - --sort on 1,000,000 records whose times are ordered against a middle-pivot quicksort
 #     (goal: seconds);
-#   - a 64 MiB .reg export read as the registry (the log itself is missing: exit 1).
+#   - a 64 MiB .reg export read as the registry, in UTF-8 and in UTF-16 (the log itself is
+#     missing: exit 1; goal: about the file's size, twice it for UTF-8, which decodes to UTF-16).
 # Usage: bench/hostile_input_costs.sh DUMP EVTGEN EVTXGEN [OLD_DUMP]
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 DUMP EVTGEN EVTXGEN [OLD_DUMP]"; exit 2; }
@@ -59,11 +60,14 @@ with open(sys.argv[1], "w") as out:
 PY
 "$evtgen" "$work/ordered.evtlog" "$work/ordered.evt"
 
-# A SYSTEM hive exported as text, 64 MiB of service keys, read as an offline root's registry.
-mkdir -p "$work/root/System32/config"
-python3 - "$work/root/System32/config/SYSTEM.reg" <<'PY'
+# A SYSTEM hive exported as text, 64 MiB of service keys, read as an offline root's registry:
+# once in UTF-8 (which decodes to twice its size) and once in UTF-16 with a mark.
+for encoding in utf-8 utf-16; do
+  mkdir -p "$work/root-$encoding/System32/config"
+  python3 - "$work/root-$encoding/System32/config/SYSTEM.reg" "$encoding" <<'PY'
 import sys
-with open(sys.argv[1], "w", encoding="utf-8", newline="\r\n") as out:
+unit = 2 if sys.argv[2] == "utf-16" else 1
+with open(sys.argv[1], "w", encoding=sys.argv[2], newline="\r\n") as out:
     out.write("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\Select]\n"
               "\"Current\"=dword:00000001\n")
     size, i = 0, 0
@@ -72,9 +76,10 @@ with open(sys.argv[1], "w", encoding="utf-8", newline="\r\n") as out:
                  f"\"DisplayName\"=\"Service number {i}\"\n\"Start\"=dword:00000003\n"
                  "\"Data\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14\n")
         out.write(block)
-        size += len(block) + 5
+        size += (len(block) + 5) * unit
         i += 1
 PY
+done
 
 measure() { # LABEL DUMP ARGS...
   local label=$1 binary=$2
@@ -98,7 +103,9 @@ for which in new old; do
   fi
   measure "$which: nested templates ($(stat -c %s "$work/nested.evtx") B)" "$binary" \
     --evt "$work/nested.evtx" --utc
-  measure "$which: 64 MiB .reg export" "$binary" --root "$work/root" --log Application
+  measure "$which: 64 MiB .reg export, UTF-8" "$binary" --root "$work/root-utf-8" --log Application
+  measure "$which: 64 MiB .reg export, UTF-16" "$binary" --root "$work/root-utf-16" \
+    --log Application
   if [ "$which" = new ]; then
     measure "$which: nested templates, 4 MiB" "$binary" --evt "$work/nested64.evtx" --utc
     measure "$which: 4 GiB sparse .evtx" "$binary" --evt "$work/sparse.evtx" --utc

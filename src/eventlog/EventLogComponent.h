@@ -45,6 +45,8 @@ public:
   std::uint64_t skippedRecords() const { return FEL->skippedRecords(); }
   // Why the latest read stopped (see TEventLog::readOutcome).
   const ReadOutcome &readOutcome() const { return FEL->readOutcome(); }
+  // The reader's cancel flag (see TEventLog::setCancelFlag).
+  void setCancelFlag(const std::atomic<bool> *flag) { FEL->setCancelFlag(flag); }
   TLogContainer GetCont(std::int32_t Index) const { return FEL->GetCont(Index); }
   TLogRecord GetRecord(std::int32_t Index) const { return FEL->GetRecord(Index); }
 

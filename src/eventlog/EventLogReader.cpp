@@ -179,10 +179,16 @@ std::uint32_t TEventLog::ReadLog(const std::u16string &machine, const std::u16st
   expander_.startRead();
 
   // Without a handle the run ends with the service's reason; the record list stays empty.
+  service.setCancelFlag(cancelFlag_);
   const EventLogHandle log = service.open(machine, logName);
+  service.setCancelFlag(nullptr);
   if (log == noEventLog) {
     const std::uint32_t code = service.lastError();
-    outcome_ = {ReadOutcome::End::OpenFailed, code, logErrorReason(code, service.lastReason())};
+    // Only a flag of ours can cancel the open.
+    if (code == kErrorCancelled && cancelFlag_ != nullptr)
+      outcome_.end = ReadOutcome::End::Cancelled;
+    else
+      outcome_ = {ReadOutcome::End::OpenFailed, code, logErrorReason(code, service.lastReason())};
     expander_.finishRead();
     return code;
   }

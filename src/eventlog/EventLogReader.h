@@ -6,6 +6,7 @@
 #include "eventlog/ReadOutcome.h"
 #include "platform/Platform.h"
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -62,6 +63,9 @@ public:
   // Why the latest read stopped (completed, cancelled, or failed and why). After a read that a
   // raising handler unwound it says nothing: the exception tells.
   const ReadOutcome &readOutcome() const { return outcome_; }
+  // A flag that, once set, stops the loading of a large log when a read opens it (the read then
+  // ends cancelled); nullptr for none. The caller keeps it alive while it is set here.
+  void setCancelFlag(const std::atomic<bool> *flag) { cancelFlag_ = flag; }
 
   const std::u16string &Machine() const { return FMachine; }
   void SetMachine(const std::u16string &Value);
@@ -111,6 +115,7 @@ private:
   TLogRecords FRecords;
   std::uint64_t skipped_ = 0;
   ReadOutcome outcome_;
+  const std::atomic<bool> *cancelFlag_ = nullptr;
   std::u16string FMachine;
   std::u16string FSourceName;
   bool FExpand = false;

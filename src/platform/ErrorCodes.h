@@ -22,6 +22,7 @@ inline constexpr std::uint32_t kErrorNoWorkDone = 235;
 inline constexpr std::uint32_t kErrorNoMoreItems = 259;
 inline constexpr std::uint32_t kErrorMessageNotFound = 317; // ERROR_MR_MID_NOT_FOUND
 inline constexpr std::uint32_t kErrorRegistryCorrupt = 1015;
+inline constexpr std::uint32_t kErrorCancelled = 1223; // the operation was cancelled by the user
 inline constexpr std::uint32_t kErrorNoneMapped = 1332;
 inline constexpr std::uint32_t kErrorEventLogFileCorrupt = 1500;
 inline constexpr std::uint32_t kErrorEventLogFileChanged = 1503;

@@ -3,6 +3,7 @@
 
 #include "platform/ErrorCodes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ public:
   // Damaged records of an open log that the service passes over and never delivers; a service
   // that cannot tell says 0.
   virtual std::uint64_t skippedRecords(EventLogHandle /*log*/) const { return 0; }
+
+  // A flag the service watches while an open loads a large log, failing the open with 1223 once
+  // it is set; nullptr watches none. The caller keeps the flag alive while it is set here. A
+  // service whose opens are quick may ignore it.
+  virtual void setCancelFlag(const std::atomic<bool> * /*flag*/) {}
 
   // Why the latest open failed in the service's own words (naming the file, say), beyond what
   // lastError() says; empty when the service has none.

@@ -28,6 +28,7 @@ public:
     return inner_.skippedRecords(log);
   }
   std::string lastReason() const override { return inner_.lastReason(); }
+  void setCancelFlag(const std::atomic<bool> *flag) override { inner_.setCancelFlag(flag); }
 
 private:
   EventLogService &inner_;

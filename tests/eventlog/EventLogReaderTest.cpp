@@ -482,6 +482,31 @@ TEST_F(EventLogReaderTest, OutcomeSaysWhyTheLatestReadStopped) {
   EXPECT_TRUE(reader.readOutcome().reason.empty());
 }
 
+// A cancel flag reaches the service for the open alone: set, the open the service gives up ends
+// the read cancelled; the same error without a flag of the reader's is a failed open.
+TEST_F(EventLogReaderTest, ACancelFlagSetDuringTheOpenEndsTheReadCancelled) {
+  serve({event(u"A")});
+  std::atomic<bool> cancel{true};
+  reader.setCancelFlag(&cancel);
+  reader.SetSourceName(u"Application");
+  reader.RefreshData(true);
+  EXPECT_EQ(reader.readOutcome().end, ReadOutcome::End::Cancelled);
+  EXPECT_EQ(reader.readOutcome().error, 0u);
+  EXPECT_EQ(reader.RecordCount(), 0u);
+  EXPECT_EQ(fake.cancelFlag, nullptr); // handed back after the open
+
+  cancel = false;
+  reader.RefreshData(true);
+  EXPECT_TRUE(reader.readOutcome().completed());
+  EXPECT_EQ(reader.RecordCount(), 1u);
+
+  reader.setCancelFlag(nullptr);
+  fake.openError = kErrorCancelled;
+  reader.RefreshData(true);
+  EXPECT_EQ(reader.readOutcome().end, ReadOutcome::End::OpenFailed);
+  EXPECT_EQ(reader.readOutcome().error, kErrorCancelled);
+}
+
 TEST_F(EventLogReaderTest, OutcomeWithoutAServiceIsAFailedOpen) {
   Platform none{nullptr, nullptr};
   TEventLog alone(true, none);

@@ -5,6 +5,7 @@
 #include "platform/EventLogService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -58,11 +59,18 @@ public:
   std::u16string openedMachine;
   std::u16string openedLog;
   std::vector<ReadCall> reads;
+  // The cancel flag the caller set; an open fails with 1223 while it is set.
+  const std::atomic<bool> *cancelFlag = nullptr;
 
+  void setCancelFlag(const std::atomic<bool> *flag) override { cancelFlag = flag; }
   EventLogHandle open(const std::u16string &machine, const std::u16string &logName) override {
     ++opens;
     openedMachine = machine;
     openedLog = logName;
+    if (cancelFlag != nullptr && cancelFlag->load()) {
+      error_ = kErrorCancelled;
+      return noEventLog;
+    }
     if (openError != 0) {
       error_ = openError;
       return noEventLog;

@@ -12,6 +12,8 @@ EventRetrieval::EventRetrieval(TDoZoR_EventLog &log, BackgroundWorker &worker,
       stream_(std::make_shared<RecordStream>([this] { wake(); })),
       keptRecords_(log.keepsRecords()) {
   log_.setKeepRecords(false);
+  // A cancel also stops the loading of a large log the read opens.
+  log_.setCancelFlag(&cancelled_);
   // Raised on the reading thread for every record read: hands it to the window's thread, and
   // stops the read when asked.
   log_.SetOnReadEventLog([this](TEventLog *, const TLogRecord &record, bool &Cancel) {
@@ -27,6 +29,7 @@ EventRetrieval::EventRetrieval(TDoZoR_EventLog &log, BackgroundWorker &worker,
 EventRetrieval::~EventRetrieval() {
   stop();
   log_.SetOnReadEventLog(nullptr);
+  log_.setCancelFlag(nullptr);
   log_.setKeepRecords(keptRecords_);
 }
 

@@ -325,8 +325,14 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
     // An .evtx log is read a chunk at a time, through a window of one chunk.
     ByteWindow window(std::move(in), EvtxChunk::size);
     auto image = std::make_shared<EvtxLogImage>();
-    if (const std::uint32_t code = image->load(window); code != 0) {
-      readFailure = window.reason();
+    const auto cancelled = [this] {
+      if (beforeChunk_)
+        beforeChunk_();
+      return cancelFlag_ != nullptr && cancelFlag_->load(std::memory_order_relaxed);
+    };
+    if (const std::uint32_t code = image->load(window, cancelled); code != 0) {
+      readFailure =
+          code == kErrorCancelled ? file.string() + ": loading cancelled" : window.reason();
       fail(code);
     } else {
       loaded.evtx = image;

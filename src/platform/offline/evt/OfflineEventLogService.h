@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,11 @@ public:
   // Why the last open failed, naming the file and where its name came from; empty after a
   // success.
   std::string lastReason() const override { return lastReason_; }
+  // Watched before each chunk while an .evtx file loads.
+  void setCancelFlag(const std::atomic<bool> *flag) override { cancelFlag_ = flag; }
+  // Called before each chunk an .evtx file's load reads, before the cancel flag is looked at:
+  // lets a test set the flag midway through a load.
+  void setBeforeChunkHook(std::function<void()> hook) { beforeChunk_ = std::move(hook); }
 
   // Opens a log held in memory, as if it were a saved log file with these bytes.
   EventLogHandle openBytes(std::vector<std::uint8_t> bytes);
@@ -108,6 +114,8 @@ private:
   Registry *registry_;
   Environment *environment_;
   LoadedFile loaded_;
+  const std::atomic<bool> *cancelFlag_ = nullptr;
+  std::function<void()> beforeChunk_;
   std::map<EventLogHandle, std::unique_ptr<OpenLog>> logs_;
   EventLogHandle nextHandle_ = 1;
   std::uint32_t lastError_ = 0;

@@ -54,7 +54,7 @@ std::uint32_t EvtxLogImage::load(std::vector<std::uint8_t> bytes) {
   return code;
 }
 
-std::uint32_t EvtxLogImage::load(ByteWindow &bytes) {
+std::uint32_t EvtxLogImage::load(ByteWindow &bytes, const CancelCheck &cancelled) {
   {
     const std::lock_guard lock(mutex_);
     memoryCursor_.reset();
@@ -75,6 +75,11 @@ std::uint32_t EvtxLogImage::load(ByteWindow &bytes) {
   EvtxChunk chunk;
   EvtxEventMapper mapper;
   for (std::uint64_t c = 0; c < chunks; ++c) {
+    if (cancelled && cancelled()) {
+      entries_.clear();
+      entries_.shrink_to_fit();
+      return kErrorCancelled;
+    }
     // Space never written (all zero where the signature goes) is not damage, and is passed
     // over without reading the rest of it: a large file grown in advance costs little.
     const std::uint64_t begin = fileHeaderSize + c * EvtxChunk::size;

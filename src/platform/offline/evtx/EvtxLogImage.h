@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,9 +39,13 @@ public:
   // True when the bytes start with the EVTX file signature "ElfFile\0".
   static bool hasSignature(std::span<const std::uint8_t> bytes);
 
-  // Locates the records of the log that bytes hold, a chunk at a time. Returns 0, or 1500 when
-  // the bytes are not an EVTX file, hold chunks none of which is readable, or cannot be read.
-  std::uint32_t load(ByteWindow &bytes);
+  // Asked between chunks while a file is loaded: true stops the load.
+  using CancelCheck = std::function<bool()>;
+
+  // Locates the records of the log that bytes hold, a chunk at a time. Returns 0, 1500 when the
+  // bytes are not an EVTX file, hold chunks none of which is readable, or cannot be read, or
+  // 1223 when cancelled says so before a chunk (the image then holds no records).
+  std::uint32_t load(ByteWindow &bytes, const CancelCheck &cancelled = {});
   // The same over bytes in memory, which the image keeps: its records are then copied with
   // copyRecord(index, out).
   std::uint32_t load(std::vector<std::uint8_t> bytes);

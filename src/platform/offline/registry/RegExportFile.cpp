@@ -5,7 +5,6 @@
 #include "platform/offline/files/TextEncoding.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace quillmark {
 
@@ -66,56 +65,98 @@ std::u16string utf16BeToText(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
-// UTF-16 with either mark, or without one when the first character shows it (every export
-// starts with an ASCII letter, so one of its two bytes is 0); else UTF-8 or the ANSI code page.
-std::u16string decodeText(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-    return utf16LeToText(bytes.subspan(2));
-  }
-  if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-    return utf16BeToText(bytes.subspan(2));
-  }
-  if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0) {
-    return utf16LeToText(bytes);
-  }
-  if (bytes.size() >= 2 && bytes[0] == 0 && bytes[1] != 0) {
-    return utf16BeToText(bytes);
-  }
-  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-    bytes = bytes.subspan(3);
-  }
-  if (validUtf8(bytes)) {
-    return utf8ToUtf16(
-        std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
-  }
-  return cp1252ToUtf16(bytes);
-}
+enum class Encoding { utf16Le, utf16Be, utf8, ansi };
 
-// The lines of a text one at a time, as views into it (CR, LF or CR LF end a line; the text
-// after the last line end is one more line), so that no copy of the text is made.
-class LineCursor {
+// The lines of the file one at a time, each decoded on its own (CR, LF or CR LF end a line; the
+// text after the last line end is one more line), so that the decoded file is never held whole.
+// A line end is one code unit in UTF-16 and one byte in UTF-8 or the code page, never part of a
+// longer sequence, so decoding line by line gives the text that decoding the whole file gives.
+class LineReader {
 public:
-  explicit LineCursor(std::u16string_view text) : text_(text) {}
+  // UTF-16 with either mark, or without one when the first character shows it (every export
+  // starts with an ASCII letter, so one of its two bytes is 0); else UTF-8 or the ANSI code page.
+  explicit LineReader(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+      set(bytes.subspan(2), Encoding::utf16Le);
+    } else if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+      set(bytes.subspan(2), Encoding::utf16Be);
+    } else if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0) {
+      set(bytes, Encoding::utf16Le);
+    } else if (bytes.size() >= 2 && bytes[0] == 0 && bytes[1] != 0) {
+      set(bytes, Encoding::utf16Be);
+    } else {
+      if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        bytes = bytes.subspan(3);
+      }
+      set(bytes, validUtf8(bytes) ? Encoding::utf8 : Encoding::ansi);
+    }
+  }
+
   bool more() const { return !done_; }
+
+  // The next line, decoded into line_; the view stays valid until the next call.
   std::u16string_view next() {
     const std::size_t start = pos_;
     std::size_t end = start;
-    while (end < text_.size() && text_[end] != u'\r' && text_[end] != u'\n')
+    while (end < units_ && unit(end) != u'\r' && unit(end) != u'\n')
       ++end;
-    if (end == text_.size()) {
+    if (end == units_) {
       done_ = true;
       pos_ = end;
     } else {
-      pos_ =
-          end + (text_[end] == u'\r' && end + 1 < text_.size() && text_[end + 1] == u'\n' ? 2 : 1);
+      pos_ = end + (unit(end) == u'\r' && end + 1 < units_ && unit(end + 1) == u'\n' ? 2 : 1);
     }
-    return text_.substr(start, end - start);
+    decode(start, end);
+    return line_;
   }
 
 private:
-  std::u16string_view text_;
+  void set(std::span<const std::uint8_t> bytes, Encoding encoding) {
+    bytes_ = bytes;
+    encoding_ = encoding;
+    wide_ = encoding == Encoding::utf16Le || encoding == Encoding::utf16Be;
+    // An odd last byte of UTF-16 is dropped.
+    units_ = wide_ ? bytes.size() / 2 : bytes.size();
+  }
+
+  char16_t unit(std::size_t i) const {
+    switch (encoding_) {
+    case Encoding::utf16Le:
+      return static_cast<char16_t>(bytes_[2 * i] | bytes_[2 * i + 1] << 8);
+    case Encoding::utf16Be:
+      return static_cast<char16_t>(bytes_[2 * i] << 8 | bytes_[2 * i + 1]);
+    default:
+      return bytes_[i];
+    }
+  }
+
+  void decode(std::size_t start, std::size_t end) {
+    const std::span<const std::uint8_t> part =
+        wide_ ? bytes_.subspan(2 * start, 2 * (end - start)) : bytes_.subspan(start, end - start);
+    switch (encoding_) {
+    case Encoding::utf16Le:
+      line_ = utf16LeToText(part);
+      break;
+    case Encoding::utf16Be:
+      line_ = utf16BeToText(part);
+      break;
+    case Encoding::utf8:
+      line_ =
+          utf8ToUtf16(std::string_view(reinterpret_cast<const char *>(part.data()), part.size()));
+      break;
+    case Encoding::ansi:
+      line_ = cp1252ToUtf16(part);
+      break;
+    }
+  }
+
+  std::span<const std::uint8_t> bytes_;
+  Encoding encoding_ = Encoding::ansi;
+  bool wide_ = false;
+  std::size_t units_ = 0;
   std::size_t pos_ = 0;
   bool done_ = false;
+  std::u16string line_;
 };
 
 int hexDigit(char16_t c) {
@@ -199,13 +240,60 @@ std::vector<std::uint8_t> toBytes(std::u16string_view text, bool withNul) {
   return bytes;
 }
 
+// FNV-1a over the owner and the upper-case name.
+std::uint32_t nameHash(std::uint32_t owner, std::u16string_view upper) {
+  std::uint32_t hash = 2166136261u;
+  const auto mix = [&](std::uint32_t unit) {
+    hash ^= unit;
+    hash *= 16777619u;
+  };
+  mix(owner);
+  for (const char16_t c : upper)
+    mix(c);
+  return hash;
+}
+
 } // namespace
+
+void RegExportFile::NameIndex::insert(std::uint32_t hash, std::uint32_t index) {
+  if ((count_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
+    old.swap(slots_);
+    count_ = 0;
+    for (const Slot &slot : old) {
+      if (slot.entry != 0) {
+        insert(slot.hash, slot.entry - 1);
+      }
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i].entry != 0)
+    i = (i + 1) & mask;
+  slots_[i] = {index + 1, hash};
+  ++count_;
+}
 
 RegExportFile::RegExportFile(std::u16string_view hive) {
   Key root;
-  root.name = hive;
-  root.upperName = upperText(root.name);
-  keys_.push_back(std::move(root));
+  root.nameAt = appendName(hive);
+  root.nameLength = static_cast<std::uint32_t>(hive.size());
+  keys_.push_back(root);
+}
+
+std::uint32_t RegExportFile::appendName(std::u16string_view text) {
+  const auto at = static_cast<std::uint32_t>(names_.size());
+  names_ += text;
+  return at;
+}
+
+std::u16string_view RegExportFile::keyUpperName(std::uint32_t key) const {
+  return std::u16string_view(names_).substr(keys_[key].nameAt + keys_[key].nameLength,
+                                            keys_[key].nameLength);
+}
+
+std::u16string_view RegExportFile::valueUpperName(const Value &value) const {
+  return std::u16string_view(names_).substr(value.nameAt, value.nameLength);
 }
 
 std::unique_ptr<RegExportFile> RegExportFile::parse(std::span<const std::uint8_t> bytes,
@@ -215,9 +303,8 @@ std::unique_ptr<RegExportFile> RegExportFile::parse(std::span<const std::uint8_t
   if (bytes.size() > maxBytes) {
     return nullptr;
   }
-  const std::u16string text = decodeText(bytes);
-  LineCursor lines(text);
-  std::u16string_view header;
+  LineReader lines(bytes);
+  std::u16string header;
   while (lines.more() && header.empty())
     header = trimSpaces(lines.next());
   if (header.empty()) {
@@ -230,8 +317,9 @@ std::unique_ptr<RegExportFile> RegExportFile::parse(std::span<const std::uint8_t
     return nullptr;
   }
   std::unique_ptr<RegExportFile> file(new RegExportFile(hive));
+  std::u16string logical;
   while (lines.more()) {
-    std::u16string logical(trimSpaces(lines.next()));
+    logical = trimSpaces(lines.next());
     // Hexadecimal data goes on over following lines after a closing backslash.
     if (!logical.empty() && logical.front() != u'[') {
       while (!logical.empty() && logical.back() == u'\\' && lines.more()) {
@@ -246,36 +334,44 @@ std::unique_ptr<RegExportFile> RegExportFile::parse(std::span<const std::uint8_t
   return file;
 }
 
-std::size_t RegExportFile::child(std::size_t parent, const std::u16string &name, bool create) {
-  std::u16string upper = upperText(name);
-  const auto found = keys_[parent].childByUpperName.find(upper);
-  if (found != keys_[parent].childByUpperName.end() && !keys_[found->second].deleted) {
-    return found->second;
+std::uint32_t RegExportFile::child(std::uint32_t parent, std::u16string_view name, bool create) {
+  const std::u16string upper = upperText(name);
+  const std::uint32_t hash = nameHash(parent, upper);
+  std::uint32_t *slot = childIndex_.find(
+      hash, [&](std::uint32_t k) { return keys_[k].parent == parent && keyUpperName(k) == upper; });
+  if (slot != nullptr && !keys_[*slot - 1].deleted) {
+    return *slot - 1;
   }
   if (!create) {
-    return SIZE_MAX;
+    return UINT32_MAX;
   }
   Key key;
-  key.name = name;
-  key.upperName = upper;
-  keys_.push_back(std::move(key));
-  const std::size_t index = keys_.size() - 1;
-  keys_[parent].children.push_back(index);
-  keys_[parent].childByUpperName[std::move(upper)] = index;
+  key.nameAt = appendName(name);
+  key.nameLength = static_cast<std::uint32_t>(name.size());
+  appendName(upper);
+  key.parent = parent;
+  const auto index = static_cast<std::uint32_t>(keys_.size());
+  keys_.push_back(key);
+  // A key made again after its deletion takes the old one's place in the index.
+  if (slot != nullptr) {
+    *slot = index + 1;
+  } else {
+    childIndex_.insert(hash, index);
+  }
   return index;
 }
 
-void RegExportFile::readLine(const std::u16string &line, bool unicodeFile) {
+void RegExportFile::readLine(std::u16string_view line, bool unicodeFile) {
   if (line.empty() || line.front() == u';') {
     return;
   }
   if (line.front() == u'[') {
     current_.reset();
     const std::size_t close = line.rfind(u']');
-    if (close == std::u16string::npos) {
+    if (close == std::u16string_view::npos) {
       return;
     }
-    std::u16string_view path = std::u16string_view(line).substr(1, close - 1);
+    std::u16string_view path = line.substr(1, close - 1);
     const bool remove = !path.empty() && path.front() == u'-';
     if (remove) {
       path.remove_prefix(1);
@@ -294,16 +390,16 @@ void RegExportFile::readLine(const std::u16string &line, bool unicodeFile) {
     if (parts.size() < 2 ||
         !(equalsIgnoreCase(parts[0], u"HKEY_LOCAL_MACHINE") ||
           equalsIgnoreCase(parts[0], u"HKLM")) ||
-        !equalsIgnoreCase(parts[1], keys_[0].name)) {
+        !equalsIgnoreCase(parts[1], names_.substr(keys_[0].nameAt, keys_[0].nameLength))) {
       return;
     }
-    std::size_t key = 0;
+    std::uint32_t key = 0;
     for (std::size_t i = 2; i < parts.size(); ++i) {
       if (parts[i].empty() || parts[i].size() > 255) {
         return;
       }
       key = child(key, parts[i], !remove);
-      if (key == SIZE_MAX) {
+      if (key == UINT32_MAX) {
         return;
       }
     }
@@ -319,7 +415,7 @@ void RegExportFile::readLine(const std::u16string &line, bool unicodeFile) {
   if (!current_) {
     return;
   }
-  std::u16string_view s(line);
+  const std::u16string_view s = line;
   std::u16string name;
   std::size_t pos = 0;
   if (s.front() == u'@') {
@@ -341,7 +437,7 @@ void RegExportFile::readLine(const std::u16string &line, bool unicodeFile) {
   }
   std::u16string_view data = trimSpaces(s.substr(pos + 1));
   if (data == u"-") {
-    setValue(*current_, std::move(name), std::nullopt);
+    setValue(*current_, name, nullptr);
     return;
   }
   RegistryValue value;
@@ -402,53 +498,123 @@ void RegExportFile::readLine(const std::u16string &line, bool unicodeFile) {
   } else {
     return;
   }
-  setValue(*current_, std::move(name), std::move(value));
+  setValue(*current_, name, &value);
 }
 
-void RegExportFile::setValue(std::size_t key, std::u16string name,
-                             std::optional<RegistryValue> value) {
-  auto &values = keys_[key].values;
-  if (!value) {
-    values.erase(upperText(name));
+void RegExportFile::setValue(std::uint32_t key, std::u16string_view name,
+                             const RegistryValue *value) {
+  const std::u16string upper = upperText(name);
+  const std::uint32_t hash = nameHash(key, upper);
+  std::uint32_t *slot = valueIndex_.find(hash, [&](std::uint32_t v) {
+    return values_[v].key == key && valueUpperName(values_[v]) == upper;
+  });
+  if (slot == nullptr) {
+    if (value == nullptr) {
+      return;
+    }
+    Value entry;
+    entry.key = key;
+    entry.nameAt = appendName(upper);
+    entry.nameLength = static_cast<std::uint32_t>(upper.size());
+    const auto index = static_cast<std::uint32_t>(values_.size());
+    values_.push_back(entry);
+    valueIndex_.insert(hash, index);
+    slot = valueIndex_.find(hash, [&](std::uint32_t v) { return v == index; });
+  }
+  Value &entry = values_[*slot - 1];
+  entry.present = value != nullptr;
+  if (value == nullptr) {
     return;
   }
-  values.insert_or_assign(upperText(name), std::move(*value));
+  entry.type = value->type;
+  // Data set again replaces the old in place when it fits; otherwise it goes at the end.
+  if (value->data.size() > entry.dataLength) {
+    entry.dataAt = data_.size();
+    data_.insert(data_.end(), value->data.begin(), value->data.end());
+  } else {
+    std::copy(value->data.begin(), value->data.end(),
+              data_.begin() + static_cast<std::ptrdiff_t>(entry.dataAt));
+  }
+  entry.dataLength = static_cast<std::uint32_t>(value->data.size());
 }
 
 void RegExportFile::finish() {
-  for (auto &key : keys_) {
-    auto &children = key.children;
-    children.erase(std::remove_if(children.begin(), children.end(),
-                                  [&](std::size_t c) { return keys_[c].deleted; }),
-                   children.end());
-    std::stable_sort(children.begin(), children.end(), [&](std::size_t a, std::size_t b) {
-      return keys_[a].upperName < keys_[b].upperName;
-    });
+  childIndex_.release();
+  valueIndex_.release();
+  // Children in one array, grouped by parent and sorted by upper-case name within it: the
+  // order the registry enumerates them. Two live children never share a name.
+  for (std::uint32_t k = 1; k < keys_.size(); ++k) {
+    if (!keys_[k].deleted) {
+      children_.push_back(k);
+    }
   }
+  std::sort(children_.begin(), children_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (keys_[a].parent != keys_[b].parent) {
+      return keys_[a].parent < keys_[b].parent;
+    }
+    return keyUpperName(a) < keyUpperName(b);
+  });
+  for (std::uint32_t i = 0; i < children_.size(); ++i) {
+    Key &parent = keys_[keys_[children_[i]].parent];
+    if (parent.childCount++ == 0) {
+      parent.firstChild = i;
+    }
+  }
+  // Values likewise, grouped by key and sorted by upper-case name for a binary search.
+  std::erase_if(values_, [](const Value &v) { return !v.present; });
+  std::sort(values_.begin(), values_.end(), [&](const Value &a, const Value &b) {
+    if (a.key != b.key) {
+      return a.key < b.key;
+    }
+    return valueUpperName(a) < valueUpperName(b);
+  });
+  values_.shrink_to_fit();
+  for (std::uint32_t i = 0; i < values_.size(); ++i) {
+    Key &key = keys_[values_[i].key];
+    if (key.valueCount++ == 0) {
+      key.firstValue = i;
+    }
+  }
+  keys_.shrink_to_fit();
+  names_.shrink_to_fit();
+  data_.shrink_to_fit();
 }
 
 std::vector<RegistrySource::Node> RegExportFile::subkeys(Node key) const {
   std::vector<Node> result;
   if (key < keys_.size()) {
-    result.assign(keys_[key].children.begin(), keys_[key].children.end());
+    const Key &k = keys_[key];
+    result.assign(children_.begin() + k.firstChild,
+                  children_.begin() + k.firstChild + k.childCount);
   }
   return result;
 }
 
 std::u16string RegExportFile::keyName(Node key) const {
-  return key < keys_.size() ? keys_[key].name : std::u16string();
+  if (key >= keys_.size()) {
+    return {};
+  }
+  return names_.substr(keys_[key].nameAt, keys_[key].nameLength);
 }
 
 std::optional<RegistryValue> RegExportFile::value(Node key, std::u16string_view name) const {
   if (key >= keys_.size()) {
     return std::nullopt;
   }
-  const auto &values = keys_[key].values;
-  const auto found = values.find(upperText(name));
-  if (found == values.end()) {
+  const std::u16string upper = upperText(name);
+  const auto first = values_.begin() + keys_[key].firstValue;
+  const auto last = first + keys_[key].valueCount;
+  const auto found = std::lower_bound(
+      first, last, std::u16string_view(upper),
+      [&](const Value &v, std::u16string_view n) { return valueUpperName(v) < n; });
+  if (found == last || valueUpperName(*found) != upper) {
     return std::nullopt;
   }
-  return found->second;
+  RegistryValue result;
+  result.type = found->type;
+  const auto data = data_.begin() + static_cast<std::ptrdiff_t>(found->dataAt);
+  result.data.assign(data, data + found->dataLength);
+  return result;
 }
 
 } // namespace quillmark

@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace quillmark {
@@ -32,25 +32,79 @@ public:
   std::optional<RegistryValue> value(Node key, std::u16string_view name) const override;
 
 private:
+  // Everything parsed lives in a few flat arrays: names in one text, value data in one byte
+  // array, keys and values as small records pointing into them. A large export then costs about
+  // its own size rather than a string, a map and a vector per key.
   struct Key {
-    std::u16string name;
-    std::u16string upperName;
-    std::vector<std::size_t> children; // sorted by upper-case name once parsing ends
-    // The latest child of each upper-case name, and the values by upper-case name: a key of
-    // many children or values is read in time linear in its size.
-    std::unordered_map<std::u16string, std::size_t> childByUpperName;
-    std::unordered_map<std::u16string, RegistryValue> values;
+    std::uint32_t nameAt = 0; // the name, then its upper-case form, in names_
+    std::uint32_t nameLength = 0;
+    std::uint32_t parent = 0;
+    std::uint32_t firstChild = 0; // into children_, once parsing ends
+    std::uint32_t childCount = 0;
+    std::uint32_t firstValue = 0; // into values_, once parsing ends
+    std::uint32_t valueCount = 0;
     bool deleted = false;
+  };
+  struct Value {
+    std::uint32_t key = 0;
+    std::uint32_t nameAt = 0; // the upper-case name in names_
+    std::uint32_t nameLength = 0;
+    std::uint32_t type = 0;
+    std::size_t dataAt = 0;
+    std::uint32_t dataLength = 0;
+    bool present = false;
+  };
+
+  // An open-addressing table of indices into keys_ or values_ by a hash of owner and upper-case
+  // name; it lives only while parsing, so that a key of many children or values is read in time
+  // linear in its size without a map node per entry.
+  class NameIndex {
+  public:
+    // The slot holding the index of the entry that matches, or nullptr.
+    template <typename Matches> std::uint32_t *find(std::uint32_t hash, const Matches &matches) {
+      if (slots_.empty()) {
+        return nullptr;
+      }
+      const std::size_t mask = slots_.size() - 1;
+      for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (slots_[i].entry == 0) {
+          return nullptr;
+        }
+        if (slots_[i].hash == hash && matches(slots_[i].entry - 1)) {
+          return &slots_[i].entry;
+        }
+      }
+    }
+    void insert(std::uint32_t hash, std::uint32_t index);
+    void release() { std::vector<Slot>().swap(slots_); }
+
+  private:
+    struct Slot {
+      std::uint32_t entry = 0; // index + 1; 0 is empty
+      std::uint32_t hash = 0;
+    };
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
   };
 
   explicit RegExportFile(std::u16string_view hive);
-  std::size_t child(std::size_t parent, const std::u16string &name, bool create);
-  void readLine(const std::u16string &line, bool unicodeFile);
-  void setValue(std::size_t key, std::u16string name, std::optional<RegistryValue> value);
+  std::u16string_view keyUpperName(std::uint32_t key) const;
+  std::u16string_view valueUpperName(const Value &value) const;
+  std::uint32_t appendName(std::u16string_view text);
+  std::uint32_t child(std::uint32_t parent, std::u16string_view name, bool create);
+  void readLine(std::u16string_view line, bool unicodeFile);
+  // Sets the value of that name, or removes it when value is nullptr.
+  void setValue(std::uint32_t key, std::u16string_view name, const RegistryValue *value);
   void finish();
 
+  std::u16string names_;
+  std::vector<std::uint8_t> data_;
   std::vector<Key> keys_;
-  std::optional<std::size_t> current_;
+  std::vector<Value> values_;
+  std::vector<std::uint32_t> children_;
+  NameIndex childIndex_;
+  NameIndex valueIndex_;
+  std::optional<std::uint32_t> current_;
 };
 
 } // namespace quillmark

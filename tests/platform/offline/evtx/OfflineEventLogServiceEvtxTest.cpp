@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace quillmark {
 namespace {
 
@@ -133,6 +135,49 @@ TEST(OfflineEventLogServiceEvtxTest, AFileReadByChunksGivesWhatItsBytesGiveAndCo
               1997u);
     EXPECT_EQ(service.skippedRecords(file), 3u);
     EXPECT_EQ(service.skippedRecords(memory), 3u);
+  }
+}
+
+TEST(OfflineEventLogServiceEvtxTest, ACancelFlagStopsTheLoadingOfAnEvtxFileBetweenChunks) {
+  test::TempFolder dir("evtx-cancel");
+  const std::vector<std::uint8_t> bytes = generated(5000, 1);
+  const std::size_t chunks = (bytes.size() - 0x1000) / 0x10000;
+  ASSERT_GE(chunks, 3u);
+  const std::u16string path = (dir.path() / "big.evtx").u16string();
+  test::writeFile(dir.path() / "big.evtx", bytes);
+
+  std::atomic<bool> cancel{true};
+  OfflineEventLogService service({});
+  std::size_t chunksStarted = 0;
+  service.setBeforeChunkHook([&] {
+    // Set midway: after the second chunk has been read.
+    if (++chunksStarted == 3)
+      cancel = true;
+  });
+  service.setCancelFlag(&cancel);
+  // Set before the open: not one chunk is read.
+  EXPECT_EQ(service.openBackup(path), noEventLog);
+  EXPECT_EQ(service.lastError(), kErrorCancelled);
+  EXPECT_NE(service.lastReason().find("cancelled"), std::string::npos) << service.lastReason();
+  EXPECT_EQ(chunksStarted, 1u);
+
+  chunksStarted = 0;
+  cancel = false;
+  EXPECT_EQ(service.openBackup(path), noEventLog);
+  EXPECT_EQ(service.lastError(), kErrorCancelled);
+  EXPECT_EQ(chunksStarted, 3u);
+
+  // Cleared, or no flag at all: the file loads whole; a cancelled load left nothing behind that
+  // a later open would take for the file.
+  chunksStarted = 0;
+  cancel = false;
+  service.setBeforeChunkHook({});
+  for (const bool withFlag : {true, false}) {
+    service.setCancelFlag(withFlag ? &cancel : nullptr);
+    const EventLogHandle log = service.openBackup(path);
+    ASSERT_NE(log, noEventLog) << service.lastError();
+    EXPECT_EQ(readAll(service, log, forwards).size(), 5000u);
+    service.close(log);
   }
 }
 

@@ -206,6 +206,42 @@ TEST(RegExportFileTest, DeletionsAndLaterValuesApplyInFileOrder) {
   EXPECT_FALSE(keyAt(*file, {u"Old"}));
 }
 
+// A key deleted and written again is a new key: listed once, in its place among its siblings,
+// without the old one's values or subkeys; a value set again, shorter or longer, or removed and
+// set again, holds the latest data.
+TEST(RegExportFileTest, AKeyOrValueWrittenAgainHoldsOnlyItsLatestContent) {
+  auto file = parseText("Windows Registry Editor Version 5.00\n"
+                        "[HKEY_LOCAL_MACHINE\\SYSTEM\\P\\Old]\n"
+                        "\"Stale\"=dword:00000001\n"
+                        "[HKEY_LOCAL_MACHINE\\SYSTEM\\P\\Old\\Sub]\n"
+                        "[HKEY_LOCAL_MACHINE\\SYSTEM\\P\\Z]\n"
+                        "[HKEY_LOCAL_MACHINE\\SYSTEM\\Q\\A]\n"
+                        "[-HKEY_LOCAL_MACHINE\\SYSTEM\\P\\Old]\n"
+                        "[HKEY_LOCAL_MACHINE\\SYSTEM\\P\\old]\n"
+                        "\"V\"=\"a longer text\"\n"
+                        "\"V\"=\"short\"\n"
+                        "\"W\"=\"w\"\n"
+                        "\"W\"=-\n"
+                        "\"W\"=\"back again, longer\"\n"
+                        "\"X\"=\"x\"\n"
+                        "\"X\"=\"now longer than before\"\n");
+  ASSERT_NE(file, nullptr);
+  const auto parent = keyAt(*file, {u"P"});
+  ASSERT_TRUE(parent);
+  std::vector<std::u16string> names;
+  for (const auto child : file->subkeys(*parent))
+    names.push_back(file->keyName(child));
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"old", u"Z"}));
+  EXPECT_FALSE(keyAt(*file, {u"P", u"Old", u"Sub"}));
+  const auto old = keyAt(*file, {u"P", u"Old"});
+  ASSERT_TRUE(old);
+  EXPECT_FALSE(file->value(*old, u"Stale"));
+  EXPECT_EQ(textOf(*file->value(*old, u"v")), u"short");
+  EXPECT_EQ(textOf(*file->value(*old, u"W")), u"back again, longer");
+  EXPECT_EQ(textOf(*file->value(*old, u"X")), u"now longer than before");
+  EXPECT_TRUE(keyAt(*file, {u"Q", u"a"}));
+}
+
 TEST(RegExportFileTest, SkipsLinesItCannotReadAndKeysOutsideTheSystemHive) {
   auto file = parseText("Windows Registry Editor Version 5.00\n"
                         "[HKEY_CURRENT_USER\\Software\\X]\n"
