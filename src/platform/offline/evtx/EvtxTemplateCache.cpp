@@ -23,12 +23,14 @@ std::span<const std::uint8_t> nameBytes(std::span<const std::uint8_t> chunk, std
 // body's size) where there is one; the bytes themselves are compared on a hit.
 std::size_t keyOf(std::span<const std::uint8_t> chunk, std::uint32_t begin,
                   std::span<const std::uint8_t> body) {
-  std::size_t key = std::size_t{begin} * 0x9E3779B97F4A7C15ull ^ chunk.size() << 32 ^ body.size();
+  // Mixed in 64 bits and folded, so that a 32-bit build keeps the high half's entropy.
+  std::uint64_t key = std::uint64_t{begin} * 0x9E3779B97F4A7C15ull ^
+                      std::uint64_t{chunk.size()} << 32 ^ std::uint64_t{body.size()};
   if (begin >= 20) {
     const std::uint8_t *identifier = chunk.data() + begin - 20;
     key ^= le::u64(identifier) * 0xC2B2AE3D27D4EB4Full ^ le::u64(identifier + 8);
   }
-  return key;
+  return static_cast<std::size_t>(key ^ key >> 32);
 }
 
 } // namespace
