@@ -99,7 +99,7 @@ run_tool "sample folder" "$sample" -u QUILLMARK_SYSTEM_ROOT -- --root "$(winpath
 expect "$sample" status "Retrieved 300 events." "sample folder"
 expect "$sample" rows 300 "sample folder"
 expect "$sample" version "$version" "sample folder"
-expect "$sample" "save dialog filter" "Quillmark File (*.qmk)|*.qmk" "sample folder"
+expect "$sample" "save dialog filter" "Quillmark File (*.qmk)|*.qmk|CSV (*.csv)|*.csv" "sample folder"
 expect "$sample" "save dialog default extension" ".qmk" "sample folder"
 expect "$sample" "round trip" "300 rows alike" "sample folder"
 # Wine has none of the designed faces, nor its dialog face: sans-serif faces of about their

@@ -100,8 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::abort();
   if (forwards == noEventLog)
     return 0;
+  // Lost records are counted from the gaps in the 32-bit record numbers too, so their count is
+  // bounded by what the bytes could hold plus the numbers' range, not by the bytes alone.
   if (service.skippedRecords(forwards) != service.skippedRecords(fromFile) ||
-      service.skippedRecords(forwards) > size / 4)
+      service.skippedRecords(forwards) > size / 4 + (std::uint64_t{1} << 33))
     std::abort();
   service.close(fromFile);
   readAll(service, forwards, eventlogSequentialRead | eventlogForwardsRead, 65536);

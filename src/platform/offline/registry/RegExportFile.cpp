@@ -584,8 +584,8 @@ std::vector<RegistrySource::Node> RegExportFile::subkeys(Node key) const {
   std::vector<Node> result;
   if (key < keys_.size()) {
     const Key &k = keys_[key];
-    result.assign(children_.begin() + k.firstChild,
-                  children_.begin() + k.firstChild + k.childCount);
+    const auto first = children_.begin() + static_cast<std::ptrdiff_t>(k.firstChild);
+    result.assign(first, first + static_cast<std::ptrdiff_t>(k.childCount));
   }
   return result;
 }
@@ -602,8 +602,8 @@ std::optional<RegistryValue> RegExportFile::value(Node key, std::u16string_view 
     return std::nullopt;
   }
   const std::u16string upper = upperText(name);
-  const auto first = values_.begin() + keys_[key].firstValue;
-  const auto last = first + keys_[key].valueCount;
+  const auto first = values_.begin() + static_cast<std::ptrdiff_t>(keys_[key].firstValue);
+  const auto last = first + static_cast<std::ptrdiff_t>(keys_[key].valueCount);
   const auto found = std::lower_bound(
       first, last, std::u16string_view(upper),
       [&](const Value &v, std::u16string_view n) { return valueUpperName(v) < n; });
@@ -613,7 +613,7 @@ std::optional<RegistryValue> RegExportFile::value(Node key, std::u16string_view 
   RegistryValue result;
   result.type = found->type;
   const auto data = data_.begin() + static_cast<std::ptrdiff_t>(found->dataAt);
-  result.data.assign(data, data + found->dataLength);
+  result.data.assign(data, data + static_cast<std::ptrdiff_t>(found->dataLength));
   return result;
 }
 
