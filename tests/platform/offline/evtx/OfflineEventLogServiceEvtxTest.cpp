@@ -103,7 +103,7 @@ std::vector<std::uint8_t> readBytes(OfflineEventLogService &service, EventLogHan
       buffer.resize(needed);
       continue;
     }
-    all.insert(all.end(), buffer.begin(), buffer.begin() + read);
+    all.insert(all.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read));
   }
   return all;
 }
