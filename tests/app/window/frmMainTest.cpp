@@ -14,6 +14,7 @@
 #include "platform/LittleEndian.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -910,10 +911,13 @@ private slots:
     form.grdEvents->grid().AddRow(2);
     form.btnGetEvents->click();
     waitForRetrieval(form);
-    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieving events failed: ") + reason);
+    // The reason names the file as the system spells its path, separators included.
+    QCOMPARE(QDir::fromNativeSeparators(form.lblStatus->text()),
+             QDir::fromNativeSeparators(QStringLiteral("Retrieving events failed: ") + reason));
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
-    QCOMPARE(dialogs->messages[0].text, reason.left(1).toUpper() + reason.mid(1) + '.');
+    QCOMPARE(QDir::fromNativeSeparators(dialogs->messages[0].text),
+             QDir::fromNativeSeparators(reason.left(1).toUpper() + reason.mid(1) + '.'));
     QCOMPARE(dialogs->messages[0].cursor, defaultCursor);
     QCOMPARE(form.grdEvents->model()->rowCount(), 0);
     expectSettled(form);
@@ -1461,6 +1465,9 @@ private slots:
 
   void viewFilterAgreesWithTheDumpOnARealLog() {
     QFETCH(QString, filter);
+    // The dump reads the log as a saved file, which Wine's event log only pretends to open.
+    if (underWine())
+      QSKIP(wineSavedLogStub);
     const QString real = QStringLiteral(QM_REAL_FIXTURES) + QStringLiteral("/plaso-SysEvent.Evt");
     if (!QFileInfo(real).isFile() || !QFileInfo(QStringLiteral(QM_DUMP_PROGRAM)).isFile())
       QSKIP("the real log or the dump is not at hand");
@@ -1826,7 +1833,9 @@ private slots:
                                           "(missing, or a link leading out of it) (file not found "
                                           "(error 2))")
                                .arg(root.folder());
-    QCOMPARE(form.lblStatus->text(), QStringLiteral("Retrieving events failed: ") + reason);
+    // The reason names the file as the system spells its path, separators included.
+    QCOMPARE(QDir::fromNativeSeparators(form.lblStatus->text()),
+             QDir::fromNativeSeparators(QStringLiteral("Retrieving events failed: ") + reason));
     QCOMPARE(dialogs->messages.size(), 1u);
     QCOMPARE(dialogs->messages[0].kind, MessageKind::Error);
     QCOMPARE(dialogs->messages[0].text, QLatin1Char('C') + reason.mid(1) + QLatin1Char('.'));
