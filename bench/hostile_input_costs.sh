@@ -41,7 +41,7 @@ n = 1000000
 position = list(range(n))
 seconds = [0] * n
 for right in range(n - 1, -1, -1):
-    middle = right // 2
+    middle = right >> 1
     seconds[position[middle]] = right
     position[middle], position[right] = position[right], position[middle]
 with open(sys.argv[1], "w") as out:

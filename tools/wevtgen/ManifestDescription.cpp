@@ -53,7 +53,7 @@ std::array<std::uint8_t, 16> guid(int line, std::string text) {
 
 ManifestDescription parseManifestDescription(std::istream &in) {
   ManifestDescription description;
-  ManifestSpec::Provider *provider = nullptr;
+  ManifestContent::Provider *provider = nullptr;
   std::string text;
   int line = 0;
   while (std::getline(in, text)) {
@@ -94,7 +94,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
       std::string id, version;
       if (!(words >> id >> version))
         fail(line, "event ID VERSION ...");
-      ManifestSpec::Event event;
+      ManifestContent::Event event;
       event.id = static_cast<std::uint16_t>(number(line, id));
       event.version = static_cast<std::uint8_t>(number(line, version));
       std::string field, value;
@@ -117,16 +117,16 @@ ManifestDescription parseManifestDescription(std::istream &in) {
       }
       provider->events.push_back(event);
     } else {
-      std::vector<ManifestSpec::Definition> *list = key == "channel"   ? &provider->channels
-                                                    : key == "level"   ? &provider->levels
-                                                    : key == "task"    ? &provider->tasks
-                                                    : key == "opcode"  ? &provider->opcodes
-                                                    : key == "keyword" ? &provider->keywords
-                                                                       : nullptr;
+      std::vector<ManifestContent::Definition> *list = key == "channel"   ? &provider->channels
+                                                       : key == "level"   ? &provider->levels
+                                                       : key == "task"    ? &provider->tasks
+                                                       : key == "opcode"  ? &provider->opcodes
+                                                       : key == "keyword" ? &provider->keywords
+                                                                          : nullptr;
       std::string id, name, word, message;
       if (list == nullptr || !(words >> id >> name))
         fail(line, "unknown line: " + key);
-      ManifestSpec::Definition definition;
+      ManifestContent::Definition definition;
       definition.id = number(line, id);
       definition.name = widen(name);
       if (words >> word >> message && word == "message")

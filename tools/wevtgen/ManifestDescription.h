@@ -17,7 +17,7 @@ namespace quillmark {
 // notation of message definitions (%1, %n, %%5 ...); it is stored ending in CR LF, as the message
 // compiler stores it. Texts are UTF-8. Numbers may be hexadecimal (0x...).
 struct ManifestDescription {
-  ManifestSpec manifest;
+  ManifestContent manifest;
   std::vector<std::pair<std::uint32_t, std::string>> texts;
 };
 

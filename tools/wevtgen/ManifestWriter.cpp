@@ -43,7 +43,7 @@ public:
   }
 };
 
-using Definitions = std::vector<ManifestSpec::Definition>;
+using Definitions = std::vector<ManifestContent::Definition>;
 
 // An element of definitions: header, entries (laid out by entry), then the names.
 template <typename Entry>
@@ -65,21 +65,21 @@ std::uint32_t definitions(Out &out, const char *tag, const Definitions &list, En
 
 } // namespace
 
-std::vector<std::uint8_t> writeManifest(const ManifestSpec &spec) {
+std::vector<std::uint8_t> writeManifest(const ManifestContent &content) {
   Out out;
   out.tag("CRIM");
   out.u32(0);
   out.u16(3);
   out.u16(1);
-  out.u32(static_cast<std::uint32_t>(spec.providers.size()));
+  out.u32(static_cast<std::uint32_t>(content.providers.size()));
   std::vector<std::size_t> providerFields;
-  for (const auto &provider : spec.providers) {
+  for (const auto &provider : content.providers) {
     out.b.insert(out.b.end(), provider.guid.begin(), provider.guid.end());
     providerFields.push_back(out.size());
     out.u32(0);
   }
-  for (std::size_t p = 0; p < spec.providers.size(); ++p) {
-    const ManifestSpec::Provider &provider = spec.providers[p];
+  for (std::size_t p = 0; p < content.providers.size(); ++p) {
+    const ManifestContent::Provider &provider = content.providers[p];
     out.align(4);
     const auto wevt = static_cast<std::uint32_t>(out.size());
     out.set32(providerFields[p], wevt);
@@ -105,7 +105,7 @@ std::vector<std::uint8_t> writeManifest(const ManifestSpec &spec) {
         o.u32(d.messageId);
         return field;
       }));
-    const auto simple = [](Out &o, const ManifestSpec::Definition &d) {
+    const auto simple = [](Out &o, const ManifestContent::Definition &d) {
       o.u32(static_cast<std::uint32_t>(d.id));
       o.u32(d.messageId);
       const std::size_t field = o.size();

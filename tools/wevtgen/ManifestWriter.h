@@ -8,7 +8,7 @@
 
 namespace quillmark {
 
-struct ManifestSpec {
+struct ManifestContent {
   struct Event {
     std::uint16_t id = 0;
     std::uint8_t version = 0;
@@ -36,6 +36,6 @@ struct ManifestSpec {
 
 // The bytes of the manifest: per provider a WEVT block with its CHAN, LEVL, TASK, OPCO, KEYW and
 // EVNT elements (empty ones left out), each followed by the names its entries point to.
-std::vector<std::uint8_t> writeManifest(const ManifestSpec &spec);
+std::vector<std::uint8_t> writeManifest(const ManifestContent &content);
 
 } // namespace quillmark

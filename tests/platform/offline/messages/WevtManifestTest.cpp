@@ -11,9 +11,9 @@ namespace {
 
 constexpr std::u16string_view kGuidText = u"{8F6B2C1A-3D4E-4F50-9A1B-2C3D4E5F6A7B}";
 
-ManifestSpec twoProviders() {
-  ManifestSpec spec;
-  ManifestSpec::Provider net;
+ManifestContent twoProviders() {
+  ManifestContent content;
+  ManifestContent::Provider net;
   net.guid = *guidFromText(kGuidText);
   net.messageId = 0x90000001;
   net.channels = {{16, u"Application", 0x90000002}};
@@ -25,11 +25,11 @@ ManifestSpec twoProviders() {
   net.events = {{100, 1, 16, 4, 1, 1, 0x8000000000000000ull, 0xB0010064},
                 {7, 0, 16, 2, 0, 2, 0, 0xB0000007},
                 {100, 0, 16, 4, 0, 1, 0x8000000000000000ull, 0xB0000064}};
-  ManifestSpec::Provider disk;
+  ManifestContent::Provider disk;
   disk.guid = *guidFromText(u"01234567-89ab-cdef-0123-456789abcdef");
   disk.events = {{1, 0, 0, 3, 0, 0, 0, 0x1}};
-  spec.providers = {net, disk};
-  return spec;
+  content.providers = {net, disk};
+  return content;
 }
 
 TEST(WevtManifestTest, ReadsProvidersEventsAndDefinitionsWritten) {
@@ -119,13 +119,13 @@ TEST(WevtManifestTest, DamagedManifestsGiveNothing) {
 
 // An element named again and again is read once, so a manifest cannot multiply its own work.
 TEST(WevtManifestTest, AnElementNamedTwiceIsReadOnce) {
-  ManifestSpec spec;
-  ManifestSpec::Provider provider;
+  ManifestContent content;
+  ManifestContent::Provider provider;
   provider.guid = *guidFromText(kGuidText);
   provider.tasks = {{1, u"Connect", 1}};
   provider.events = {{1, 0, 0, 4, 0, 1, 0, 0x10}};
-  spec.providers = {provider};
-  auto bytes = writeManifest(spec);
+  content.providers = {provider};
+  auto bytes = writeManifest(content);
   const std::uint32_t wevt = get32(bytes, 32);
   // Both descriptors name the first element (the tasks).
   put32(bytes, wevt + 28, get32(bytes, wevt + 20));
