@@ -122,7 +122,8 @@ const EnvironmentList *MessageExpander::environment() {
   return &cache_.storeEnvironment(ReadEnvironmentList(reader_.platform()));
 }
 
-std::u16string MessageExpander::moduleMessage(const std::u16string &path, std::uint32_t id) {
+std::u16string MessageExpander::moduleMessage(const std::u16string &path, std::uint32_t id,
+                                              bool *foundUnavailable) {
   Platform &platform = reader_.platform();
   if (!cache_.active())
     return FormatModuleMessage(platform, path, id);
@@ -134,6 +135,8 @@ std::u16string MessageExpander::moduleMessage(const std::u16string &path, std::u
   std::u16string text = FormatModuleMessage(platform, path, id, &unavailable);
   if (unavailable) {
     cache_.storeUnavailable(path);
+    if (foundUnavailable != nullptr)
+      *foundUnavailable = true;
     return text;
   }
   return cache_.storeMessage(path, id, std::move(text));
@@ -281,21 +284,8 @@ void MessageExpander::expand(const std::u16string &source, std::uint32_t eventId
   // A module's message, fetched once per read; a module that is missing or cannot be loaded is
   // tried once per read.
   bool foundUnavailable = false;
-  const auto message = [&](const std::u16string &path, std::uint32_t id) -> std::u16string {
-    if (!cache.active())
-      return FormatModuleMessage(platform, path, id);
-    if (cache.isUnavailable(path))
-      return {};
-    if (const std::u16string *known = cache.findMessage(path, id))
-      return *known;
-    bool unavailable = false;
-    std::u16string text = FormatModuleMessage(platform, path, id, &unavailable);
-    if (unavailable) {
-      cache.storeUnavailable(path);
-      foundUnavailable = true;
-      return text;
-    }
-    return cache.storeMessage(path, id, std::move(text));
+  const auto message = [&](const std::u16string &path, std::uint32_t id) {
+    return moduleMessage(path, id, &foundUnavailable);
   };
 
   // The last module with a non-empty text wins; a module that fails gives nothing and the next

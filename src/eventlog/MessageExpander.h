@@ -43,8 +43,10 @@ private:
   PublisherModules readPublisherModules(const ProviderGuid &guid,
                                         const EnvironmentList *environment);
   const EnvironmentList *environment();
-  // A module's message with its inserts left in place, kept for the rest of a read.
-  std::u16string moduleMessage(const std::u16string &path, std::uint32_t id);
+  // A module's message with its inserts left in place, kept for the rest of a read; a module
+  // that cannot be loaded is tried once per read, and foundUnavailable, when given, is set then.
+  std::u16string moduleMessage(const std::u16string &path, std::uint32_t id,
+                               bool *foundUnavailable = nullptr);
   // The texts of a modern event from its provider's manifest; false when they cannot be had.
   bool expandFromManifest(const RecordProvider &provider, std::uint32_t eventId,
                           const std::vector<std::u16string_view> &insertStrings,
