@@ -371,6 +371,8 @@ void TEventLog::decodeRecord(std::span<const std::uint8_t> rawRecord,
   // EventID keeps the low 16 bits; the message lookup gets the full 32-bit number.
   const std::uint32_t eventId = le::u32(R + f::eventId);
   work.EventID = eventId & 0xFFFF;
+  work.Qualifiers = static_cast<std::uint16_t>(eventId >> 16);
+  work.RecordNumber = le::u32(R + f::recordNumber);
   work.EventType = MapEventType(le::u16(R + f::eventType));
   work.DateTime = EventTimeToDateTime(le::u32(R + f::timeGenerated), FCTTL, zone);
 

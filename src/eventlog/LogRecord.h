@@ -35,6 +35,10 @@ struct TLogRecord {
   std::u16string Description;
   std::u16string BinaryData;
   std::u16string CharData;
+  // Kept for the details view, which the grid's columns do not show: the record's number in its
+  // log and the high 16 bits of the stored event identifier (EventID keeps the low 16).
+  std::uint32_t RecordNumber = 0;
+  std::uint16_t Qualifiers = 0;
 
   bool operator==(const TLogRecord &) const = default;
 };

@@ -85,6 +85,8 @@ TEST_F(EventLogReaderTest, DecodesEveryFieldOfARecord) {
   EXPECT_EQ(r.Source, u"Alpha");
   EXPECT_EQ(r.Category, u"3");
   EXPECT_EQ(r.EventID, 100u);
+  EXPECT_EQ(r.Qualifiers, 0x8000u);
+  EXPECT_EQ(r.RecordNumber, 1u);
   EXPECT_EQ(r.Username, u"S-1-5-21-1-2-3-500");
   EXPECT_EQ(r.Domain, u"");
   EXPECT_EQ(r.Computer, u"PC1");
