@@ -84,6 +84,11 @@ void TEventGrid::AddRow(int Count) {
   }
   if (!timeKeys_.empty())
     timeKeys_.resize(rows, std::numeric_limits<double>::quiet_NaN());
+  if (!dataIds_.empty()) {
+    extend(recordNumbers_);
+    extend(qualifiers_);
+    dataIds_.resize(rows, kNoDetails);
+  }
   rowCount_ += Count;
   if (updateCount_ == 0)
     publishAppendedRows();
@@ -101,6 +106,11 @@ void TEventGrid::removeLastRow() {
   --rowCount_;
   if (timeKeys_.size() > static_cast<std::size_t>(rowCount_))
     timeKeys_.resize(static_cast<std::size_t>(rowCount_));
+  if (dataIds_.size() > static_cast<std::size_t>(rowCount_)) {
+    recordNumbers_.pop_back();
+    qualifiers_.pop_back();
+    dataIds_.pop_back();
+  }
 }
 
 void TEventGrid::ClearRows() {
@@ -114,6 +124,13 @@ void TEventGrid::ClearRows() {
   }
   timeKeys_.clear();
   timeKeys_.shrink_to_fit();
+  recordNumbers_.clear();
+  recordNumbers_.shrink_to_fit();
+  qualifiers_.clear();
+  qualifiers_.shrink_to_fit();
+  dataIds_.clear();
+  dataIds_.shrink_to_fit();
+  data_.clear();
   rowCount_ = 0;
   publishedRows_ = 0;
   changedFirst_ = changedLast_ = -1;
@@ -194,6 +211,31 @@ std::optional<DayCount> TEventGrid::rowTimeKey(int ARow) const {
       std::isnan(timeKeys_[static_cast<std::size_t>(ARow)]))
     return std::nullopt;
   return timeKeys_[static_cast<std::size_t>(ARow)];
+}
+
+void TEventGrid::setRowDetails(int ARow, std::uint32_t recordNumber, std::uint16_t qualifiers,
+                               std::span<const std::uint8_t> data) {
+  if (ARow < 0 || ARow >= rowCount_)
+    return;
+  if (dataIds_.empty()) {
+    const auto rows = static_cast<std::size_t>(rowCount_);
+    recordNumbers_.assign(rows, 0);
+    qualifiers_.assign(rows, 0);
+    dataIds_.assign(rows, kNoDetails);
+  }
+  const auto at = static_cast<std::size_t>(ARow);
+  recordNumbers_[at] = recordNumber;
+  qualifiers_[at] = qualifiers;
+  dataIds_[at] = data_.intern(data);
+}
+
+std::optional<RecordDetails> TEventGrid::rowDetails(int ARow) const {
+  if (ARow < 0 || ARow >= rowCount_ || dataIds_.empty())
+    return std::nullopt;
+  const auto at = static_cast<std::size_t>(ARow);
+  if (dataIds_[at] == kNoDetails)
+    return std::nullopt;
+  return RecordDetails{recordNumbers_[at], qualifiers_[at], data_.bytes(dataIds_[at])};
 }
 
 void TEventGrid::cellChanged(int ARow) {
@@ -342,6 +384,9 @@ void TEventGrid::sortRows(int ACol, bool ascending) {
     permute(store.textIds, order);
   }
   permute(timeKeys_, order);
+  permute(recordNumbers_, order);
+  permute(qualifiers_, order);
+  permute(dataIds_, order);
   changedFirst_ = changedLast_ = -1;
   const auto observers = observers_;
   for (EventGridObserver *observer : observers)
@@ -399,7 +444,10 @@ void TEventGrid::removeObserver(EventGridObserver *observer) {
 }
 
 std::size_t TEventGrid::memoryUsage() const {
-  std::size_t bytes = timeKeys_.capacity() * sizeof(double);
+  std::size_t bytes = timeKeys_.capacity() * sizeof(double) +
+                      recordNumbers_.capacity() * sizeof(std::uint32_t) +
+                      qualifiers_.capacity() * sizeof(std::uint16_t) +
+                      dataIds_.capacity() * sizeof(std::uint32_t) + data_.memoryUsage();
   for (const ColumnStore &column : columns_) {
     bytes += column.integers.capacity() * sizeof(std::int32_t) +
              column.textIds.capacity() * sizeof(std::uint32_t);

@@ -2,14 +2,17 @@
 #pragma once
 
 #include "eventlog/LogRecord.h"
+#include "grid/BytePool.h"
 #include "grid/Cell.h"
 #include "grid/Column.h"
 #include "grid/EventGridObserver.h"
+#include "grid/RecordDetails.h"
 #include "grid/StringPool.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +74,15 @@ public:
   void setRowTimeKey(int ARow, DayCount key);
   std::optional<DayCount> rowTimeKey(int ARow) const;
 
+  // What a row filled from a record keeps of it for the details view: its record number, the
+  // event number's qualifiers and its data bytes. They move with the row when rows are sorted
+  // and go with ClearRows; event list files neither write nor read them, so a loaded row has
+  // none (nullopt). Rows that never got them cost nothing until one row does; after that each
+  // row costs ten bytes, and distinct data is stored once.
+  void setRowDetails(int ARow, std::uint32_t recordNumber, std::uint16_t qualifiers,
+                     std::span<const std::uint8_t> data);
+  std::optional<RecordDetails> rowDetails(int ARow) const;
+
   // The update bracket: brackets nest; observers hear of the changes made inside when the last
   // one closes (see EventGridObserver). A surplus EndUpdate is ignored.
   void BeginUpdate();
@@ -104,7 +116,7 @@ public:
   void addObserver(EventGridObserver *observer);
   void removeObserver(EventGridObserver *observer);
 
-  // Bytes held for the cells, their texts and the time keys.
+  // Bytes held for the cells, their texts, the time keys and the rows' record details.
   std::size_t memoryUsage() const;
 
 private:
@@ -125,6 +137,13 @@ private:
 
   std::vector<ColumnStore> columns_;
   std::vector<double> timeKeys_; // empty until a row gets a key; NaN for rows without one
+  // Record details, column by column like the cells: empty until a row gets details;
+  // kNoDetails as the data id of rows without them.
+  static constexpr std::uint32_t kNoDetails = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> recordNumbers_;
+  std::vector<std::uint16_t> qualifiers_;
+  std::vector<std::uint32_t> dataIds_;
+  BytePool data_;
   int rowCount_ = 0;
   int publishedRows_ = 0;
   int changedFirst_ = -1;

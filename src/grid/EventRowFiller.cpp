@@ -3,9 +3,38 @@
 
 #include "grid/EventGridColumns.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillmark {
+namespace {
+
+int hexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9')
+    return c - u'0';
+  if (c >= u'A' && c <= u'F')
+    return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f')
+    return c - u'a' + 10;
+  return -1;
+}
+
+// The bytes back from the record's data text (two hex digits a byte, commas between); the text
+// ends where it stops reading so.
+void dataBytes(std::u16string_view text, std::vector<std::uint8_t> &out) {
+  out.clear();
+  out.reserve((text.size() + 1) / 3);
+  for (std::size_t at = 0; at + 1 < text.size(); at += 3) {
+    const int high = hexDigit(text[at]);
+    const int low = hexDigit(text[at + 1]);
+    if (high < 0 || low < 0 || (at + 2 < text.size() && text[at + 2] != u','))
+      break;
+    out.push_back(static_cast<std::uint8_t>(high << 4 | low));
+  }
+}
+
+} // namespace
 
 void fillEventRow(TEventGrid &grid, int row, const TLogRecord &record) {
   grid.Cell(colStatus, row).AsInteger(static_cast<std::int32_t>(record.EventType));
@@ -23,6 +52,12 @@ void fillEventRow(TEventGrid &grid, int row, const TLogRecord &record) {
   grid.Cell(colMachine, row).AsString(record.Computer);
   grid.Cell(colDetails, row).AsString(record.Description);
   grid.setRowTimeKey(row, record.DateTime);
+  // One buffer for every row: a read fills a million of them.
+  static thread_local std::vector<std::uint8_t> data;
+  data.clear();
+  if (!record.BinaryData.empty())
+    dataBytes(record.BinaryData, data);
+  grid.setRowDetails(row, record.RecordNumber, record.Qualifiers, data);
 }
 
 int appendEventRow(TEventGrid &grid, const TLogRecord &record) {

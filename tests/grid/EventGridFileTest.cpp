@@ -120,6 +120,26 @@ TEST_F(EventGridFileTest, EmptyGridWritesTheMarkAndLoadsEmpty) {
   EXPECT_EQ(loaded.RowCount(), 0);
 }
 
+// Record details are the grid's own: the file holds the cells alone, and rows read from it have
+// no details, also when the grid held rows with details before.
+TEST_F(EventGridFileTest, RecordDetailsAreNeitherWrittenNorReadBack) {
+  TEventGrid plain(eventGridColumns());
+  fillRows(plain, 3);
+  save(plain, dir / "plain.qmk");
+  TEventGrid withDetails(eventGridColumns());
+  fillRows(withDetails, 3);
+  const std::uint8_t data[] = {0x41, 0x00, 0x2C, 0xFF};
+  for (int r = 0; r < 3; ++r)
+    withDetails.setRowDetails(r, 100u + static_cast<std::uint32_t>(r), 0x4000, data);
+  save(withDetails, dir / "details.qmk");
+  EXPECT_EQ(test::readFile(dir / "details.qmk"), test::readFile(dir / "plain.qmk"));
+
+  load(withDetails, dir / "details.qmk");
+  ASSERT_EQ(withDetails.RowCount(), 3);
+  for (int r = 0; r < 3; ++r)
+    EXPECT_EQ(withDetails.rowDetails(r), std::nullopt) << r;
+}
+
 TEST_F(EventGridFileTest, SavingReplacesALongerFileCompletelyAndLeavesNoOtherFile) {
   test::writeFile(dir / "list.qmk", Bytes(100000, 0x41));
   TEventGrid grid(eventGridColumns());

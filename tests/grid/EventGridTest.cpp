@@ -261,6 +261,76 @@ TEST(EventGridTest, SortMovesWholeRowsWithTheirTimeKeys) {
   }
 }
 
+// Each row's details name the row by its record number; the details of row "Rn" are n.
+RecordDetails detailsOf(std::uint32_t n) {
+  return {n, static_cast<std::uint16_t>(n * 0x1000), std::vector<std::uint8_t>(n % 4, 0xA0 | n)};
+}
+
+TEST(EventGridTest, RecordDetailsMoveWithTheirRowsOnEverySort) {
+  // Rows 1 and 4 (loaded ones, say) have no details.
+  const std::u16string sources[] = {u"delta", u"alpha", u"echo", u"bravo", u"charlie", u"alpha"};
+  const int statuses[] = {2, 0, 4, 1, 3, 0};
+  const int rows = 6;
+  const int sortColumns[] = {colSource, colStatus, colEvent, colDate};
+  for (const int column : sortColumns) {
+    for (const bool ascending : {true, false}) {
+      TEventGrid grid(eventGridColumns());
+      grid.AddRow(rows);
+      for (int r = 0; r < rows; ++r) {
+        const auto u = static_cast<std::size_t>(r);
+        grid.SetCells(colSource, r, sources[u]);
+        grid.setCellInteger(colStatus, r, statuses[u]);
+        grid.SetCells(colEvent, r, std::u16string(1, static_cast<char16_t>(u'0' + rows - r)));
+        grid.SetCells(colDetails, r, std::u16string(1, static_cast<char16_t>(u'0' + r)));
+        if (r != 1 && r != 4) {
+          const RecordDetails details = detailsOf(static_cast<std::uint32_t>(r));
+          grid.setRowDetails(r, details.recordNumber, details.qualifiers, details.data);
+        }
+      }
+      grid.sortRows(column, ascending);
+      for (int r = 0; r < rows; ++r) {
+        const int was = grid.GetCells(colDetails, r)[0] - u'0';
+        if (was == 1 || was == 4)
+          EXPECT_EQ(grid.rowDetails(r), std::nullopt) << column << " " << ascending << " " << r;
+        else
+          EXPECT_EQ(grid.rowDetails(r), detailsOf(static_cast<std::uint32_t>(was)))
+              << column << " " << ascending << " " << r;
+      }
+    }
+  }
+}
+
+TEST(EventGridTest, RecordDetailsStartAbsentAndGoWithClearAndRemovedRows) {
+  TEventGrid grid(eventGridColumns());
+  grid.AddRow(2);
+  EXPECT_EQ(grid.rowDetails(0), std::nullopt); // no row has details yet
+  const std::uint8_t data[] = {1, 2, 3};
+  grid.setRowDetails(1, 7, 0xC000, data);
+  EXPECT_EQ(grid.rowDetails(0), std::nullopt);
+  EXPECT_EQ(grid.rowDetails(1), (RecordDetails{7, 0xC000, {1, 2, 3}}));
+  grid.AddRow(2); // rows added after one with details have none
+  EXPECT_EQ(grid.rowDetails(2), std::nullopt);
+  EXPECT_EQ(grid.rowDetails(3), std::nullopt);
+  grid.setRowDetails(3, 9, 0, {});
+  EXPECT_EQ(grid.rowDetails(3), (RecordDetails{9, 0, {}})); // details without data
+  grid.BeginUpdate();
+  grid.AddRow();
+  grid.setRowDetails(4, 10, 0, data);
+  grid.removeLastRow(); // a refused row takes its details with it
+  grid.AddRow();
+  EXPECT_EQ(grid.rowDetails(4), std::nullopt);
+  grid.EndUpdate();
+  // Outside the grid, and setting them there, does nothing.
+  grid.setRowDetails(-1, 1, 1, data);
+  grid.setRowDetails(5, 1, 1, data);
+  EXPECT_EQ(grid.rowDetails(-1), std::nullopt);
+  EXPECT_EQ(grid.rowDetails(5), std::nullopt);
+
+  grid.ClearRows();
+  grid.AddRow();
+  EXPECT_EQ(grid.rowDetails(0), std::nullopt);
+}
+
 TEST(EventGridTest, ColumnsAppendedLaterGiveExistingRowsInitialValues) {
   TEventGrid grid;
   grid.addColumn({u"colA", ctString, u"A", 10, true, stAlphabetic, u"x"});

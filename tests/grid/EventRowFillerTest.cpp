@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace quillmark {
 namespace {
 
@@ -55,6 +58,29 @@ TEST(EventRowFillerTest, BlankRecordAndMidnightAndLargeEventNumbers) {
   EXPECT_EQ(grid.GetCells(colDate, 1), u"2024-01-02");
   EXPECT_EQ(grid.GetCells(colEvent, 1), u"3221225729");
   EXPECT_EQ(grid.GetCells(colStatus, 1), u"2");
+}
+
+TEST(EventRowFillerTest, KeepsTheRecordNumberQualifiersAndDataBytesAsRecordDetails) {
+  struct Case {
+    std::u16string binaryData;
+    std::vector<std::uint8_t> data;
+  };
+  // The reader's data text, and what a hand-made one that does not read as such gives.
+  const Case cases[] = {
+      {u"", {}},         {u"41,00,2C,FF", {0x41, 0x00, 0x2C, 0xFF}},
+      {u"0a", {0x0A}},   {u"41,4G,42", {0x41}},
+      {u"NOT DATA", {}},
+  };
+  TEventGrid grid(eventGridColumns());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case &c = cases[i];
+    TLogRecord record;
+    record.RecordNumber = 4000000000u;
+    record.Qualifiers = 0xC000;
+    record.BinaryData = c.binaryData;
+    const int row = appendEventRow(grid, record);
+    EXPECT_EQ(grid.rowDetails(row), (RecordDetails{4000000000u, 0xC000, c.data})) << i;
+  }
 }
 
 } // namespace
