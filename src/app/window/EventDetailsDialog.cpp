@@ -1,4 +1,4 @@
-// The event details dialog: the row's fields read back from the grid.
+// The event details dialog: the row's fields and record details read back from the grid.
 #include "app/window/EventDetailsDialog.h"
 
 #include "grid/EventGridColumns.h"
@@ -6,10 +6,15 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace quillmark {
 namespace {
@@ -24,8 +29,50 @@ QString typeName(std::int32_t type) {
   return type >= 0 && type <= 4 ? QString::fromLatin1(kTypes[type]) : QString::number(type);
 }
 
-// The grid keeps the fields the list shows; these the log has and a row does not.
-const QString kNotInRow = QStringLiteral("not available from a listed row");
+// Rows loaded from an event list file have cells alone: the file format keeps nothing else.
+const QString kNotInFile =
+    QStringLiteral("not available (the row was loaded from a file, which does not keep it)");
+
+// The data as a classic hex dump: per line of 16 bytes the offset, the bytes in two groups of
+// eight and the bytes as characters, a full stop for control characters.
+QString hexDump(const std::vector<std::uint8_t> &data) {
+  constexpr std::size_t kPerLine = 16;
+  const int offsetDigits = data.size() > 0x10000 ? 8 : 4;
+  QString out;
+  for (std::size_t at = 0; at < data.size(); at += kPerLine) {
+    QString hex;
+    QString chars;
+    for (std::size_t i = 0; i < kPerLine; ++i) {
+      if (i == kPerLine / 2)
+        hex += QLatin1Char(' ');
+      if (at + i >= data.size()) {
+        hex += QStringLiteral("   ");
+        continue;
+      }
+      const std::uint8_t b = data[at + i];
+      hex += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+      const bool control = b < 0x20 || (b >= 0x7F && b < 0xA0);
+      chars += control ? QLatin1Char('.') : QChar(static_cast<char16_t>(b));
+    }
+    out += QStringLiteral("\r\n%1  ")
+               .arg(static_cast<qulonglong>(at), offsetDigits, 16, QLatin1Char('0'))
+               .toUpper() +
+           hex + QLatin1Char(' ') + chars;
+  }
+  return out;
+}
+
+QString dataSection(const std::optional<RecordDetails> &details) {
+  if (!details)
+    return QStringLiteral("Data: ") + kNotInFile;
+  if (details->data.empty())
+    return QStringLiteral("Data: none");
+  const std::size_t n = details->data.size();
+  return QStringLiteral("Data: %1 byte%2")
+             .arg(static_cast<qulonglong>(n))
+             .arg(QLatin1String(n == 1 ? "" : "s")) +
+         hexDump(details->data);
+}
 
 QString normalisedLines(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -42,26 +89,31 @@ EventDetailsDialog::EventDetailsDialog(const TEventGrid &grid, int row, const QS
   setWindowTitle(QStringLiteral("Event details"));
 
   const QString event = cellText(grid, colEvent, row);
-  const QString dataLine = QStringLiteral("Data: ") + kNotInRow;
+  const std::optional<RecordDetails> details = grid.rowDetails(row);
+  const QString qualifiers = details ? QString::number(details->qualifiers) : kNotInFile;
+  const QString recordNumber = details ? QString::number(details->recordNumber) : kNotInFile;
+  const QString dataText = dataSection(details);
   const QStringList fields = {
       QStringLiteral("Type: ") + typeName(grid.cellInteger(colStatus, row)),
       QStringLiteral("Date: ") + dateText,
       QStringLiteral("Source: ") + cellText(grid, colSource, row),
       QStringLiteral("Category: ") + cellText(grid, colCategory, row),
-      QStringLiteral("Event: ") + event + QStringLiteral(" (qualifiers ") + kNotInRow +
+      QStringLiteral("Event: ") + event + QStringLiteral(" (qualifiers ") + qualifiers +
           QStringLiteral(")"),
       QStringLiteral("User: ") + cellText(grid, colUser, row),
       QStringLiteral("Computer: ") + cellText(grid, colMachine, row),
-      QStringLiteral("Record number: ") + kNotInRow,
+      QStringLiteral("Record number: ") + recordNumber,
   };
   details_ = fields.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
              normalisedLines(cellText(grid, colDetails, row)) + QStringLiteral("\r\n\r\n") +
-             dataLine;
-  copy_ = rowText + QStringLiteral("\r\n\r\n") + dataLine;
+             dataText;
+  copy_ = rowText + QStringLiteral("\r\n\r\n") + dataText;
 
   text_ = new QPlainTextEdit(this);
   text_->setObjectName(QStringLiteral("txtDetails"));
   text_->setReadOnly(true);
+  // A fixed font, so that the lines of the hex dump line up.
+  text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   text_->setPlainText(details_);
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   copyButton_ = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
@@ -74,7 +126,9 @@ EventDetailsDialog::EventDetailsDialog(const TEventGrid &grid, int row, const QS
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(text_);
   layout->addWidget(buttons);
-  resize(640, 480);
+  // Wide enough for a line of the hex dump in the fixed font.
+  const QFontMetrics metrics(text_->font());
+  resize(std::max(640, metrics.horizontalAdvance(QString(80, QLatin1Char('0'))) + 48), 480);
 }
 
 } // namespace quillmark

@@ -1,5 +1,6 @@
 // The whole of one listed event in a dialog of its own: every field the row holds, the full
-// description, and what a row cannot hold said as such.
+// description, the record number, qualifiers and data a row filled from a record keeps (as a
+// hex dump), and for a row loaded from a file that it has none of those.
 #pragma once
 
 #include "grid/EventGrid.h"
@@ -21,7 +22,7 @@ public:
 
   // What the dialog shows, CR LF between lines.
   const QString &detailsText() const { return details_; }
-  // What Copy puts on the clipboard: the row's copied text and then the binary data.
+  // What Copy puts on the clipboard: the row's copied text and then the data section.
   const QString &copyText() const { return copy_; }
 
   QPlainTextEdit *text() const { return text_; }

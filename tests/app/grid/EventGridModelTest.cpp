@@ -254,6 +254,31 @@ private slots:
     QCOMPARE(columnTexts(f.model, colEvent), QStringList{"1"});
   }
 
+  // Hidden rows keep their record details, and shown ones find theirs through the mapping
+  // after a sort through the view.
+  void rowFilterKeepsEveryRowsRecordDetails() {
+    Fixture f;
+    for (int i = 0; i < 6; ++i) {
+      TLogRecord r = rowRecord(i % 2 == 0 ? etError : etWarning, u"S", i);
+      r.RecordNumber = 100 + static_cast<std::uint32_t>(i);
+      appendEventRow(f.grid, r);
+    }
+    const auto recordNumberOf = [&f](int gridRow) {
+      const std::optional<RecordDetails> details = f.grid.rowDetails(gridRow);
+      return details ? static_cast<int>(details->recordNumber) : -1;
+    };
+    f.model.setRowFilter([&f](int row) { return f.grid.cellInteger(colStatus, row) == etError; });
+    f.model.sort(colDate, Qt::DescendingOrder);
+    QCOMPARE(columnTexts(f.model, colEvent), (QStringList{"4", "2", "0"}));
+    for (int v = 0; v < f.model.rowCount(); ++v)
+      QCOMPARE(recordNumberOf(f.model.gridRow(v)),
+               100 + f.model.index(v, colEvent).data(EventGridModel::kCellTextRole).toInt());
+    f.model.setRowFilter({});
+    QCOMPARE(f.model.rowCount(), 6);
+    for (int v = 0; v < 6; ++v)
+      QCOMPARE(recordNumberOf(f.model.gridRow(v)), 105 - v);
+  }
+
   // A filter on times reads loaded rows' times from their text.
   void rowFilterGivesLoadedRowsTheirTimes() {
     Fixture f;
