@@ -14,7 +14,8 @@ RecordStream::RecordStream(std::function<void()> wake, std::size_t batchSize, st
 
 namespace {
 
-// The fields a listed row shows; Domain, BinaryData and CharData are not copied. Assigned over
+// The fields a listed row keeps: those it shows, and the record number, qualifiers and data for
+// its details; Domain and CharData (the data again, as characters) are not copied. Assigned over
 // an earlier record of a spare batch, the texts reuse their memory.
 void copyListedFields(const TLogRecord &from, TLogRecord &to) {
   to.EventType = from.EventType;
@@ -25,6 +26,9 @@ void copyListedFields(const TLogRecord &from, TLogRecord &to) {
   to.Username = from.Username;
   to.Computer = from.Computer;
   to.Description = from.Description;
+  to.BinaryData = from.BinaryData;
+  to.RecordNumber = from.RecordNumber;
+  to.Qualifiers = from.Qualifiers;
 }
 
 } // namespace

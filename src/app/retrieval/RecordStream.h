@@ -27,8 +27,8 @@ public:
   explicit RecordStream(std::function<void()> wake, std::size_t batchSize = 512,
                         std::size_t maxQueued = 8);
 
-  // Reading thread: adds a copy of the record's listed fields (all but Domain, BinaryData and
-  // CharData, which no row shows). Waits while maxQueued batches are waiting to be taken, until
+  // Reading thread: adds a copy of the fields a row keeps (all but Domain and CharData, which
+  // no row needs). Waits while maxQueued batches are waiting to be taken, until
   // they are taken or the stream is closed; a closed stream drops the record.
   void push(const TLogRecord &record);
   // Reading thread: hands over the records pending and marks the end; frees the batches given

@@ -112,6 +112,31 @@ private slots:
     QCOMPARE(numbers(batches), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   }
 
+  // What a row keeps arrives; the account's domain and the data as characters do not.
+  void recordsCarryTheFieldsARowKeeps() {
+    TLogRecord full = described(7);
+    full.EventType = etAuditFailure;
+    full.DateTime = 43831.25;
+    full.Category = u"Logon";
+    full.Username = u"S-1-5-18";
+    full.Domain = u"NT AUTHORITY";
+    full.BinaryData = u"41,00,2C,FF";
+    full.CharData = u"A,.,.,\u00FF";
+    full.RecordNumber = 123456;
+    full.Qualifiers = 0x8000;
+    RecordStream stream([] {}, 4, 100);
+    stream.push(full);
+    stream.finish();
+    std::vector<RecordStream::Batch> batches;
+    QVERIFY(stream.take(batches));
+    QCOMPARE(batches.size(), 1u);
+    QCOMPARE(batches[0].size(), 1u);
+    TLogRecord expected = full;
+    expected.Domain.clear();
+    expected.CharData.clear();
+    QVERIFY(batches[0][0] == expected);
+  }
+
   void theReadWaitsWhileTooFarAhead() {
     RecordStream stream({}, 1, 2);
     std::atomic<int> pushed{0};

@@ -87,13 +87,19 @@ public:
   std::uint32_t lastError() const override { return 0; }
 };
 
+// The event of the test log that carries data bytes.
+GeneratedEvent eventWithData(GeneratedEvent e) {
+  e.data = {0x44, 0x3A, 0x00, 0x10};
+  return e;
+}
+
 // The events of the main test log, oldest first; the grid lists them newest first.
 std::vector<GeneratedEvent> sampleEvents() {
   return {
       storedEvent(kInformation, u"Quillmark Sample", utcSeconds(2020, 1, 20, 8, 0, 0), 0x40000064,
                   {u"Service started."}, 1, "S-1-5-18"),
-      storedEvent(kWarning, u"BackupAgent", utcSeconds(2020, 2, 10, 9, 15, 2), 0x80000200,
-                  {u"D:\\Data", u"4096"}, 2),
+      eventWithData(storedEvent(kWarning, u"BackupAgent", utcSeconds(2020, 2, 10, 9, 15, 2),
+                                0x80000200, {u"D:\\Data", u"4096"}, 2)),
       storedEvent(kError, u"BackupAgent", utcSeconds(2020, 3, 14), 9,
                   {u"Job failed.\r\nRetry later."}, 3),
       storedEvent(kAuditSuccess, u"Security Sample", utcSeconds(2020, 3, 15, 10, 0, 0), 4624, {}, 0,
@@ -1205,6 +1211,18 @@ private slots:
     form.btnLoad->click();
     QCOMPARE(form.grdEvents->model()->rowCount(), 7);
     const QList<QStringList> every = allRows(form);
+    // The file keeps no record numbers, qualifiers or data; the details say so.
+    form.grdEvents->selectRow(1);
+    form.showSelectedEventDetails();
+    auto *details = form.findChild<EventDetailsDialog *>();
+    QVERIFY(details != nullptr);
+    QVERIFY2(details->detailsText().contains(QLatin1String(
+                 "Record number: not available (the row was loaded from a file, which does not "
+                 "keep it)\r\n")),
+             qPrintable(details->detailsText()));
+    QVERIFY(details->detailsText().endsWith(QLatin1String(
+        "\r\n\r\nData: not available (the row was loaded from a file, which does not keep it)")));
+    details->close();
     form.edtFilter->setText(QStringLiteral("type:error,warning before:2020-03-01"));
     emit form.edtFilter->returnPressed();
     QVERIFY(!form.isRetrieving());
@@ -1257,18 +1275,16 @@ private slots:
     const QString text = dialog->detailsText();
     for (const char *part :
          {"Type: Error\r\n", "Date: 14/03/2020 (local time)\r\n", "Source: BackupAgent\r\n",
-          "Category: 3\r\n", "Event: 9 (qualifiers not available from a listed row)\r\n",
-          "User: \r\n", "Computer: TESTHOST\r\n", "Record number: not available",
-          "\r\n\r\nJob failed.\r\nRetry later.\r\n\r\nData: not available"})
-      QVERIFY2(text.contains(QLatin1String(part)), part);
+          "Category: 3\r\n", "Event: 9 (qualifiers 0)\r\n", "User: \r\n", "Computer: TESTHOST\r\n",
+          "Record number: 3\r\n", "\r\n\r\nJob failed.\r\nRetry later.\r\n\r\nData: none"})
+      QVERIFY2(text.contains(QLatin1String(part)), qPrintable(text));
     QCOMPARE(dialog->text()->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), "\n"));
     QVERIFY(dialog->text()->isReadOnly());
     // Copy gives the row's copied text and then the data.
     QGuiApplication::clipboard()->clear();
     dialog->copyButton()->click();
     QCOMPARE(QGuiApplication::clipboard()->text(),
-             form.selectedEventText() +
-                 QStringLiteral("\r\n\r\nData: not available from a listed row"));
+             form.selectedEventText() + QStringLiteral("\r\n\r\nData: none"));
     QPointer<EventDetailsDialog> open = dialog;
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY(open.isNull());
@@ -1280,7 +1296,27 @@ private slots:
     dialog = form.findChild<EventDetailsDialog *>();
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->detailsText().contains(QLatin1String("Source: Quillmark Sample\r\n")));
+    QVERIFY(dialog->detailsText().contains(QLatin1String("Event: 100 (qualifiers 16384)\r\n")));
+    QVERIFY(dialog->detailsText().contains(QLatin1String("Record number: 1\r\n")));
+    open = dialog;
     dialog->close();
+    QTRY_VERIFY(open.isNull());
+    // Filtered and sorted, a row still shows its own record's number, qualifiers and data.
+    form.edtFilter->setText(QStringLiteral("source:BackupAgent"));
+    form.applyViewFilter();
+    clickHeader(form, colEvent);
+    QCOMPARE(column(form, colEvent), (QStringList{"9", "512"}));
+    form.grdEvents->selectRow(1);
+    form.showSelectedEventDetails();
+    dialog = form.findChild<EventDetailsDialog *>();
+    QVERIFY(dialog != nullptr);
+    const QString dumped = QStringLiteral("\r\n\r\nData: 4 bytes\r\n0000  44 3A 00 10 ") +
+                           QString(38, QLatin1Char(' ')) + QStringLiteral("D:..");
+    for (const QString &part : {QStringLiteral("Event: 512 (qualifiers 32768)\r\n"),
+                                QStringLiteral("Record number: 2\r\n"), dumped})
+      QVERIFY2(dialog->detailsText().contains(part), qPrintable(dialog->detailsText()));
+    dialog->close();
+    form.edtFilter->altButton()->click();
     // The pane below the grid shows the description and takes no typing.
     QVERIFY(form.mmoDetails->isReadOnly());
     const QString shown = form.mmoDetails->Text();
