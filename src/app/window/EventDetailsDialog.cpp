@@ -34,7 +34,7 @@ const QString kNotInFile =
     QStringLiteral("not available (the row was loaded from a file, which does not keep it)");
 
 // The data as a classic hex dump: per line of 16 bytes the offset, the bytes in two groups of
-// eight and the bytes as characters, a full stop for control characters.
+// eight and the bytes as Latin-1 characters, a full stop for control and invisible ones.
 QString hexDump(const std::vector<std::uint8_t> &data) {
   constexpr std::size_t kPerLine = 16;
   const int offsetDigits = data.size() > 0x10000 ? 8 : 4;
@@ -51,7 +51,8 @@ QString hexDump(const std::vector<std::uint8_t> &data) {
       }
       const std::uint8_t b = data[at + i];
       hex += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-      const bool control = b < 0x20 || (b >= 0x7F && b < 0xA0);
+      // The no-break space and the soft hyphen would pass for a space and for nothing.
+      const bool control = b < 0x20 || (b >= 0x7F && b <= 0xA0) || b == 0xAD;
       chars += control ? QLatin1Char('.') : QChar(static_cast<char16_t>(b));
     }
     out += QStringLiteral("\r\n%1  ")

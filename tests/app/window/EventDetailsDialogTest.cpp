@@ -48,14 +48,14 @@ TLogRecord eventRecord(std::uint32_t id, std::uint16_t qualifiers, std::uint32_t
   return r;
 }
 
-// 20 bytes: control characters (C0, DEL, C1) as full stops, the comma and a Latin-1 letter as
-// themselves, and a second line of four.
-const std::vector<std::uint8_t> kData = {0x48, 0x69, 0x00, 0x2C, 0x7F, 0x9F, 0xE9,
+// 20 bytes: control characters (C0, DEL, C1) and the no-break space as full stops, the comma
+// and a Latin-1 letter as themselves, and a second line of four.
+const std::vector<std::uint8_t> kData = {0x48, 0x69, 0x00, 0x2C, 0x7F, 0xA0, 0xE9,
                                          0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47,
                                          0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D};
 
 const QString kDump = QStringLiteral("Data: 20 bytes\r\n"
-                                     "0000  48 69 00 2C 7F 9F E9 41  42 43 44 45 46 47 48 49  "
+                                     "0000  48 69 00 2C 7F A0 E9 41  42 43 44 45 46 47 48 49  "
                                      "Hi.,..\u00E9ABCDEFGHI\r\n"
                                      "0010  4A 4B 4C 4D ") +
                       QString(38, QLatin1Char(' ')) + QStringLiteral("JKLM");
