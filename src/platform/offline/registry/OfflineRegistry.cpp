@@ -2,6 +2,7 @@
 
 #include "platform/ErrorCodes.h"
 #include "platform/LittleEndian.h"
+#include "platform/offline/files/ByteWindow.h"
 #include "platform/offline/files/FileBytes.h"
 #include "platform/offline/files/TextEncoding.h"
 #include "platform/offline/registry/HiveFile.h"
@@ -77,16 +78,18 @@ std::uint32_t OfflineRegistry::loadHive(Hive hive, std::vector<std::string> &all
       loadError = in.error() == kErrorFileNotFound ? kErrorFileNotFound : kErrorAccessDenied;
       problems.push_back(in.reason());
     } else {
-      const std::vector<std::uint8_t> bytes = in.readAll();
-      std::uint32_t error = in.error();
-      if (error == kErrorSuccess)
-        sources_[hive] = RegExportFile::parse(bytes, error, name);
+      ByteWindow bytes(std::move(in), RegExportFile::kPieceBytes);
+      std::uint32_t error = kErrorSuccess;
+      sources_[hive] = RegExportFile::parse(bytes, error, name);
       if (sources_[hive]) {
         return kErrorSuccess;
       }
       loadError = error == kErrorSuccess ? kErrorRegistryCorrupt : error;
-      problems.push_back(exported->string() + ": not a registry export file (error " +
-                         std::to_string(loadError) + ")");
+      // A file that could not be read to its end is said to be that, not to be no export.
+      problems.push_back(bytes.failed()
+                             ? bytes.reason()
+                             : exported->string() + ": not a registry export file (error " +
+                                   std::to_string(loadError) + ")");
     }
   }
   allProblems.insert(allProblems.end(), problems.begin(), problems.end());

@@ -13,18 +13,30 @@
 
 namespace quillmark {
 
+class ByteWindow;
+
 class RegExportFile : public RegistrySource {
 public:
   // The most a file may hold; an export of a whole SYSTEM hive is far smaller.
   static constexpr std::size_t maxBytes = 256u << 20;
+  // The bytes read at a time: the file itself is never held whole, only what it parses to.
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
-  // Reads the bytes of an export file (UTF-16 LE or BE, with or without mark, UTF-8 with or
-  // without mark, or the ANSI code page for REGEDIT4). nullptr with error 1015 when the bytes are
-  // not an export file. Lines that cannot be read are skipped, as the registry editor skips them.
-  // Keys outside HKEY_LOCAL_MACHINE\hive are passed over.
+  // Reads an export file (UTF-16 LE or BE, with or without mark, UTF-8 with or without mark, or
+  // the ANSI code page for REGEDIT4) through the window, pieceBytes (at least 1) at a time, line
+  // by line; a line, a character or a line end may straddle two pieces. nullptr with error 1015
+  // when the bytes are not an export file, 31 when they cannot be read. Lines that cannot be read
+  // are skipped, as the registry editor skips them. Keys outside HKEY_LOCAL_MACHINE\hive are
+  // passed over. Text that is not UTF-16 is read twice: once to tell UTF-8 from the code page,
+  // which only the whole file shows, then to parse.
+  static std::unique_ptr<RegExportFile> parse(ByteWindow &bytes, std::uint32_t &error,
+                                              std::u16string_view hive = u"SYSTEM",
+                                              std::size_t pieceBytes = kPieceBytes);
+  // The same over bytes in memory.
   static std::unique_ptr<RegExportFile> parse(std::span<const std::uint8_t> bytes,
                                               std::uint32_t &error,
-                                              std::u16string_view hive = u"SYSTEM");
+                                              std::u16string_view hive = u"SYSTEM",
+                                              std::size_t pieceBytes = kPieceBytes);
 
   Node rootKey() const override { return 0; }
   std::vector<Node> subkeys(Node key) const override;
