@@ -620,7 +620,7 @@ void RegExportFile::setValue(std::uint32_t key, std::u16string_view name,
   entry.type = value->type;
   // Data set again replaces the old in place when it fits; otherwise it goes at the end.
   if (value->data.size() > entry.dataLength) {
-    entry.dataAt = data_.size();
+    entry.dataAt = static_cast<std::uint32_t>(data_.size());
     data_.insert(data_.end(), value->data.begin(), value->data.end());
   } else {
     std::copy(value->data.begin(), value->data.end(),
@@ -659,16 +659,12 @@ void RegExportFile::finish() {
     }
     return valueUpperName(a) < valueUpperName(b);
   });
-  values_.shrink_to_fit();
   for (std::uint32_t i = 0; i < values_.size(); ++i) {
     Key &key = keys_[values_[i].key];
     if (key.valueCount++ == 0) {
       key.firstValue = i;
     }
   }
-  keys_.shrink_to_fit();
-  names_.shrink_to_fit();
-  data_.shrink_to_fit();
 }
 
 std::vector<RegistrySource::Node> RegExportFile::subkeys(Node key) const {

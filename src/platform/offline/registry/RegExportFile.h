@@ -21,6 +21,7 @@ public:
   static constexpr std::size_t maxBytes = 256u << 20;
   // The bytes read at a time: the file itself is never held whole, only what it parses to.
   static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+  static_assert(maxBytes <= (std::size_t{1} << 30), "offsets into the parsed data take 32 bits");
 
   // Reads an export file (UTF-16 LE or BE, with or without mark, UTF-8 with or without mark, or
   // the ANSI code page for REGEDIT4) through the window, pieceBytes (at least 1) at a time, line
@@ -46,7 +47,10 @@ public:
 private:
   // Everything parsed lives in a few flat arrays: names in one text, value data in one byte
   // array, keys and values as small records pointing into them. A large export then costs about
-  // its own size rather than a string, a map and a vector per key.
+  // its own size rather than a string, a map and a vector per key. The arrays are not shrunk when
+  // parsing ends: a copy to the exact size would hold both at once, while the unused ends of
+  // large arrays are never written and cost no memory. Offsets take 32 bits: the data of a file
+  // of at most maxBytes is at most twice its size (text widened to UTF-16).
   struct Key {
     std::uint32_t nameAt = 0; // the name, then its upper-case form, in names_
     std::uint32_t nameLength = 0;
@@ -62,7 +66,7 @@ private:
     std::uint32_t nameAt = 0; // the upper-case name in names_
     std::uint32_t nameLength = 0;
     std::uint32_t type = 0;
-    std::size_t dataAt = 0;
+    std::uint32_t dataAt = 0;
     std::uint32_t dataLength = 0;
     bool present = false;
   };
