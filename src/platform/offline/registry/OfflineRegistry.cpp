@@ -143,13 +143,19 @@ const OfflineRegistry::Subkeys &OfflineRegistry::subkeysOf(Hive hive, Node node)
 
 std::optional<RegistrySource::Node> OfflineRegistry::findSubkey(Hive hive, Node node,
                                                                 const std::u16string &name) {
-  const Subkeys &subkeys = subkeysOf(hive, node);
-  const auto it = subkeys.byUpperName.find(upperText(name));
-  if (it != subkeys.byUpperName.end()) {
-    return it->second;
+  const RegistrySource &source = *sources_[hive];
+  if (source.subkeyCount(node).has_value()) {
+    if (const auto found = source.findSubkey(node, name)) {
+      return found;
+    }
+  } else {
+    const Subkeys &subkeys = subkeysOf(hive, node);
+    const auto it = subkeys.byUpperName.find(upperText(name));
+    if (it != subkeys.byUpperName.end()) {
+      return it->second;
+    }
   }
   // A hive keeps no CurrentControlSet: the control set in use is named by Select\Current.
-  const RegistrySource &source = *sources_[hive];
   if (hive == kSystem && node == source.rootKey() && equalsIgnoreCase(name, u"CurrentControlSet")) {
     const auto select = findSubkey(hive, node, u"Select");
     if (!select) {
@@ -236,6 +242,12 @@ std::uint32_t OfflineRegistry::enumKey(RegistryKey key, std::uint32_t index, cha
       return kErrorNoMoreItems;
     }
     found = kHiveNames[hives[index]];
+  } else if (const RegistrySource &source = *sources_[it->second.hive];
+             const auto count = source.subkeyCount(it->second.node)) {
+    if (index >= *count) {
+      return kErrorNoMoreItems;
+    }
+    found = source.keyName(source.subkeyAt(it->second.node, index));
   } else {
     const Subkeys &subkeys = subkeysOf(it->second.hive, it->second.node);
     if (index >= subkeys.names.size()) {

@@ -677,6 +677,34 @@ std::vector<RegistrySource::Node> RegExportFile::subkeys(Node key) const {
   return result;
 }
 
+std::optional<std::size_t> RegExportFile::subkeyCount(Node key) const {
+  return key < keys_.size() ? keys_[key].childCount : 0;
+}
+
+RegistrySource::Node RegExportFile::subkeyAt(Node key, std::size_t index) const {
+  if (key >= keys_.size() || index >= keys_[key].childCount) {
+    return 0;
+  }
+  return children_[keys_[key].firstChild + index];
+}
+
+std::optional<RegistrySource::Node> RegExportFile::findSubkey(Node key,
+                                                              std::u16string_view name) const {
+  if (key >= keys_.size()) {
+    return std::nullopt;
+  }
+  const std::u16string upper = upperText(name);
+  const auto first = children_.begin() + static_cast<std::ptrdiff_t>(keys_[key].firstChild);
+  const auto last = first + static_cast<std::ptrdiff_t>(keys_[key].childCount);
+  const auto found =
+      std::lower_bound(first, last, std::u16string_view(upper),
+                       [&](std::uint32_t k, std::u16string_view n) { return keyUpperName(k) < n; });
+  if (found == last || keyUpperName(*found) != upper) {
+    return std::nullopt;
+  }
+  return *found;
+}
+
 std::u16string RegExportFile::keyName(Node key) const {
   if (key >= keys_.size()) {
     return {};

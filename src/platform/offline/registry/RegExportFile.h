@@ -43,6 +43,9 @@ public:
   std::vector<Node> subkeys(Node key) const override;
   std::u16string keyName(Node key) const override;
   std::optional<RegistryValue> value(Node key, std::u16string_view name) const override;
+  std::optional<std::size_t> subkeyCount(Node key) const override;
+  Node subkeyAt(Node key, std::size_t index) const override;
+  std::optional<Node> findSubkey(Node key, std::u16string_view name) const override;
 
 private:
   // Everything parsed lives in a few flat arrays: names in one text, value data in one byte
