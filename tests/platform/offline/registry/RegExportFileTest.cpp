@@ -191,6 +191,16 @@ TEST(RegExportFileTest, SubkeysEnumerateSortedWithoutRegardToCase) {
   }
   EXPECT_EQ(names, (std::vector<std::u16string>{u"Alpha", u"beta", u"Delta", u"gamma"}));
   EXPECT_TRUE(keyAt(*file, {u"p", u"alpha", u"CHILD"}));
+  // The same order by place, and each found by its name in any case.
+  const auto children = file->subkeys(*parent);
+  ASSERT_EQ(file->subkeyCount(*parent), children.size());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    EXPECT_EQ(file->subkeyAt(*parent, i), children[i]);
+    EXPECT_EQ(file->findSubkey(*parent, upperText(names[i])), children[i]);
+  }
+  EXPECT_FALSE(file->findSubkey(*parent, u"Alph"));
+  EXPECT_FALSE(file->findSubkey(*parent, u"Child"));
+  EXPECT_EQ(file->subkeyCount(children[0]), 1u);
 }
 
 TEST(RegExportFileTest, DeletionsAndLaterValuesApplyInFileOrder) {
