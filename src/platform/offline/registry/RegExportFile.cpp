@@ -605,9 +605,17 @@ void RegExportFile::setValue(std::uint32_t key, std::u16string_view name,
     }
     Value entry;
     entry.key = key;
-    entry.nameAt = appendName(upper);
     entry.nameLength = static_cast<std::uint32_t>(upper.size());
     const auto index = static_cast<std::uint32_t>(values_.size());
+    // Values of one name in many keys share the name's text.
+    const std::uint32_t nameOnlyHash = nameHash(UINT32_MAX, upper);
+    if (const std::uint32_t *same = valueNameIndex_.find(
+            nameOnlyHash, [&](std::uint32_t v) { return valueUpperName(values_[v]) == upper; })) {
+      entry.nameAt = values_[*same - 1].nameAt;
+    } else {
+      entry.nameAt = appendName(upper);
+      valueNameIndex_.insert(nameOnlyHash, index);
+    }
     values_.push_back(entry);
     valueIndex_.insert(hash, index);
     slot = valueIndex_.find(hash, [&](std::uint32_t v) { return v == index; });
@@ -632,6 +640,7 @@ void RegExportFile::setValue(std::uint32_t key, std::u16string_view name,
 void RegExportFile::finish() {
   childIndex_.release();
   valueIndex_.release();
+  valueNameIndex_.release();
   // Children in one array, grouped by parent and sorted by upper-case name within it: the
   // order the registry enumerates them. Two live children never share a name.
   for (std::uint32_t k = 1; k < keys_.size(); ++k) {

@@ -123,6 +123,8 @@ private:
   std::vector<std::uint32_t> children_;
   NameIndex childIndex_;
   NameIndex valueIndex_;
+  // The first value of each upper-case name, whose text later values of that name share.
+  NameIndex valueNameIndex_;
   std::optional<std::uint32_t> current_;
 };
 
