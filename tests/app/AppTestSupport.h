@@ -72,8 +72,12 @@ public:
   }
   // A root whose Application log file holds these bytes: an .evtx log is read as one whatever
   // its file's name.
-  explicit TestRoot(const std::vector<std::uint8_t> &logFile) {
-    writeLog(logFile);
+  struct LogFile {
+    explicit LogFile(std::vector<std::uint8_t> fileBytes) : bytes(std::move(fileBytes)) {}
+    std::vector<std::uint8_t> bytes;
+  };
+  explicit TestRoot(const LogFile &logFile) {
+    writeLog(logFile.bytes);
     install();
   }
 

@@ -128,7 +128,7 @@ private slots:
     const std::vector<std::uint8_t> bytes = writeEvtxLog(events, EvtxLayout{});
     const std::size_t chunks = (bytes.size() - 0x1000) / 0x10000;
     QVERIFY2(chunks > 3, qPrintable(QString::number(chunks)));
-    TestRoot root(bytes);
+    TestRoot root{TestRoot::LogFile(bytes)};
     TDoZoR_EventLog log(nullptr, root.platform());
     BackgroundWorker worker;
     // Called on the reading thread before each chunk is loaded.
