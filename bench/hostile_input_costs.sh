@@ -6,12 +6,15 @@
 #   - a 4 GiB sparse .evtx file with a valid header and one chunk (goal: under 128 MB);
 #   - --sort on 1,000,000 records whose times are ordered against a middle-pivot quicksort
 #     (goal: seconds);
-#   - a 64 MiB .reg export read as the registry, in UTF-8 and in UTF-16 (the log itself is
-#     missing: exit 1; goal: about the file's size, twice it for UTF-8, which decodes to UTF-16).
-# Usage: bench/hostile_input_costs.sh DUMP EVTGEN EVTXGEN [OLD_DUMP]
+#   - a .reg export of 250 MiB (REG_MIB; the most read is 256 MiB) read as the registry, in UTF-8
+#     and in UTF-16 (the log itself is missing: exit 1). The file is read in pieces, never held
+#     whole; what it parses to stays (goal: about the file's size for UTF-16, less than twice it
+#     for UTF-8, whose names and texts take two bytes a character once decoded).
+# Usage: [REG_MIB=N] bench/hostile_input_costs.sh DUMP EVTGEN EVTXGEN [OLD_DUMP]
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 DUMP EVTGEN EVTXGEN [OLD_DUMP]"; exit 2; }
 dump=$1 evtgen=$2 evtxgen=$3 old=${4:-}
+reg_mib=${REG_MIB:-250}
 [ -x /usr/bin/time ] || { echo "skipped: /usr/bin/time not installed (package time)"; exit 0; }
 work=$(mktemp -d "${QM_BENCH_DIR:-${TMPDIR:-/tmp}}/qm-hostile-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -60,18 +63,19 @@ with open(sys.argv[1], "w") as out:
 PY
 "$evtgen" "$work/ordered.evtlog" "$work/ordered.evt"
 
-# A SYSTEM hive exported as text, 64 MiB of service keys, read as an offline root's registry:
-# once in UTF-8 (which decodes to twice its size) and once in UTF-16 with a mark.
+# A SYSTEM hive exported as text, REG_MIB MiB of service keys, read as an offline root's
+# registry: once in UTF-8 (which decodes to twice its size) and once in UTF-16 with a mark.
 for encoding in utf-8 utf-16; do
   mkdir -p "$work/root-$encoding/System32/config"
-  python3 - "$work/root-$encoding/System32/config/SYSTEM.reg" "$encoding" <<'PY'
+  python3 - "$work/root-$encoding/System32/config/SYSTEM.reg" "$encoding" "$reg_mib" <<'PY'
 import sys
 unit = 2 if sys.argv[2] == "utf-16" else 1
+mib = int(sys.argv[3])
 with open(sys.argv[1], "w", encoding=sys.argv[2], newline="\r\n") as out:
     out.write("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\Select]\n"
               "\"Current\"=dword:00000001\n")
     size, i = 0, 0
-    while size < 64 << 20:
+    while size < mib << 20:
         block = (f"\n[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services\\Svc{i}]\n"
                  f"\"DisplayName\"=\"Service number {i}\"\n\"Start\"=dword:00000003\n"
                  "\"Data\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14\n")
@@ -103,9 +107,10 @@ for which in new old; do
   fi
   measure "$which: nested templates ($(stat -c %s "$work/nested.evtx") B)" "$binary" \
     --evt "$work/nested.evtx" --utc
-  measure "$which: 64 MiB .reg export, UTF-8" "$binary" --root "$work/root-utf-8" --log Application
-  measure "$which: 64 MiB .reg export, UTF-16" "$binary" --root "$work/root-utf-16" \
-    --log Application
+  for encoding in utf-8 utf-16; do
+    measure "$which: $(stat -c %s "$work/root-$encoding/System32/config/SYSTEM.reg") B .reg, $encoding" \
+      "$binary" --root "$work/root-$encoding" --log Application
+  done
   if [ "$which" = new ]; then
     measure "$which: nested templates, 4 MiB" "$binary" --evt "$work/nested64.evtx" --utc
     measure "$which: 4 GiB sparse .evtx" "$binary" --evt "$work/sparse.evtx" --utc

@@ -66,24 +66,43 @@ inline constexpr std::uint16_t kError = 1, kWarning = 2, kInformation = 4, kAudi
 class TestRoot {
 public:
   explicit TestRoot(const std::vector<GeneratedEvent> &events, bool withLog = true) {
+    if (withLog)
+      writeLog(writeEvtLog(events, LogLayout{}).bytes);
+    install();
+  }
+  // A root whose Application log file holds these bytes: an .evtx log is read as one whatever
+  // its file's name.
+  struct LogFile {
+    explicit LogFile(std::vector<std::uint8_t> fileBytes) : bytes(std::move(fileBytes)) {}
+    std::vector<std::uint8_t> bytes;
+  };
+  explicit TestRoot(const LogFile &logFile) {
+    writeLog(logFile.bytes);
+    install();
+  }
+
+  Platform &platform() { return platform_; }
+  QString folder() const { return dir_.path(); }
+  // The root's event log service, for the hooks a test sets on it.
+  OfflineEventLogService &eventLog() { return system_->eventLog(); }
+
+private:
+  void writeLog(const std::vector<std::uint8_t> &bytes) {
     const std::filesystem::path config =
         std::filesystem::path(dir_.path().toStdString()) / "System32" / "config";
     std::filesystem::create_directories(config);
-    if (withLog) {
-      const GeneratedLog log = writeEvtLog(events, LogLayout{});
-      std::ofstream(config / "AppEvent.Evt", std::ios::binary)
-          .write(reinterpret_cast<const char *>(log.bytes.data()),
-                 static_cast<std::streamsize>(log.bytes.size()));
-    }
+    std::ofstream(config / "AppEvent.Evt", std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  void install() {
+    std::filesystem::create_directories(std::filesystem::path(dir_.path().toStdString()) /
+                                        "System32" / "config");
     system_ = std::make_unique<OfflineSystem>(dir_.path().toStdString());
     system_->install(platform_);
     platform_.timeZone = &timeZone_;
   }
 
-  Platform &platform() { return platform_; }
-  QString folder() const { return dir_.path(); }
-
-private:
   QTemporaryDir dir_;
   std::unique_ptr<OfflineSystem> system_;
 #ifdef _WIN32

@@ -3,6 +3,7 @@
 // worker free, and the read's outcome at the end.
 #include "app/retrieval/EventRetrieval.h"
 #include "AppTestSupport.h"
+#include "EvtxGenerator.h"
 
 #include <QtTest>
 
@@ -114,6 +115,50 @@ private slots:
     QVERIFY(retrieval.cancelled());
     QVERIFY(retrieval.outcome().cancelled());
     QVERIFY(retrieval.recordsRead() < 20000);
+  }
+
+  // A cancel while a large .evtx log is being loaded, before any record is read, reaches the
+  // loading: it stops before the next chunk, and the retrieval ends cancelled rather than failed.
+  // The same log read without a cancel loads every chunk.
+  void aCancelStopsTheLoadingOfAnEvtxLog() {
+    std::vector<EvtxGeneratedEvent> events(1);
+    events[0].provider = u"Quill";
+    events[0].values = {{0x01, {'x', 0, 0, 0}}};
+    events[0].repeat = 10000;
+    const std::vector<std::uint8_t> bytes = writeEvtxLog(events, EvtxLayout{});
+    const std::size_t chunks = (bytes.size() - 0x1000) / 0x10000;
+    QVERIFY2(chunks > 3, qPrintable(QString::number(chunks)));
+    TestRoot root{TestRoot::LogFile(bytes)};
+    TDoZoR_EventLog log(nullptr, root.platform());
+    BackgroundWorker worker;
+    // Called on the reading thread before each chunk is loaded.
+    std::size_t chunksStarted = 0;
+    EventRetrieval *cancelling = nullptr;
+    root.eventLog().setBeforeChunkHook([&] {
+      if (++chunksStarted == 2 && cancelling != nullptr)
+        cancelling->cancel();
+    });
+    {
+      EventRetrieval retrieval(log, worker, u"Application");
+      cancelling = &retrieval;
+      int listed = 0;
+      runToEnd(retrieval, [&](const TLogRecord &) { ++listed; });
+      QCOMPARE(chunksStarted, std::size_t{2});
+      QVERIFY(retrieval.cancelled());
+      QCOMPARE(retrieval.outcome().end, ReadOutcome::End::Cancelled);
+      QCOMPARE(retrieval.outcome().error, 0u);
+      QVERIFY(!retrieval.failure());
+      QCOMPARE(retrieval.recordsRead(), 0);
+      QCOMPARE(listed, 0);
+    }
+    chunksStarted = 0;
+    cancelling = nullptr;
+    EventRetrieval retrieval(log, worker, u"Application");
+    int listed = 0;
+    runToEnd(retrieval, [&](const TLogRecord &) { ++listed; });
+    QCOMPARE(chunksStarted, chunks);
+    QVERIFY(retrieval.outcome().completed());
+    QCOMPARE(listed, 10000);
   }
 
   // A retrieval that goes away while its read runs stops the read first, serving no events.

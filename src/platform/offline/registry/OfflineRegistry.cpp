@@ -2,6 +2,7 @@
 
 #include "platform/ErrorCodes.h"
 #include "platform/LittleEndian.h"
+#include "platform/offline/files/ByteWindow.h"
 #include "platform/offline/files/FileBytes.h"
 #include "platform/offline/files/TextEncoding.h"
 #include "platform/offline/registry/HiveFile.h"
@@ -77,16 +78,18 @@ std::uint32_t OfflineRegistry::loadHive(Hive hive, std::vector<std::string> &all
       loadError = in.error() == kErrorFileNotFound ? kErrorFileNotFound : kErrorAccessDenied;
       problems.push_back(in.reason());
     } else {
-      const std::vector<std::uint8_t> bytes = in.readAll();
-      std::uint32_t error = in.error();
-      if (error == kErrorSuccess)
-        sources_[hive] = RegExportFile::parse(bytes, error, name);
+      ByteWindow bytes(std::move(in), RegExportFile::kPieceBytes);
+      std::uint32_t error = kErrorSuccess;
+      sources_[hive] = RegExportFile::parse(bytes, error, name);
       if (sources_[hive]) {
         return kErrorSuccess;
       }
       loadError = error == kErrorSuccess ? kErrorRegistryCorrupt : error;
-      problems.push_back(exported->string() + ": not a registry export file (error " +
-                         std::to_string(loadError) + ")");
+      // A file that could not be read to its end is said to be that, not to be no export.
+      problems.push_back(bytes.failed()
+                             ? bytes.reason()
+                             : exported->string() + ": not a registry export file (error " +
+                                   std::to_string(loadError) + ")");
     }
   }
   allProblems.insert(allProblems.end(), problems.begin(), problems.end());
@@ -140,13 +143,19 @@ const OfflineRegistry::Subkeys &OfflineRegistry::subkeysOf(Hive hive, Node node)
 
 std::optional<RegistrySource::Node> OfflineRegistry::findSubkey(Hive hive, Node node,
                                                                 const std::u16string &name) {
-  const Subkeys &subkeys = subkeysOf(hive, node);
-  const auto it = subkeys.byUpperName.find(upperText(name));
-  if (it != subkeys.byUpperName.end()) {
-    return it->second;
+  const RegistrySource &source = *sources_[hive];
+  if (source.subkeyCount(node).has_value()) {
+    if (const auto found = source.findSubkey(node, name)) {
+      return found;
+    }
+  } else {
+    const Subkeys &subkeys = subkeysOf(hive, node);
+    const auto it = subkeys.byUpperName.find(upperText(name));
+    if (it != subkeys.byUpperName.end()) {
+      return it->second;
+    }
   }
   // A hive keeps no CurrentControlSet: the control set in use is named by Select\Current.
-  const RegistrySource &source = *sources_[hive];
   if (hive == kSystem && node == source.rootKey() && equalsIgnoreCase(name, u"CurrentControlSet")) {
     const auto select = findSubkey(hive, node, u"Select");
     if (!select) {
@@ -233,6 +242,12 @@ std::uint32_t OfflineRegistry::enumKey(RegistryKey key, std::uint32_t index, cha
       return kErrorNoMoreItems;
     }
     found = kHiveNames[hives[index]];
+  } else if (const RegistrySource &source = *sources_[it->second.hive];
+             const auto count = source.subkeyCount(it->second.node)) {
+    if (index >= *count) {
+      return kErrorNoMoreItems;
+    }
+    found = source.keyName(source.subkeyAt(it->second.node, index));
   } else {
     const Subkeys &subkeys = subkeysOf(it->second.hive, it->second.node);
     if (index >= subkeys.names.size()) {

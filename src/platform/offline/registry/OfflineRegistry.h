@@ -53,6 +53,8 @@ private:
     Hive hive = kSystem;
     Node node = 0;
   };
+  // The subkeys of a key of a source that cannot list or find them on its own (a hive file),
+  // kept once asked for.
   struct Subkeys {
     std::vector<Node> order;
     std::vector<std::u16string> names;

@@ -2,6 +2,7 @@
 
 #include "platform/ErrorCodes.h"
 #include "platform/Registry.h"
+#include "platform/offline/files/ByteWindow.h"
 #include "platform/offline/files/TextEncoding.h"
 
 #include <algorithm>
@@ -31,131 +32,175 @@ bool startsWithIgnoreCase(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && equalsIgnoreCase(s.substr(0, prefix.size()), prefix);
 }
 
-bool validUtf8(std::span<const std::uint8_t> bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::uint8_t b = bytes[i];
-    std::size_t extra = 0;
-    if (b >= 0x80) {
-      if ((b & 0xE0) == 0xC0) {
-        extra = 1;
-      } else if ((b & 0xF0) == 0xE0) {
-        extra = 2;
-      } else if ((b & 0xF8) == 0xF0) {
-        extra = 3;
-      } else {
-        return false;
-      }
-    }
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if (i + k >= bytes.size() || (bytes[i + k] & 0xC0) != 0x80) {
-        return false;
-      }
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
-std::u16string utf16BeToText(std::span<const std::uint8_t> bytes) {
-  std::u16string text;
-  text.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text.push_back(static_cast<char16_t>(bytes[i] << 8 | bytes[i + 1]));
-  return text;
-}
-
 enum class Encoding { utf16Le, utf16Be, utf8, ansi };
 
-// The lines of the file one at a time, each decoded on its own (CR, LF or CR LF end a line; the
-// text after the last line end is one more line), so that the decoded file is never held whole.
-// A line end is one code unit in UTF-16 and one byte in UTF-8 or the code page, never part of a
-// longer sequence, so decoding line by line gives the text that decoding the whole file gives.
-class LineReader {
+// The code units of the text, taken from the window a piece at a time: two bytes a unit in UTF-16
+// (a unit may straddle two pieces; an odd last byte is dropped), one byte in UTF-8 or the code
+// page. Only the piece being read is held.
+class UnitReader {
 public:
-  // UTF-16 with either mark, or without one when the first character shows it (every export
-  // starts with an ASCII letter, so one of its two bytes is 0); else UTF-8 or the ANSI code page.
-  explicit LineReader(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-      set(bytes.subspan(2), Encoding::utf16Le);
-    } else if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-      set(bytes.subspan(2), Encoding::utf16Be);
-    } else if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0) {
-      set(bytes, Encoding::utf16Le);
-    } else if (bytes.size() >= 2 && bytes[0] == 0 && bytes[1] != 0) {
-      set(bytes, Encoding::utf16Be);
-    } else {
-      if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        bytes = bytes.subspan(3);
-      }
-      set(bytes, validUtf8(bytes) ? Encoding::utf8 : Encoding::ansi);
+  UnitReader(ByteWindow &bytes, std::uint64_t start, Encoding encoding, std::size_t pieceBytes)
+      : bytes_(bytes), wide_(encoding == Encoding::utf16Le || encoding == Encoding::utf16Be),
+        bigEndian_(encoding == Encoding::utf16Be),
+        pieceBytes_(std::max<std::size_t>(pieceBytes, 1)), next_(std::min(start, bytes.size())),
+        end_(bytes.size()) {
+    if (wide_) {
+      end_ = next_ + (end_ - next_) / 2 * 2;
     }
   }
 
+  // False at the end of the text, or when the bytes cannot be read there (failed() tells).
+  bool next(char16_t &unit) {
+    if (peeked_) {
+      peeked_ = false;
+      unit = peek_;
+      return true;
+    }
+    std::uint8_t first = 0;
+    if (!byte(first)) {
+      return false;
+    }
+    if (!wide_) {
+      unit = first;
+      return true;
+    }
+    std::uint8_t second = 0;
+    if (!byte(second)) {
+      return false;
+    }
+    unit = bigEndian_ ? static_cast<char16_t>(first << 8 | second)
+                      : static_cast<char16_t>(second << 8 | first);
+    return true;
+  }
+
+  // The unit next() gives next, left to be read.
+  bool peek(char16_t &unit) {
+    if (!peeked_) {
+      peeked_ = next(peek_);
+    }
+    unit = peek_;
+    return peeked_;
+  }
+
+  bool failed() const { return failed_; }
+
+private:
+  bool byte(std::uint8_t &b) {
+    if (at_ == length_) {
+      if (failed_ || next_ >= end_) {
+        return false;
+      }
+      length_ = static_cast<std::size_t>(std::min<std::uint64_t>(pieceBytes_, end_ - next_));
+      piece_ = bytes_.bytesAt(next_, length_);
+      if (piece_ == nullptr) {
+        failed_ = true;
+        length_ = 0;
+        return false;
+      }
+      next_ += length_;
+      at_ = 0;
+    }
+    b = piece_[at_++];
+    return true;
+  }
+
+  ByteWindow &bytes_;
+  bool wide_;
+  bool bigEndian_;
+  std::size_t pieceBytes_;
+  // The piece being read, and where the one after it starts.
+  const std::uint8_t *piece_ = nullptr;
+  std::size_t length_ = 0;
+  std::size_t at_ = 0;
+  std::uint64_t next_;
+  std::uint64_t end_;
+  bool peeked_ = false;
+  char16_t peek_ = 0;
+  bool failed_ = false;
+};
+
+// Whether the bytes from start on are UTF-8 throughout: each sequence a lead byte and as many
+// continuation bytes as it announces (a sequence may straddle two pieces). nullopt when they
+// cannot be read.
+std::optional<bool> validUtf8(ByteWindow &bytes, std::uint64_t start, std::size_t pieceBytes) {
+  UnitReader units(bytes, start, Encoding::utf8, pieceBytes);
+  int pending = 0;
+  bool valid = true;
+  for (char16_t b = 0; valid && units.next(b);) {
+    if (pending > 0) {
+      valid = (b & 0xC0) == 0x80;
+      --pending;
+    } else if (b >= 0x80) {
+      if ((b & 0xE0) == 0xC0) {
+        pending = 1;
+      } else if ((b & 0xF0) == 0xE0) {
+        pending = 2;
+      } else if ((b & 0xF8) == 0xF0) {
+        pending = 3;
+      } else {
+        valid = false;
+      }
+    }
+  }
+  if (units.failed()) {
+    return std::nullopt;
+  }
+  return valid && pending == 0;
+}
+
+// The lines of the text one at a time (CR, LF or CR LF end a line; the text after the last line
+// end is one more line), so that neither the file nor its decoded text is ever held whole. A line
+// end is one code unit in UTF-16 and one byte in UTF-8 or the code page, never part of a longer
+// sequence, so decoding line by line gives the text that decoding the whole file gives.
+class LineReader {
+public:
+  LineReader(ByteWindow &bytes, std::uint64_t start, Encoding encoding, std::size_t pieceBytes)
+      : units_(bytes, start, encoding, pieceBytes), encoding_(encoding),
+        wide_(encoding == Encoding::utf16Le || encoding == Encoding::utf16Be) {}
+
   bool more() const { return !done_; }
+  bool failed() const { return units_.failed(); }
 
   // The next line, decoded into line_; the view stays valid until the next call.
   std::u16string_view next() {
-    const std::size_t start = pos_;
-    std::size_t end = start;
-    while (end < units_ && unit(end) != u'\r' && unit(end) != u'\n')
-      ++end;
-    if (end == units_) {
-      done_ = true;
-      pos_ = end;
-    } else {
-      pos_ = end + (unit(end) == u'\r' && end + 1 < units_ && unit(end + 1) == u'\n' ? 2 : 1);
+    line_.clear();
+    raw_.clear();
+    char16_t unit = 0;
+    while (true) {
+      if (!units_.next(unit)) {
+        done_ = true;
+        break;
+      }
+      if (unit == u'\r') {
+        if (units_.peek(unit) && unit == u'\n') {
+          units_.next(unit);
+        }
+        break;
+      }
+      if (unit == u'\n') {
+        break;
+      }
+      if (wide_) {
+        line_.push_back(unit);
+      } else {
+        raw_.push_back(static_cast<char>(unit));
+      }
     }
-    decode(start, end);
+    if (encoding_ == Encoding::utf8) {
+      line_ = utf8ToUtf16(raw_);
+    } else if (encoding_ == Encoding::ansi) {
+      line_ = cp1252ToUtf16(
+          std::span(reinterpret_cast<const std::uint8_t *>(raw_.data()), raw_.size()));
+    }
     return line_;
   }
 
 private:
-  void set(std::span<const std::uint8_t> bytes, Encoding encoding) {
-    bytes_ = bytes;
-    encoding_ = encoding;
-    wide_ = encoding == Encoding::utf16Le || encoding == Encoding::utf16Be;
-    // An odd last byte of UTF-16 is dropped.
-    units_ = wide_ ? bytes.size() / 2 : bytes.size();
-  }
-
-  char16_t unit(std::size_t i) const {
-    switch (encoding_) {
-    case Encoding::utf16Le:
-      return static_cast<char16_t>(bytes_[2 * i] | bytes_[2 * i + 1] << 8);
-    case Encoding::utf16Be:
-      return static_cast<char16_t>(bytes_[2 * i] << 8 | bytes_[2 * i + 1]);
-    default:
-      return bytes_[i];
-    }
-  }
-
-  void decode(std::size_t start, std::size_t end) {
-    const std::span<const std::uint8_t> part =
-        wide_ ? bytes_.subspan(2 * start, 2 * (end - start)) : bytes_.subspan(start, end - start);
-    switch (encoding_) {
-    case Encoding::utf16Le:
-      line_ = utf16LeToText(part);
-      break;
-    case Encoding::utf16Be:
-      line_ = utf16BeToText(part);
-      break;
-    case Encoding::utf8:
-      line_ =
-          utf8ToUtf16(std::string_view(reinterpret_cast<const char *>(part.data()), part.size()));
-      break;
-    case Encoding::ansi:
-      line_ = cp1252ToUtf16(part);
-      break;
-    }
-  }
-
-  std::span<const std::uint8_t> bytes_;
-  Encoding encoding_ = Encoding::ansi;
-  bool wide_ = false;
-  std::size_t units_ = 0;
-  std::size_t pos_ = 0;
+  UnitReader units_;
+  Encoding encoding_;
+  bool wide_;
   bool done_ = false;
+  std::string raw_;
   std::u16string line_;
 };
 
@@ -297,16 +342,58 @@ std::u16string_view RegExportFile::valueUpperName(const Value &value) const {
 }
 
 std::unique_ptr<RegExportFile> RegExportFile::parse(std::span<const std::uint8_t> bytes,
-                                                    std::uint32_t &error,
-                                                    std::u16string_view hive) {
+                                                    std::uint32_t &error, std::u16string_view hive,
+                                                    std::size_t pieceBytes) {
+  ByteWindow window(bytes);
+  return parse(window, error, hive, pieceBytes);
+}
+
+std::unique_ptr<RegExportFile> RegExportFile::parse(ByteWindow &bytes, std::uint32_t &error,
+                                                    std::u16string_view hive,
+                                                    std::size_t pieceBytes) {
   error = kErrorRegistryCorrupt;
   if (bytes.size() > maxBytes) {
     return nullptr;
   }
-  LineReader lines(bytes);
+  // UTF-16 with either mark, or without one when the first character shows it (every export
+  // starts with an ASCII letter, so one of its two bytes is 0); else UTF-8 or the ANSI code page.
+  std::uint8_t head[3] = {};
+  const auto headBytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), 3));
+  if (!bytes.copy(0, std::span(head, headBytes))) {
+    error = kErrorGenFailure;
+    return nullptr;
+  }
+  std::uint64_t start = 0;
+  Encoding encoding = Encoding::ansi;
+  if (headBytes >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
+    start = 2;
+    encoding = Encoding::utf16Le;
+  } else if (headBytes >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
+    start = 2;
+    encoding = Encoding::utf16Be;
+  } else if (headBytes >= 2 && head[0] != 0 && head[1] == 0) {
+    encoding = Encoding::utf16Le;
+  } else if (headBytes >= 2 && head[0] == 0 && head[1] != 0) {
+    encoding = Encoding::utf16Be;
+  } else {
+    if (headBytes == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+      start = 3;
+    }
+    const std::optional<bool> utf8 = validUtf8(bytes, start, pieceBytes);
+    if (!utf8) {
+      error = kErrorGenFailure;
+      return nullptr;
+    }
+    encoding = *utf8 ? Encoding::utf8 : Encoding::ansi;
+  }
+  LineReader lines(bytes, start, encoding, pieceBytes);
   std::u16string header;
   while (lines.more() && header.empty())
     header = trimSpaces(lines.next());
+  if (lines.failed()) {
+    error = kErrorGenFailure;
+    return nullptr;
+  }
   if (header.empty()) {
     return nullptr;
   }
@@ -328,6 +415,10 @@ std::unique_ptr<RegExportFile> RegExportFile::parse(std::span<const std::uint8_t
       }
     }
     file->readLine(logical, unicodeFile);
+  }
+  if (lines.failed()) {
+    error = kErrorGenFailure;
+    return nullptr;
   }
   file->finish();
   error = kErrorSuccess;
@@ -514,9 +605,17 @@ void RegExportFile::setValue(std::uint32_t key, std::u16string_view name,
     }
     Value entry;
     entry.key = key;
-    entry.nameAt = appendName(upper);
     entry.nameLength = static_cast<std::uint32_t>(upper.size());
     const auto index = static_cast<std::uint32_t>(values_.size());
+    // Values of one name in many keys share the name's text.
+    const std::uint32_t nameOnlyHash = nameHash(UINT32_MAX, upper);
+    if (const std::uint32_t *same = valueNameIndex_.find(
+            nameOnlyHash, [&](std::uint32_t v) { return valueUpperName(values_[v]) == upper; })) {
+      entry.nameAt = values_[*same - 1].nameAt;
+    } else {
+      entry.nameAt = appendName(upper);
+      valueNameIndex_.insert(nameOnlyHash, index);
+    }
     values_.push_back(entry);
     valueIndex_.insert(hash, index);
     slot = valueIndex_.find(hash, [&](std::uint32_t v) { return v == index; });
@@ -529,7 +628,7 @@ void RegExportFile::setValue(std::uint32_t key, std::u16string_view name,
   entry.type = value->type;
   // Data set again replaces the old in place when it fits; otherwise it goes at the end.
   if (value->data.size() > entry.dataLength) {
-    entry.dataAt = data_.size();
+    entry.dataAt = static_cast<std::uint32_t>(data_.size());
     data_.insert(data_.end(), value->data.begin(), value->data.end());
   } else {
     std::copy(value->data.begin(), value->data.end(),
@@ -541,6 +640,7 @@ void RegExportFile::setValue(std::uint32_t key, std::u16string_view name,
 void RegExportFile::finish() {
   childIndex_.release();
   valueIndex_.release();
+  valueNameIndex_.release();
   // Children in one array, grouped by parent and sorted by upper-case name within it: the
   // order the registry enumerates them. Two live children never share a name.
   for (std::uint32_t k = 1; k < keys_.size(); ++k) {
@@ -568,16 +668,12 @@ void RegExportFile::finish() {
     }
     return valueUpperName(a) < valueUpperName(b);
   });
-  values_.shrink_to_fit();
   for (std::uint32_t i = 0; i < values_.size(); ++i) {
     Key &key = keys_[values_[i].key];
     if (key.valueCount++ == 0) {
       key.firstValue = i;
     }
   }
-  keys_.shrink_to_fit();
-  names_.shrink_to_fit();
-  data_.shrink_to_fit();
 }
 
 std::vector<RegistrySource::Node> RegExportFile::subkeys(Node key) const {
@@ -588,6 +684,34 @@ std::vector<RegistrySource::Node> RegExportFile::subkeys(Node key) const {
     result.assign(first, first + static_cast<std::ptrdiff_t>(k.childCount));
   }
   return result;
+}
+
+std::optional<std::size_t> RegExportFile::subkeyCount(Node key) const {
+  return key < keys_.size() ? keys_[key].childCount : 0;
+}
+
+RegistrySource::Node RegExportFile::subkeyAt(Node key, std::size_t index) const {
+  if (key >= keys_.size() || index >= keys_[key].childCount) {
+    return 0;
+  }
+  return children_[keys_[key].firstChild + index];
+}
+
+std::optional<RegistrySource::Node> RegExportFile::findSubkey(Node key,
+                                                              std::u16string_view name) const {
+  if (key >= keys_.size()) {
+    return std::nullopt;
+  }
+  const std::u16string upper = upperText(name);
+  const auto first = children_.begin() + static_cast<std::ptrdiff_t>(keys_[key].firstChild);
+  const auto last = first + static_cast<std::ptrdiff_t>(keys_[key].childCount);
+  const auto found =
+      std::lower_bound(first, last, std::u16string_view(upper),
+                       [&](std::uint32_t k, std::u16string_view n) { return keyUpperName(k) < n; });
+  if (found == last || keyUpperName(*found) != upper) {
+    return std::nullopt;
+  }
+  return *found;
 }
 
 std::u16string RegExportFile::keyName(Node key) const {

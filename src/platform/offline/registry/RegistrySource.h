@@ -2,6 +2,7 @@
 // values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,18 @@ public:
   virtual std::u16string keyName(Node key) const = 0;
   // The value of that name, compared without regard to case; an empty name is the default value.
   virtual std::optional<RegistryValue> value(Node key, std::u16string_view name) const = 0;
+
+  // A source that holds its subkeys in enumeration order, no two of a name but for case, and
+  // finds one by name on its own, answers these without a copy of the list: the registry then
+  // keeps no list of names per key (a key of a million subkeys would cost more than the source).
+  // The others return nullopt from subkeyCount.
+  virtual std::optional<std::size_t> subkeyCount(Node /*key*/) const { return std::nullopt; }
+  // The subkey at that place of the enumeration (index below subkeyCount).
+  virtual Node subkeyAt(Node /*key*/, std::size_t /*index*/) const { return 0; }
+  // The subkey of that name, compared without regard to case.
+  virtual std::optional<Node> findSubkey(Node /*key*/, std::u16string_view /*name*/) const {
+    return std::nullopt;
+  }
 };
 
 } // namespace quillmark

@@ -1,9 +1,13 @@
 #include "platform/offline/registry/RegExportFile.h"
+#include "TempFolder.h"
 #include "platform/ErrorCodes.h"
 #include "platform/Registry.h"
+#include "platform/offline/files/ByteWindow.h"
 #include "platform/offline/files/TextEncoding.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -187,6 +191,16 @@ TEST(RegExportFileTest, SubkeysEnumerateSortedWithoutRegardToCase) {
   }
   EXPECT_EQ(names, (std::vector<std::u16string>{u"Alpha", u"beta", u"Delta", u"gamma"}));
   EXPECT_TRUE(keyAt(*file, {u"p", u"alpha", u"CHILD"}));
+  // The same order by place, and each found by its name in any case.
+  const auto children = file->subkeys(*parent);
+  ASSERT_EQ(file->subkeyCount(*parent), children.size());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    EXPECT_EQ(file->subkeyAt(*parent, i), children[i]);
+    EXPECT_EQ(file->findSubkey(*parent, upperText(names[i])), children[i]);
+  }
+  EXPECT_FALSE(file->findSubkey(*parent, u"Alph"));
+  EXPECT_FALSE(file->findSubkey(*parent, u"Child"));
+  EXPECT_EQ(file->subkeyCount(children[0]), 1u);
 }
 
 TEST(RegExportFileTest, DeletionsAndLaterValuesApplyInFileOrder) {
@@ -264,6 +278,144 @@ TEST(RegExportFileTest, SkipsLinesItCannotReadAndKeysOutsideTheSystemHive) {
   }
   ASSERT_TRUE(file->value(*key, u"Good"));
   EXPECT_EQ(file->value(*key, u"Good")->data[0], 7);
+}
+
+// Everything a file parsed to, as text: each key's path and the type and bytes of the values of
+// the names given, in the order the keys enumerate.
+std::string describe(const RegExportFile &file, const std::vector<std::u16string> &valueNames) {
+  std::string out;
+  std::vector<std::pair<RegistrySource::Node, std::string>> pending{{file.rootKey(), ""}};
+  while (!pending.empty()) {
+    const auto [key, path] = pending.back();
+    pending.pop_back();
+    out += path + "\n";
+    for (const auto &name : valueNames) {
+      if (const auto value = file.value(key, name)) {
+        out += "  " + std::string(name.begin(), name.end()) + " " + std::to_string(value->type);
+        for (const std::uint8_t b : value->data)
+          out += " " + std::to_string(b);
+        out += "\n";
+      }
+    }
+    const auto children = file.subkeys(key);
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      const std::u16string name = file.keyName(*child);
+      std::string narrow;
+      for (const char16_t c : name)
+        narrow += c < 0x80 ? static_cast<char>(c) : '?';
+      pending.emplace_back(*child, path + "\\" + narrow);
+    }
+  }
+  return out;
+}
+
+// The file is read a piece at a time: whatever the piece size, so wherever a mark, a UTF-16 unit,
+// a UTF-8 sequence, a CR LF pair, a line or a value continued over lines is cut, it parses to the
+// same keys and values, and to the ones it holds.
+TEST(RegExportFileTest, ParsesTheSameWhereverThePiecesEnd) {
+  const std::u16string body = u"\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\K\u00e4y\\Sub]\r\n"
+                              u"\"V\"=\"\u00e9t\u00e9 \u20ac \U0001F600\"\r\n"
+                              u"\"Hex\"=hex(2):41,00,42,00,\\\r\n"
+                              u"  43,00,\\\r\n"
+                              u"  00,00\r\n"
+                              u"\"D\"=dword:0000002a\r\r\n"
+                              u"[HKEY_LOCAL_MACHINE\\SYSTEM\\Other]\n"
+                              u"@=\"last\"";
+  const auto utf8 = [](std::u16string_view text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char32_t c = text[i];
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+      }
+      if (c < 0x80) {
+        bytes += static_cast<char>(c);
+      } else if (c < 0x800) {
+        bytes += static_cast<char>(0xC0 | c >> 6);
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        bytes += static_cast<char>(0xE0 | c >> 12);
+        bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        bytes += static_cast<char>(0xF0 | c >> 18);
+        bytes += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return bytes;
+  };
+  const std::u16string header = u"Windows Registry Editor Version 5.00";
+  const std::u16string unicodeText = u"\u00e9t\u00e9 \u20ac \U0001F600";
+  const struct {
+    const char *what;
+    std::string bytes;
+    std::u16string text; // of value V
+    std::u16string key = u"K\u00e4y";
+  } cases[] = {
+      {"UTF-16 LE with mark", utf16File(header + body), unicodeText},
+      {"UTF-16 LE without mark", textToUtf16Le(header + body), unicodeText},
+      {"UTF-16 BE with mark", bigEndian(u"\uFEFF" + header + body), unicodeText},
+      {"UTF-16 LE with an odd last byte", utf16File(header + body) + "\x41", unicodeText},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8(header + body), unicodeText},
+      {"UTF-8 without mark", utf8(header + body), unicodeText},
+      // A sequence cut short at the very end makes the whole file the code page's, the lines
+      // before it included.
+      {"UTF-8 cut short at the end", utf8(header + body) + "\xC3",
+       u"\u00c3\u00a9t\u00c3\u00a9 \u00e2\u201a\u00ac \u00f0\u0178\u02dc\u20ac", u"K\u00c3\u00a4y"},
+      {"REGEDIT4 in the ANSI code page",
+       "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\K\xE4y\\Sub]\r\n\"V\"=\"\xE9t\xE9 \x80\"\r\n"
+       "\"Hex\"=hex(2):41,42,\\\r\n  43,00\r\n\"D\"=dword:0000002a\r\r\n"
+       "[HKEY_LOCAL_MACHINE\\SYSTEM\\Other]\n@=\"last\"",
+       u"\u00e9t\u00e9 \u20ac"},
+  };
+  const std::vector<std::u16string> names{u"V", u"Hex", u"D", u""};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto *data = reinterpret_cast<const std::uint8_t *>(c.bytes.data());
+    const std::span<const std::uint8_t> bytes(data, c.bytes.size());
+    std::uint32_t error = 0;
+    const auto whole = RegExportFile::parse(bytes, error);
+    ASSERT_NE(whole, nullptr);
+    const auto sub = keyAt(*whole, {c.key, u"Sub"});
+    ASSERT_TRUE(sub);
+    ASSERT_TRUE(whole->value(*sub, u"V"));
+    EXPECT_EQ(textOf(*whole->value(*sub, u"V")), c.text);
+    ASSERT_TRUE(whole->value(*sub, u"Hex"));
+    EXPECT_EQ(textOf(*whole->value(*sub, u"Hex")), u"ABC");
+    ASSERT_TRUE(whole->value(*sub, u"D"));
+    EXPECT_EQ(whole->value(*sub, u"D")->data[0], 42);
+    const auto other = keyAt(*whole, {u"Other"});
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(whole->value(*other, u""));
+    EXPECT_EQ(textOf(*whole->value(*other, u"")), u"last");
+    const std::string expected = describe(*whole, names);
+    for (std::size_t piece = 1; piece <= 9; ++piece) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece) + " bytes");
+      const auto cut = RegExportFile::parse(bytes, error, u"SYSTEM", piece);
+      ASSERT_NE(cut, nullptr);
+      EXPECT_EQ(error, kErrorSuccess);
+      EXPECT_EQ(describe(*cut, names), expected);
+    }
+  }
+}
+
+// A file read through a window of a few bytes that gets shorter while it is read fails as
+// unreadable rather than giving the keys read so far.
+TEST(RegExportFileTest, AFileThatCannotBeReadToItsEndFails) {
+  test::TempFolder folder("regexport");
+  const auto path = folder.write("SYSTEM.reg", "Windows Registry Editor Version 5.00\n"
+                                               "[HKEY_LOCAL_MACHINE\\SYSTEM\\K]\n"
+                                               "\"V\"=\"a value long enough to need pieces\"\n");
+  FileBytes in;
+  ASSERT_TRUE(in.open(path, RegExportFile::maxBytes));
+  ByteWindow window(std::move(in), 8);
+  std::filesystem::resize_file(path, 40);
+  std::uint32_t error = 0;
+  EXPECT_EQ(RegExportFile::parse(window, error, u"SYSTEM", 8), nullptr);
+  EXPECT_EQ(error, kErrorGenFailure);
+  EXPECT_TRUE(window.failed());
 }
 
 } // namespace
