@@ -4,6 +4,8 @@
 
 #include "EvtxDescription.h"
 #include "EvtxGenerator.h"
+#include "SystemFolder.h"
+#include "TestModules.h"
 #include "TestSupport.h"
 #include "platform/Platform.h"
 
@@ -16,12 +18,6 @@
 
 namespace quillmark {
 namespace {
-
-using test::TempFolder;
-
-std::filesystem::path testModule(const char *name) {
-  return std::filesystem::path(QM_TEST_MODULES_DIR) / name;
-}
 
 std::string slurp(std::FILE *f) {
   std::rewind(f);
@@ -62,40 +58,37 @@ constexpr const char *kGone = "{0BADC0DE-0000-4000-8000-000000000001}";
 class DumpModernTextsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const auto system32 = root.path() / "System32";
-    std::filesystem::create_directories(system32 / "en-US");
-    std::filesystem::copy_file(testModule("quillnet.dll"), system32 / "quillnet.dll");
-    std::filesystem::copy_file(testModule("en-US/quillnet.dll.mui"),
-                               system32 / "en-US" / "quillnet.dll.mui");
+    root.copySystemFile(testing::testModule("quillnet.dll"), "quillnet.dll");
+    root.copySystemFile(testing::testModule("en-US/quillnet.dll.mui"), "en-US/quillnet.dll.mui");
     // Parameter messages: message 1 of the test module is "Disk".
-    std::filesystem::copy_file(testModule("quilltest.dll"), system32 / "quillparam.dll");
-    root.write("System32/config/SOFTWARE.reg",
-               std::string("Windows Registry Editor Version 5.00\n"
-                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
-                           "WINEVT\\Publishers\\") +
-                   kNet +
-                   "]\n"
-                   "@=\"Quillmark-Network\"\n"
-                   "\"ResourceFileName\"=hex(2):25,00,53,00,79,00,73,00,74,00,65,00,6d,00,52,00,"
-                   "6f,00,6f,00,74,00,25,00,5c,00,53,00,79,00,73,00,74,00,65,00,6d,00,33,00,32,"
-                   "00,5c,00,71,00,75,00,69,00,6c,00,6c,00,6e,00,65,00,74,00,2e,00,64,00,6c,00,"
-                   "6c,00,00,00\n"
-                   "\"MessageFileName\"=\"C:\\\\Windows\\\\System32\\\\quillnet.dll\"\n"
-                   "\"ParameterFileName\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
-                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WINEVT\\"
-                   "Publishers\\" +
-                   kGone +
-                   "]\n"
-                   "\"ResourceFileName\"=\"C:\\\\Windows\\\\System32\\\\gone.dll\"\n");
-    root.write("System32/config/SYSTEM.reg",
-               "Windows Registry Editor Version 5.00\n"
-               "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"
-               "Classic]\n"
-               "\"EventMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
-               "\"ParameterMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
-               "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"
-               "NoParameters]\n"
-               "\"EventMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n");
+    root.copySystemFile(testing::testModule("quilltest.dll"), "quillparam.dll");
+    root.writeHive(
+        "SOFTWARE",
+        std::string("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+                    "WINEVT\\Publishers\\") +
+            kNet +
+            "]\n"
+            "@=\"Quillmark-Network\"\n"
+            "\"ResourceFileName\"=hex(2):25,00,53,00,79,00,73,00,74,00,65,00,6d,00,52,00,"
+            "6f,00,6f,00,74,00,25,00,5c,00,53,00,79,00,73,00,74,00,65,00,6d,00,33,00,32,"
+            "00,5c,00,71,00,75,00,69,00,6c,00,6c,00,6e,00,65,00,74,00,2e,00,64,00,6c,00,"
+            "6c,00,00,00\n"
+            "\"MessageFileName\"=\"C:\\\\Windows\\\\System32\\\\quillnet.dll\"\n"
+            "\"ParameterFileName\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WINEVT\\"
+            "Publishers\\" +
+            kGone +
+            "]\n"
+            "\"ResourceFileName\"=\"C:\\\\Windows\\\\System32\\\\gone.dll\"\n");
+    root.writeHive(
+        "SYSTEM",
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"
+        "Classic]\n"
+        "\"EventMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
+        "\"ParameterMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"
+        "NoParameters]\n"
+        "\"EventMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n");
     const std::string events = std::string("computer HOST\n") +
                                "event\n provider Quillmark-Network\n guid " + kNet +
                                "\n version 1\n id 100\n task 1\n value string host\n"
@@ -137,7 +130,7 @@ protected:
     return result;
   }
 
-  TempFolder root{"modern"};
+  test::SystemFolder root{"modern"};
   std::string log;
 };
 
@@ -174,7 +167,7 @@ TEST_F(DumpModernTextsTest, ManifestEventsGetTheirProvidersTexts) {
 
 // A module whose manifest is damaged gives the classic fallback: the events show their inserts.
 TEST_F(DumpModernTextsTest, ADamagedManifestGivesTheInsertStrings) {
-  const auto module = root.path() / "System32" / "quillnet.dll";
+  const auto module = root.system32() / "quillnet.dll";
   std::string bytes;
   {
     std::ifstream in(module, std::ios::binary);

@@ -5,6 +5,7 @@
 #include "EvtxGenerator.h"
 #include "FakeEventLogService.h"
 #include "RealFixtures.h"
+#include "SystemFolder.h"
 #include "TestSupport.h"
 #include "platform/LittleEndian.h"
 #include "platform/Platform.h"
@@ -22,8 +23,6 @@
 
 namespace quillmark {
 namespace {
-
-using test::TempFolder;
 
 struct Result {
   int status = 0;
@@ -91,13 +90,13 @@ protected:
     events[3].strings = {u"tab\there", u"quote\"d"};
     events[5].sid = sidFromText("S-1-5-18");
     events[5].data = {0x41, 0x00, 0x2C, 0xFF};
-    test::writeFile(root.path() / "System32" / "config" / "AppEvent.Evt",
-                    writeEvtLog(events, {}).bytes);
-    test::writeFile(root.path() / "System32" / "config" / "SysEvent.Evt",
-                    writeEvtLog(test::sampleEvents(400), {.fileSize = 8192, .dirty = true}).bytes);
+    root.writeSystemFile("config/AppEvent.Evt", writeEvtLog(events, {}).bytes);
+    root.writeSystemFile(
+        "config/SysEvent.Evt",
+        writeEvtLog(test::sampleEvents(400), {.fileSize = 8192, .dirty = true}).bytes);
     rootArg = root.path().string();
   }
-  TempFolder root{"dump"};
+  test::SystemFolder root{"dump"};
   std::string rootArg;
 };
 
@@ -309,7 +308,7 @@ TEST_F(DumpRunTest, UnreadableInputsSayWhatIsWrong) {
   const std::string loop = (root.path() / "loop").string();
   std::filesystem::create_symlink("loop", loop);
   const std::string folder = root.path().string();
-  const std::string file = (root.path() / "System32" / "config" / "AppEvent.Evt").string();
+  const std::string file = (root.system32() / "config" / "AppEvent.Evt").string();
   const std::string missing = (root.path() / "nothing").string();
   struct Case {
     std::vector<const char *> args;
@@ -384,8 +383,7 @@ TEST_F(DumpRunTest, AReadThatFailsMidwayKeepsItsRecordsAndFails) {
 }
 
 TEST_F(DumpRunTest, AnUnreadableRegistryIsReportedInAWarning) {
-  const auto file = root.path() / "System32" / "config" / "SYSTEM.reg";
-  test::writeFile(file, std::vector<std::uint8_t>{'n', 'o', 'n', 'e'});
+  const auto file = root.writeSystemFile("config/SYSTEM.reg", {'n', 'o', 'n', 'e'});
   const Result r = dump({"--root", rootArg.c_str()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.lines.size(), 20u);
@@ -450,17 +448,14 @@ TEST(DumpRunSampleTest, BundledSampleShowsMessageTextsAndCategoryNames) {
 }
 
 TEST(DumpRunEvtxTest, ALogKeptAsEvtxIsReportedNotShownEmpty) {
-  TempFolder root("evtx");
-  const std::string reg = "Windows Registry Editor Version 5.00\r\n"
-                          "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\"
-                          "Application]\r\n"
-                          "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\"
-                          "Application.evtx\"\r\n";
-  test::writeFile(root.path() / "System32" / "config" / "SYSTEM.reg",
-                  std::vector<std::uint8_t>(reg.begin(), reg.end()));
+  test::SystemFolder root("evtx");
+  root.writeHive("SYSTEM", "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\"
+                           "Application]\r\n"
+                           "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\"
+                           "Application.evtx\"\r\n");
   const std::string evtx("ElfFile\0\0\0\0\0", 12);
-  test::writeFile(root.path() / "System32" / "winevt" / "Logs" / "Application.evtx",
-                  std::vector<std::uint8_t>(evtx.begin(), evtx.end()));
+  root.writeSystemFile("winevt/Logs/Application.evtx",
+                       std::vector<std::uint8_t>(evtx.begin(), evtx.end()));
   const std::string path = root.path().string();
   const Result r = dump({"--root", path.c_str()});
   EXPECT_EQ(r.status, 1);
@@ -512,18 +507,18 @@ std::vector<std::uint8_t> evtxLog(std::uint32_t count) {
 }
 
 TEST(DumpRunLogListTest, ListsEachLogWithItsFileAndRecordCountOrWhyItCannotBeRead) {
-  TempFolder root("list-logs");
+  test::SystemFolder root("list-logs");
   const std::string reg =
-      "Windows Registry Editor Version 5.00\r\n"
       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Gone]\r\n"
       "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\Missing.evtx\"\r\n"
       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application]\r\n"
       "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\Application.evtx\"\r\n";
-  root.write("System32/config/SYSTEM.reg", reg);
-  const auto logs = root.path() / "System32" / "winevt" / "Logs";
-  test::writeFile(logs / "Application.evtx", evtxLog(3));
-  test::writeFile(logs / "Quill-Test%4Operational.evtx", evtxLog(4));
-  root.write("System32/winevt/Logs/Damaged.evtx", std::string("ElfFile\0\0\0\0\0", 12));
+  root.writeHive("SYSTEM", reg);
+  root.writeSystemFile("winevt/Logs/Application.evtx", evtxLog(3));
+  root.writeSystemFile("winevt/Logs/Quill-Test%4Operational.evtx", evtxLog(4));
+  const std::string stub("ElfFile\0\0\0\0\0", 12);
+  root.writeSystemFile("winevt/Logs/Damaged.evtx",
+                       std::vector<std::uint8_t>(stub.begin(), stub.end()));
   const std::string path = root.path().string();
 
   const Result list = dump({"--root", path.c_str(), "--list-logs"});
@@ -591,19 +586,18 @@ TEST(DumpRunLogListTest, TheModernSampleHasAChannelLog) {
 
 // A Windows 7 system folder: its real SYSTEM hive and real .evtx files in its channel folder.
 TEST(DumpRunRealTest, AWindows7FolderListsEveryRegisteredLogAndChannelFile) {
-  TempFolder root("win7-logs");
-  const auto logs = root.path() / "System32" / "winevt" / "Logs";
+  test::SystemFolder root("win7-logs");
   std::vector<std::string> files;
   const std::filesystem::path evtx = test::realFixtures() / "evtx";
   std::error_code ec;
   if (test::realFixtures().empty() || !std::filesystem::is_directory(evtx, ec))
     GTEST_SKIP() << "no real .evtx fixtures";
   for (const auto &entry : std::filesystem::directory_iterator(evtx)) {
-    std::filesystem::create_directories(logs);
-    std::filesystem::copy_file(entry.path(), logs / entry.path().filename());
+    root.copySystemFile(entry.path(),
+                        std::filesystem::path("winevt") / "Logs" / entry.path().filename());
     files.push_back(entry.path().filename().string());
   }
-  if (!quillmark::testing::unpackRealHive(root.path() / "System32" / "config" / "SYSTEM"))
+  if (!quillmark::testing::unpackRealHive(root.system32() / "config" / "SYSTEM"))
     GTEST_SKIP() << "no real Windows 7 hive";
   const std::string path = root.path().string();
   const Result list = dump({"--root", path.c_str(), "--list-logs"});
