@@ -2,6 +2,7 @@
 // described from their providers' manifests, classic ones as before.
 #include "DumpRun.h"
 
+#include "DumpToolRun.h"
 #include "EvtxDescription.h"
 #include "EvtxGenerator.h"
 #include "SystemFolder.h"
@@ -18,39 +19,6 @@
 
 namespace quillmark {
 namespace {
-
-std::string slurp(std::FILE *f) {
-  std::rewind(f);
-  std::string text;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-    text.append(buffer, n);
-  std::fclose(f);
-  return text;
-}
-
-// The decoded text of a string field of a JSON line (ASCII escapes only).
-std::string field(const std::string &line, const std::string &key) {
-  const std::string marker = "\"" + key + "\":\"";
-  std::size_t at = line.find(marker);
-  if (at == std::string::npos)
-    return "<missing>";
-  std::string value;
-  for (at += marker.size(); at < line.size() && line[at] != '"'; ++at) {
-    if (line[at] == '\\') {
-      const char e = line[++at];
-      if (e == 'u') {
-        value.push_back(static_cast<char>(std::stoi(line.substr(at + 1, 4), nullptr, 16)));
-        at += 4;
-      } else {
-        value.push_back(e == 'r' ? '\r' : e == 'n' ? '\n' : e);
-      }
-    } else {
-      value.push_back(line[at]);
-    }
-  }
-  return value;
-}
 
 constexpr const char *kNet = "{8F6B2C1A-3D4E-4F50-9A1B-2C3D4E5F6A7B}";
 constexpr const char *kGone = "{0BADC0DE-0000-4000-8000-000000000001}";
@@ -115,19 +83,9 @@ protected:
   }
 
   std::vector<std::string> dump(std::vector<const char *> args) {
-    DumpOptions options;
-    std::string error;
-    EXPECT_TRUE(parseDumpOptions(static_cast<int>(args.size()), args.data(), options, error))
-        << error;
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    EXPECT_EQ(runDump(options, defaultPlatform(), out, err), 0);
-    slurp(err);
-    std::istringstream lines(slurp(out));
-    std::vector<std::string> result;
-    for (std::string line; std::getline(lines, line);)
-      result.push_back(line);
-    return result;
+    const test::DumpToolRun run = test::runDumpTool(args);
+    EXPECT_EQ(run.status, 0) << run.error;
+    return run.lines;
   }
 
   test::SystemFolder root{"modern"};
@@ -154,15 +112,15 @@ TEST_F(DumpModernTextsTest, ManifestEventsGetTheirProvidersTexts) {
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(expected[i].what);
-    EXPECT_EQ(field(lines[i], "Description"), expected[i].description) << lines[i];
-    EXPECT_EQ(field(lines[i], "Category"), expected[i].category) << lines[i];
+    EXPECT_EQ(test::jsonField(lines[i], "Description"), expected[i].description) << lines[i];
+    EXPECT_EQ(test::jsonField(lines[i], "Category"), expected[i].category) << lines[i];
   }
   // Without the texts, every event shows its inserts.
   const auto bare = dump(
       {"--root", rootArg.c_str(), "--evt", log.c_str(), "--oldest-first", "--utc", "--no-expand"});
   ASSERT_EQ(bare.size(), 7u);
-  EXPECT_EQ(field(bare[0], "Description"), "host\r443");
-  EXPECT_EQ(field(bare[1], "Description"), "%%1");
+  EXPECT_EQ(test::jsonField(bare[0], "Description"), "host\r443");
+  EXPECT_EQ(test::jsonField(bare[1], "Description"), "%%1");
 }
 
 // A module whose manifest is damaged gives the classic fallback: the events show their inserts.
@@ -182,10 +140,10 @@ TEST_F(DumpModernTextsTest, ADamagedManifestGivesTheInsertStrings) {
   const auto lines =
       dump({"--root", rootArg.c_str(), "--evt", log.c_str(), "--oldest-first", "--utc"});
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(field(lines[0], "Description"), "host\r443");
-  EXPECT_EQ(field(lines[0], "Category"), "1");
-  EXPECT_EQ(field(lines[1], "Description"), "%%1");
-  EXPECT_EQ(field(lines[4], "Description"), "Disk");
+  EXPECT_EQ(test::jsonField(lines[0], "Description"), "host\r443");
+  EXPECT_EQ(test::jsonField(lines[0], "Category"), "1");
+  EXPECT_EQ(test::jsonField(lines[1], "Description"), "%%1");
+  EXPECT_EQ(test::jsonField(lines[4], "Description"), "Disk");
 }
 
 } // namespace

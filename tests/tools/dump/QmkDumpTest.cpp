@@ -2,6 +2,7 @@
 #include "QmkDump.h"
 #include "DumpOptions.h"
 #include "DumpRun.h"
+#include "DumpToolRun.h"
 #include "StrftimeFormats.h"
 #include "TestSupport.h"
 #include "grid/EventGrid.h"
@@ -23,6 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::DumpToolRun;
+using test::runDumpTool;
+using test::slurp;
+
 class QmkDumpTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -35,15 +40,6 @@ protected:
     temp.reset();
   }
 
-  static std::string slurp(std::FILE *f) {
-    std::rewind(f);
-    std::string text;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-      text.append(buffer, n);
-    std::fclose(f);
-    return text;
-  }
   static std::string bytesOf(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -55,22 +51,6 @@ protected:
       bytes.push_back(static_cast<char>(u >> 8));
     }
     std::ofstream(path, std::ios::binary) << bytes;
-  }
-
-  struct Run {
-    int status;
-    std::string out;
-    std::string err;
-  };
-  static Run dump(std::vector<const char *> args) {
-    DumpOptions options;
-    std::string error;
-    if (!parseDumpOptions(static_cast<int>(args.size()), args.data(), options, error))
-      return {2, "", error};
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    const int status = runDump(options, defaultPlatform(), out, err);
-    return {status, slurp(out), slurp(err)};
   }
 
   std::unique_ptr<test::TempFolder> temp;
@@ -128,9 +108,9 @@ TEST_F(QmkDumpTest, PrintsEachRowAsAJsonArrayOfItsEightTexts) {
   put(dir / "in.qmk", u"\uFEFF1,14/03/2020 09:15:02,Disk,Sample,1001,,HOST1,"
                       u"\"Service started, state \"\"running\"\".|Second line.\"\r\n"
                       u"4,x\\y\n");
-  const Run run = dump({"--from-qmk", (dir / "in.qmk").string().c_str()});
+  const DumpToolRun run = runDumpTool({"--from-qmk", (dir / "in.qmk").string().c_str()});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.error, "");
   EXPECT_EQ(run.out, "[\"1\",\"14/03/2020 09:15:02\",\"Disk\",\"Sample\",\"1001\",\"\",\"HOST1\","
                      "\"Service started, state \\\"running\\\".\\u000d\\u000aSecond line.\"]\n"
                      "[\"4\",\"x\\\\y\",\"\",\"\",\"\",\"\",\"\",\"\"]\n");
@@ -138,16 +118,16 @@ TEST_F(QmkDumpTest, PrintsEachRowAsAJsonArrayOfItsEightTexts) {
 
 TEST_F(QmkDumpTest, FailedLoadPrintsTheRowsSoFarThenTheError) {
   put(dir / "bad.qmk", u"\uFEFF1,a\r\nbad,b\r\n3,c\r\n");
-  const Run run = dump({"--from-qmk", (dir / "bad.qmk").string().c_str()});
+  const DumpToolRun run = runDumpTool({"--from-qmk", (dir / "bad.qmk").string().c_str()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "[\"1\",\"a\",\"\",\"\",\"\",\"\",\"\",\"\"]\n"
                      "[\"0\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"]\n");
-  EXPECT_EQ(run.err, "quillmark-dump: 'bad' is not a valid integer value\n");
+  EXPECT_EQ(run.error, "quillmark-dump: 'bad' is not a valid integer value\n");
 
-  const Run missing = dump({"--from-qmk", (dir / "none.qmk").string().c_str()});
+  const DumpToolRun missing = runDumpTool({"--from-qmk", (dir / "none.qmk").string().c_str()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
-  EXPECT_NE(missing.err.find("none.qmk"), std::string::npos);
+  EXPECT_NE(missing.error.find("none.qmk"), std::string::npos);
 }
 
 TEST_F(QmkDumpTest, FromQmkExcludesTheLogOptions) {
@@ -155,11 +135,11 @@ TEST_F(QmkDumpTest, FromQmkExcludesTheLogOptions) {
        std::vector<std::vector<const char *>>{{"--from-qmk", "a.qmk", "--root", "/"},
                                               {"--from-qmk", "a.qmk", "--evt", "x.evt"},
                                               {"--from-qmk", "a.qmk", "--qmk", "b.qmk"}}) {
-    const Run run = dump(args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "--from-qmk excludes --root, --evt and --qmk");
+    const DumpToolRun run = runDumpTool(args);
+    EXPECT_TRUE(run.optionsRefused);
+    EXPECT_EQ(run.error, "--from-qmk excludes --root, --evt and --qmk");
   }
-  EXPECT_EQ(dump({"--qmk"}).err, "option --qmk needs a value");
+  EXPECT_EQ(runDumpTool({"--qmk"}).error, "option --qmk needs a value");
 }
 
 TEST_F(QmkDumpTest, RealLogSavedAndLoadedBackKeepsOneRowPerRecord) {
@@ -168,17 +148,17 @@ TEST_F(QmkDumpTest, RealLogSavedAndLoadedBackKeepsOneRowPerRecord) {
     GTEST_SKIP() << "real fixtures not found at " << QM_REAL_FIXTURES;
   if (test::underWine())
     GTEST_SKIP() << test::wineSavedLogStub;
-  const Run json = dump({"--evt", log.c_str()});
-  ASSERT_EQ(json.status, 0) << json.err;
+  const DumpToolRun json = runDumpTool({"--evt", log.c_str()});
+  ASSERT_EQ(json.status, 0) << json.error;
   const auto records = std::count(json.out.begin(), json.out.end(), '\n');
   ASSERT_GT(records, 0);
 
   const std::string saved = (dir / "app.qmk").string();
-  const Run save = dump({"--evt", log.c_str(), "--qmk", saved.c_str()});
-  ASSERT_EQ(save.status, 0) << save.err;
+  const DumpToolRun save = runDumpTool({"--evt", log.c_str(), "--qmk", saved.c_str()});
+  ASSERT_EQ(save.status, 0) << save.error;
   EXPECT_EQ(save.out, "");
-  const Run back = dump({"--from-qmk", saved.c_str()});
-  ASSERT_EQ(back.status, 0) << back.err;
+  const DumpToolRun back = runDumpTool({"--from-qmk", saved.c_str()});
+  ASSERT_EQ(back.status, 0) << back.error;
   EXPECT_EQ(std::count(back.out.begin(), back.out.end(), '\n'), records);
 
   // Each row holds the record's texts in the grid's column order.
