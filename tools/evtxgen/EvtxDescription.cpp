@@ -2,6 +2,7 @@
 #include "EvtxDescription.h"
 
 #include "ByteWriter.h"
+#include "DescriptionLine.h"
 #include "platform/CivilTime.h"
 #include "platform/Utf.h"
 
@@ -15,20 +16,8 @@ namespace quillmark {
 
 namespace {
 
-[[noreturn]] void failAt(int line, const std::string &what) {
-  throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-}
-
-std::uint64_t number(int line, const std::string &text) {
-  std::uint64_t v = 0;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const char *first = text.data() + (hex ? 2 : 0);
-  const char *last = text.data() + text.size();
-  const auto r = std::from_chars(first, last, v, hex ? 16 : 10);
-  if (r.ec != std::errc() || r.ptr != last || first == last)
-    failAt(line, "not a number: " + text);
-  return v;
-}
+using description::failAt;
+using description::number;
 
 std::int64_t signedNumber(int line, const std::string &text) {
   if (!text.empty() && text[0] == '-')

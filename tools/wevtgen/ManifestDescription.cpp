@@ -2,6 +2,7 @@
 #include "ManifestDescription.h"
 
 #include "ByteWriter.h"
+#include "DescriptionLine.h"
 #include "platform/Utf.h"
 
 #include <map>
@@ -12,19 +13,19 @@ namespace quillmark {
 
 namespace {
 
-[[noreturn]] void fail(int line, const std::string &what) {
-  throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-}
+using description::failAt;
 
+// Numbers in C notation (an octal 0 prefix too), unlike the log descriptions' decimal or 0x ones:
+// the manifest descriptions have always been read so.
 std::uint64_t number(int line, const std::string &text) {
   try {
     std::size_t used = 0;
     const std::uint64_t value = std::stoull(text, &used, 0);
     if (used != text.size())
-      fail(line, "not a number: " + text);
+      failAt(line, "not a number: " + text);
     return value;
   } catch (const std::logic_error &) {
-    fail(line, "not a number: " + text);
+    failAt(line, "not a number: " + text);
   }
 }
 
@@ -41,7 +42,7 @@ std::array<std::uint8_t, 16> guid(int line, std::string text) {
     if (c != '-')
       hex.push_back(c);
   if (text.size() != 36 || hex.size() != 32)
-    fail(line, "not a GUID: " + text);
+    failAt(line, "not a GUID: " + text);
   std::array<std::uint8_t, 16> bytes{};
   static constexpr int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
   for (int i = 0; i < 16; ++i)
@@ -76,7 +77,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
     if (key == "provider") {
       std::string name, id;
       if (provider != nullptr || !(words >> name >> id))
-        fail(line, "provider NAME {GUID} outside a provider");
+        failAt(line, "provider NAME {GUID} outside a provider");
       description.manifest.providers.emplace_back();
       provider = &description.manifest.providers.back();
       provider->name = widen(name);
@@ -84,7 +85,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
       continue;
     }
     if (provider == nullptr)
-      fail(line, "unknown line: " + key);
+      failAt(line, "unknown line: " + key);
     if (key == "end") {
       provider = nullptr;
     } else if (key == "message") {
@@ -94,7 +95,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
     } else if (key == "event") {
       std::string id, version;
       if (!(words >> id >> version))
-        fail(line, "event ID VERSION ...");
+        failAt(line, "event ID VERSION ...");
       ManifestContent::Event event;
       event.id = static_cast<std::uint16_t>(number(line, id));
       event.version = static_cast<std::uint8_t>(number(line, version));
@@ -114,7 +115,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
         else if (field == "channel")
           event.channel = static_cast<std::uint8_t>(n);
         else
-          fail(line, "unknown event field: " + field);
+          failAt(line, "unknown event field: " + field);
       }
       provider->events.push_back(event);
     } else {
@@ -126,7 +127,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
                                                                           : nullptr;
       std::string id, name, word, message;
       if (list == nullptr || !(words >> id >> name))
-        fail(line, "unknown line: " + key);
+        failAt(line, "unknown line: " + key);
       ManifestContent::Definition definition;
       definition.id = number(line, id);
       definition.name = widen(name);
@@ -136,7 +137,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
     }
   }
   if (provider != nullptr)
-    fail(line, "provider without end");
+    failAt(line, "provider without end");
   return description;
 }
 
