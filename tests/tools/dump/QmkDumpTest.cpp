@@ -3,8 +3,7 @@
 #include "DumpOptions.h"
 #include "DumpRun.h"
 #include "DumpToolRun.h"
-#include "StrftimeFormats.h"
-#include "TestSupport.h"
+#include "EventFileTestSupport.h"
 #include "grid/EventGrid.h"
 #include "grid/EventGridColumns.h"
 #include "platform/Platform.h"
@@ -12,12 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <sstream>
+#include <string_view>
 
 namespace quillmark {
 namespace {
@@ -30,47 +26,19 @@ using test::slurp;
 
 class QmkDumpTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    temp = std::make_unique<test::TempFolder>("qmkdump");
-    dir = temp->path();
-    setRegionalFormats(std::make_shared<test::StrftimeFormats>("%d/%m/%Y", "%H:%M:%S"));
-  }
-  void TearDown() override {
-    setRegionalFormats(nullptr);
-    temp.reset();
-  }
-
-  static std::string bytesOf(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static void put(const fs::path &path, const std::u16string &units) {
-    std::string bytes;
-    for (const char16_t u : units) {
-      bytes.push_back(static_cast<char>(u & 0xFF));
-      bytes.push_back(static_cast<char>(u >> 8));
-    }
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-
-  std::unique_ptr<test::TempFolder> temp;
-  fs::path dir;
+  // Day/month/year and 24-hour time.
+  test::PinnedFormats formats;
+  test::TempFolder temp{"qmkdump"};
+  fs::path dir = temp.path();
 };
 
-TLogRecord workedExampleRecord() {
-  TLogRecord record;
-  record.EventType = etWarning;
-  record.DateTime = 43904.0 + (9 * 3600 + 15 * 60 + 2) / 86400.0; // 14 March 2020 09:15:02
-  record.Category = u"Disk";
-  record.Source = u"Sample";
-  record.EventID = 1001;
-  record.Computer = u"HOST1";
-  record.Description = u"Service started, state \"running\".\r\nSecond line.";
-  return record;
+// A file of UTF-16 units without a byte order mark of its own.
+void writeUnits(const fs::path &path, std::u16string_view units) {
+  test::writeFile(path, test::utf16le(units, false));
 }
 
 TEST_F(QmkDumpTest, WritesRecordsAsTheWindowSavesItsRows) {
-  std::vector<TLogRecord> records{workedExampleRecord(), TLogRecord{}};
+  std::vector<TLogRecord> records{test::workedExampleRecord(), TLogRecord{}};
   records[1].EventType = etAuditSuccess;
   records[1].Description = u"lone\nfeed";
   const std::string path = (dir / "out.qmk").string();
@@ -87,12 +55,7 @@ TEST_F(QmkDumpTest, WritesRecordsAsTheWindowSavesItsRows) {
   const std::u16string expected = u"\uFEFF1,14/03/2020 09:15:02,Disk,Sample,1001,,HOST1,"
                                   u"\"Service started, state \"\"running\"\".|Second line.\"\r\n"
                                   u"3,30/12/1899,,,0,,,lone|feed\r\n";
-  std::string bytes;
-  for (const char16_t u : expected) {
-    bytes.push_back(static_cast<char>(u & 0xFF));
-    bytes.push_back(static_cast<char>(u >> 8));
-  }
-  EXPECT_EQ(bytesOf(path), bytes);
+  EXPECT_EQ(test::readFile(path), test::utf16le(expected, false));
 }
 
 TEST_F(QmkDumpTest, WriteFailureGoesToErrAndLeavesNoFile) {
@@ -105,9 +68,9 @@ TEST_F(QmkDumpTest, WriteFailureGoesToErrAndLeavesNoFile) {
 }
 
 TEST_F(QmkDumpTest, PrintsEachRowAsAJsonArrayOfItsEightTexts) {
-  put(dir / "in.qmk", u"\uFEFF1,14/03/2020 09:15:02,Disk,Sample,1001,,HOST1,"
-                      u"\"Service started, state \"\"running\"\".|Second line.\"\r\n"
-                      u"4,x\\y\n");
+  writeUnits(dir / "in.qmk", u"\uFEFF1,14/03/2020 09:15:02,Disk,Sample,1001,,HOST1,"
+                             u"\"Service started, state \"\"running\"\".|Second line.\"\r\n"
+                             u"4,x\\y\n");
   const DumpToolRun run = runDumpTool({"--from-qmk", (dir / "in.qmk").string().c_str()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.error, "");
@@ -117,7 +80,7 @@ TEST_F(QmkDumpTest, PrintsEachRowAsAJsonArrayOfItsEightTexts) {
 }
 
 TEST_F(QmkDumpTest, FailedLoadPrintsTheRowsSoFarThenTheError) {
-  put(dir / "bad.qmk", u"\uFEFF1,a\r\nbad,b\r\n3,c\r\n");
+  writeUnits(dir / "bad.qmk", u"\uFEFF1,a\r\nbad,b\r\n3,c\r\n");
   const DumpToolRun run = runDumpTool({"--from-qmk", (dir / "bad.qmk").string().c_str()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "[\"1\",\"a\",\"\",\"\",\"\",\"\",\"\",\"\"]\n"
