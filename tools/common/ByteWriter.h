@@ -1,5 +1,5 @@
-// Little-endian values written into bytes: the one byte writer of the generators, the writing
-// side of platform/LittleEndian.h's reads.
+// Little-endian values written into bytes: the one byte writer of the generators and the tests,
+// the writing side of platform/LittleEndian.h's reads.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,13 @@ inline void put32(std::uint8_t *p, std::uint32_t v) {
 inline void put64(std::uint8_t *p, std::uint64_t v) {
   put32(p, static_cast<std::uint32_t>(v));
   put32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+// The same at an offset into bytes, such as a field of a file being spoiled for a test.
+inline void put16(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t v) {
+  put16(bytes.data() + at, v);
+}
+inline void put32(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t v) {
+  put32(bytes.data() + at, v);
 }
 
 } // namespace le
