@@ -32,7 +32,7 @@ public:
   // A file below System32, such as config/AppEvent.Evt or winevt/Logs/Application.evtx.
   std::filesystem::path writeSystemFile(const std::filesystem::path &relative,
                                         const std::vector<std::uint8_t> &bytes) const {
-    const std::filesystem::path file = system32() / relative;
+    const std::filesystem::path file = inSystem32(relative);
     writeFile(file, bytes);
     return file;
   }
@@ -40,12 +40,17 @@ public:
   // A copy of a file below System32, such as a module (en-US/quillnet.dll.mui) or a log.
   void copySystemFile(const std::filesystem::path &source,
                       const std::filesystem::path &relative) const {
-    const std::filesystem::path file = system32() / relative;
+    const std::filesystem::path file = inSystem32(relative);
     std::filesystem::create_directories(file.parent_path());
     std::filesystem::copy_file(source, file);
   }
 
 private:
+  // A path below System32 with the system's own separators, as the programs report paths.
+  std::filesystem::path inSystem32(const std::filesystem::path &relative) const {
+    return (system32() / relative).make_preferred();
+  }
+
   TempFolder folder_;
 };
 
