@@ -5,7 +5,7 @@
 #include "DumpToolRun.h"
 #include "EvtxDescription.h"
 #include "EvtxGenerator.h"
-#include "SystemFolder.h"
+#include "TempSystemFolder.h"
 #include "TestModules.h"
 #include "TestSupport.h"
 #include "platform/Platform.h"
@@ -88,7 +88,7 @@ protected:
     return run.lines;
   }
 
-  test::SystemFolder root{"modern"};
+  test::TempSystemFolder root{"modern"};
   std::string log;
 };
 

@@ -6,7 +6,7 @@
 #include "EvtxGenerator.h"
 #include "FakeEventLogService.h"
 #include "RealFixtures.h"
-#include "SystemFolder.h"
+#include "TempSystemFolder.h"
 #include "TestSupport.h"
 #include "platform/LittleEndian.h"
 #include "platform/Platform.h"
@@ -43,7 +43,7 @@ protected:
         writeEvtLog(test::sampleEvents(400), {.fileSize = 8192, .dirty = true}).bytes);
     rootArg = root.path().string();
   }
-  test::SystemFolder root{"dump"};
+  test::TempSystemFolder root{"dump"};
   std::string rootArg;
 };
 
@@ -401,7 +401,7 @@ TEST(DumpRunSampleTest, BundledSampleShowsMessageTextsAndCategoryNames) {
 }
 
 TEST(DumpRunEvtxTest, ALogKeptAsEvtxIsReportedNotShownEmpty) {
-  test::SystemFolder root("evtx");
+  test::TempSystemFolder root("evtx");
   root.writeHive("SYSTEM", "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\"
                            "Application]\r\n"
                            "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\"
@@ -461,7 +461,7 @@ std::vector<std::uint8_t> evtxLog(std::uint32_t count) {
 }
 
 TEST(DumpRunLogListTest, ListsEachLogWithItsFileAndRecordCountOrWhyItCannotBeRead) {
-  test::SystemFolder root("list-logs");
+  test::TempSystemFolder root("list-logs");
   const std::string reg =
       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Gone]\r\n"
       "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\Missing.evtx\"\r\n"
@@ -540,7 +540,7 @@ TEST(DumpRunLogListTest, TheModernSampleHasAChannelLog) {
 
 // A Windows 7 system folder: its real SYSTEM hive and real .evtx files in its channel folder.
 TEST(DumpRunRealTest, AWindows7FolderListsEveryRegisteredLogAndChannelFile) {
-  test::SystemFolder root("win7-logs");
+  test::TempSystemFolder root("win7-logs");
   std::vector<std::string> files;
   const std::filesystem::path evtx = test::realFixtures() / "evtx";
   std::error_code ec;

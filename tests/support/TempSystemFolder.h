@@ -13,9 +13,9 @@
 
 namespace quillmark::test {
 
-class SystemFolder {
+class TempSystemFolder {
 public:
-  explicit SystemFolder(std::string_view tag) : folder_(tag) {}
+  explicit TempSystemFolder(std::string_view tag) : folder_(tag) {}
 
   const std::filesystem::path &path() const { return folder_.path(); }
   std::filesystem::path system32() const { return path() / "System32"; }
