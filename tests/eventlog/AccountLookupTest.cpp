@@ -12,7 +12,7 @@ using testing::FakePlatform;
 
 // S-1-5-21-rid.
 std::vector<std::uint8_t> userSid(std::uint32_t rid) {
-  return test::sidBytes(5, {21, rid});
+  return sidBytes(5, {21, rid});
 }
 
 struct Names {

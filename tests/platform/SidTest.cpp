@@ -12,8 +12,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-using test::sidBytes;
-
 TEST(SidTest, ValidityFollowsRevisionCountAndAvailableBytes) {
   struct Case {
     const char *what;

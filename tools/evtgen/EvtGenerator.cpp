@@ -2,6 +2,7 @@
 #include "EvtGenerator.h"
 
 #include "ByteWriter.h"
+#include "SidBytes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -203,18 +204,13 @@ std::vector<std::uint8_t> sidFromText(std::string_view text) {
   }
   if (parts.empty() || parts.size() > 16 || parts[0] >= (1ull << 48))
     throw bad();
-  ByteWriter sid;
-  sid.u8(1);
-  sid.u8(parts.size() - 1);
-  // The identifier authority is big-endian.
-  for (int i = 5; i >= 0; --i)
-    sid.u8(parts[0] >> (8 * i));
+  std::vector<std::uint32_t> subs;
   for (std::size_t i = 1; i < parts.size(); ++i) {
     if (parts[i] > 0xFFFFFFFFu)
       throw bad();
-    sid.u32(parts[i]);
+    subs.push_back(static_cast<std::uint32_t>(parts[i]));
   }
-  return sid.take();
+  return sidBytes(parts[0], subs);
 }
 
 } // namespace quillmark

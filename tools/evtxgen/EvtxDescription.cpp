@@ -3,6 +3,7 @@
 
 #include "ByteWriter.h"
 #include "DescriptionLine.h"
+#include "SidBytes.h"
 #include "platform/CivilTime.h"
 #include "platform/Utf.h"
 
@@ -80,15 +81,11 @@ std::vector<std::uint8_t> sid(int line, const std::string &text) {
     parts.push_back(number(line, part));
   if (parts.size() < 2 || parts.size() > 17)
     failAt(line, "not a SID: " + text);
-  ByteWriter b;
-  b.u8(parts[0]);
-  b.u8(parts.size() - 2);
-  // The identifier authority is big-endian.
-  for (int i = 5; i >= 0; --i)
-    b.u8(parts[1] >> (8 * i));
+  // Sub-authorities keep their low 32 bits, the revision its low 8.
+  std::vector<std::uint32_t> subs;
   for (std::size_t i = 2; i < parts.size(); ++i)
-    b.u32(parts[i]);
-  return b.take();
+    subs.push_back(static_cast<std::uint32_t>(parts[i]));
+  return sidBytes(static_cast<std::uint8_t>(parts[0]), parts[1], subs);
 }
 
 std::vector<std::uint8_t> guid(int line, const std::string &text) {

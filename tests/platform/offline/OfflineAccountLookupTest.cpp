@@ -10,8 +10,6 @@
 namespace quillmark {
 namespace {
 
-using test::sidBytes;
-
 TEST(OfflineAccountLookupTest, WellKnownSidsHaveTheirStandardNames) {
   OfflineAccountLookup accounts;
   const struct {

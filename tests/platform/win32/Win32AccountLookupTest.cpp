@@ -16,8 +16,6 @@
 namespace quillmark {
 namespace {
 
-using test::sidBytes;
-
 struct Answer {
   bool found = false;
   std::u16string name;

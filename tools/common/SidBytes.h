@@ -1,4 +1,5 @@
-// The bytes of a SID built from its parts, for tests that hand SIDs to the code.
+// The bytes of a SID built from its parts: the generators' SID values, and tests that hand SIDs
+// to the code.
 #pragma once
 
 #include "ByteWriter.h"
@@ -6,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace quillmark::test {
+namespace quillmark {
 
 // Revision, sub-authority count, the 48-bit identifier authority big-endian, then the
 // sub-authorities little-endian. storedCount (0 to 255) stores another count than the
@@ -30,4 +31,4 @@ inline std::vector<std::uint8_t> sidBytes(std::uint64_t authority,
   return sidBytes(1, authority, subs);
 }
 
-} // namespace quillmark::test
+} // namespace quillmark
