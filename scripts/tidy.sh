@@ -10,4 +10,4 @@ cd "$top"
 mapfile -t files < <(find src/platform/posix tools/evtgen tools/evtxgen tools/zonetable \
   -name '*.cpp' | sort)
 run-clang-tidy -quiet -p build -j "$(nproc)" \
-  -header-filter='(src/platform/posix|tools/(evtgen|evtxgen|zonetable))/' "${files[@]}"
+  -header-filter='(src/platform/posix|tools/(common|evtgen|evtxgen|zonetable))/' "${files[@]}"

@@ -1,7 +1,7 @@
 // Events as CSV: quoting of fields, ISO 8601 dates in UTC and local time, and whole files.
 #include "eventfile/CsvWriter.h"
 
-#include "platform/CivilTime.h"
+#include "EventFileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,7 @@
 namespace quillmark {
 namespace {
 
-DayCount dayCount(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                  int millisecond = 0) {
-  return msToDateTime(daysFromCivil(year, month, day) * kMsPerDay +
-                      ((hour * 60 + minute) * 60 + second) * std::int64_t{1000} + millisecond);
-}
+using test::encodeDateTime;
 
 TEST(CsvWriterTest, FieldsWithCommaQuoteOrLineBreakAreQuotedWithQuotesDoubled) {
   const struct {
@@ -41,14 +37,15 @@ TEST(CsvWriterTest, FieldsWithCommaQuoteOrLineBreakAreQuotedWithQuotesDoubled) {
 
 TEST(CsvWriterTest, DatesAreIso8601WithTheirZone) {
   using Zone = CsvWriter::Zone;
-  const DayCount morning = dayCount(2026, 12, 1, 8, 0, 5);
+  const DayCount morning = encodeDateTime(2026, 12, 1, 8, 0, 5);
   EXPECT_EQ(isoDateTime(morning, Zone::Utc, std::nullopt), "2026-12-01T08:00:05Z");
   EXPECT_EQ(isoDateTime(morning, Zone::Local, std::nullopt), "2026-12-01T08:00:05");
   EXPECT_EQ(isoDateTime(morning, Zone::Local, 60), "2026-12-01T08:00:05+01:00");
   EXPECT_EQ(isoDateTime(morning, Zone::Local, -330), "2026-12-01T08:00:05-05:30");
   EXPECT_EQ(isoDateTime(morning, Zone::Local, 0), "2026-12-01T08:00:05+00:00");
-  EXPECT_EQ(isoDateTime(dayCount(2026, 12, 1), Zone::Utc, std::nullopt), "2026-12-01T00:00:00Z");
-  EXPECT_EQ(isoDateTime(dayCount(2024, 2, 29, 23, 59, 59, 250), Zone::Utc, std::nullopt),
+  EXPECT_EQ(isoDateTime(encodeDateTime(2026, 12, 1), Zone::Utc, std::nullopt),
+            "2026-12-01T00:00:00Z");
+  EXPECT_EQ(isoDateTime(encodeDateTime(2024, 2, 29, 23, 59, 59, 250), Zone::Utc, std::nullopt),
             "2024-02-29T23:59:59.250Z");
   EXPECT_EQ(isoDateTime(-1.25, Zone::Utc, std::nullopt), "1899-12-29T06:00:00Z");
   EXPECT_EQ(isoDateTime(std::numeric_limits<double>::quiet_NaN(), Zone::Utc, std::nullopt), "");
@@ -65,7 +62,7 @@ TEST(CsvWriterTest, AFileIsAMarkAHeaderAndOneRowPerEvent) {
       },
       CsvWriter::Zone::Local);
   EXPECT_EQ(blocks, 0); // nothing goes out before finish or a full block
-  writer.add({etAuditFailure, dayCount(2026, 12, 1, 8), u"Security", u"Logon", 4625,
+  writer.add({etAuditFailure, encodeDateTime(2026, 12, 1, 8), u"Security", u"Logon", 4625,
               u"\u00C4RGER\\alice", u"QM-ONE", u"Bad password,\r\nsaid \"no\"."},
              60);
   writer.add({etError, std::numeric_limits<double>::quiet_NaN(), u"", u"", 0, u"", u"", u""});
@@ -89,8 +86,8 @@ TEST(CsvWriterTest, LargeOutputsGoOutInBlocksWithNothingLost) {
   const std::u16string description(1000, u'x');
   constexpr int kRows = 300;
   for (int i = 0; i < kRows; ++i)
-    writer.add({etWarning, dayCount(2026, 1, 1), u"S", u"C", static_cast<std::uint32_t>(i), u"U",
-                u"M", description});
+    writer.add({etWarning, encodeDateTime(2026, 1, 1), u"S", u"C", static_cast<std::uint32_t>(i),
+                u"U", u"M", description});
   writer.finish();
   EXPECT_GT(blocks, 1);
   std::size_t lines = 0;

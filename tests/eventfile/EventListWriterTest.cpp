@@ -23,22 +23,10 @@ Bytes writeToMemory(const TEventGrid &grid, char16_t separator = u',',
   return bytes;
 }
 
-TLogRecord workedExampleRecord() {
-  TLogRecord record;
-  record.EventType = etWarning;
-  record.DateTime = test::encodeDateTime(2020, 3, 14, 9, 15, 2);
-  record.Category = u"Disk";
-  record.Source = u"Sample";
-  record.EventID = 1001;
-  record.Computer = u"HOST1";
-  record.Description = u"Service started, state \"running\".\r\nSecond line.";
-  return record;
-}
-
 TEST(EventListWriterTest, WorkedExampleMatchesByteForByte) {
   test::PinnedFormats formats;
   TEventGrid grid(eventGridColumns());
-  appendEventRow(grid, workedExampleRecord());
+  appendEventRow(grid, test::workedExampleRecord());
 
   const Bytes bytes = writeToMemory(grid);
   Bytes expected = utf16le(u"1,14/03/2020 09:15:02,Disk,Sample,1001,,HOST1,"

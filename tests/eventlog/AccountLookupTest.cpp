@@ -1,6 +1,7 @@
 #include "eventlog/AccountLookup.h"
 
 #include "FakePlatform.h"
+#include "SidBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,9 @@ namespace {
 
 using testing::FakePlatform;
 
+// S-1-5-21-rid.
 std::vector<std::uint8_t> userSid(std::uint32_t rid) {
-  std::vector<std::uint8_t> sid{1, 2, 0, 0, 0, 0, 0, 5, 21, 0, 0, 0};
-  for (int i = 0; i < 4; ++i)
-    sid.push_back(static_cast<std::uint8_t>(rid >> (8 * i)));
-  return sid;
+  return sidBytes(5, {21, rid});
 }
 
 struct Names {

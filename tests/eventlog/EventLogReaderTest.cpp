@@ -1,6 +1,7 @@
 // The reader: refresh, the read loop with its error paths, and record decoding with bounds.
 #include "eventlog/EventLogReader.h"
 
+#include "ByteWriter.h"
 #include "FakeEventLogService.h"
 #include "TestSupport.h"
 #include "platform/LittleEndian.h"
@@ -19,14 +20,9 @@ using test::FakeEventLogService;
 using Bytes = std::vector<std::uint8_t>;
 using Step = FakeEventLogService::Step;
 
-void put16(Bytes &b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(Bytes &b, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i)
-    b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using le::put16;
+using le::put32;
+
 Bytes join(const std::vector<Bytes> &records) {
   Bytes out;
   for (const Bytes &r : records)

@@ -1,6 +1,7 @@
 // Stored event records built in memory, and an event log service that hands them out.
 #pragma once
 
+#include "ByteWriter.h"
 #include "platform/EventLogService.h"
 
 #include <cstdint>
@@ -21,48 +22,35 @@ struct StoredEvent {
 
 // The record in the EVENTLOGRECORD layout.
 inline std::vector<std::uint8_t> encodeRecord(const StoredEvent &e, std::uint32_t number) {
-  std::vector<std::uint8_t> r(56, 0);
-  const auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i)
-      r[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  const auto put16 = [&](std::size_t at, std::uint16_t v) {
-    r[at] = static_cast<std::uint8_t>(v);
-    r[at + 1] = static_cast<std::uint8_t>(v >> 8);
-  };
+  ByteWriter r;
+  r.zeros(56);
   const auto text = [&](const std::u16string &t) {
-    for (const char16_t c : t) {
-      r.push_back(static_cast<std::uint8_t>(c));
-      r.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    r.push_back(0);
-    r.push_back(0);
+    r.utf16(t);
+    r.u16(0);
   };
-  put32(4, 0x654C664C);
-  put32(8, number);
-  put32(12, 1700000000 + number);
-  put32(16, 1700000000 + number);
-  put32(20, e.eventId);
-  put16(24, 4);
-  put16(26, static_cast<std::uint16_t>(e.strings.size()));
-  put16(28, e.category);
+  r.set32(4, 0x654C664C);
+  r.set32(8, number);
+  r.set32(12, 1700000000 + number);
+  r.set32(16, 1700000000 + number);
+  r.set32(20, e.eventId);
+  r.set16(24, 4);
+  r.set16(26, static_cast<std::uint16_t>(e.strings.size()));
+  r.set16(28, e.category);
   text(e.source);
   text(e.computer);
-  while (r.size() % 4 != 0)
-    r.push_back(0);
-  put32(40, static_cast<std::uint32_t>(e.sid.size()));
-  put32(44, static_cast<std::uint32_t>(r.size()));
-  r.insert(r.end(), e.sid.begin(), e.sid.end());
-  put32(36, static_cast<std::uint32_t>(r.size()));
+  r.align(4);
+  r.set32(40, static_cast<std::uint32_t>(e.sid.size()));
+  r.set32(44, static_cast<std::uint32_t>(r.size()));
+  r.append(e.sid);
+  r.set32(36, static_cast<std::uint32_t>(r.size()));
   for (const auto &s : e.strings)
     text(s);
-  put32(52, static_cast<std::uint32_t>(r.size()));
-  while (r.size() % 4 != 0)
-    r.push_back(0);
-  r.resize(r.size() + 4);
-  put32(0, static_cast<std::uint32_t>(r.size()));
-  put32(r.size() - 4, static_cast<std::uint32_t>(r.size()));
-  return r;
+  r.set32(52, static_cast<std::uint32_t>(r.size()));
+  r.align(4);
+  const auto length = static_cast<std::uint32_t>(r.size() + 4);
+  r.u32(length);
+  r.set32(0, length);
+  return r.take();
 }
 
 // One log of records, read oldest first or newest first in batches of whole records.

@@ -2,8 +2,8 @@
 // term, combinations, times at the boundaries, and texts that cannot be read.
 #include "filter/FilterParser.h"
 
+#include "EventFileTestSupport.h"
 #include "StrftimeFormats.h"
-#include "platform/CivilTime.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,7 @@
 namespace quillmark {
 namespace {
 
-DayCount dayCount(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                  int millisecond = 0) {
-  return msToDateTime(daysFromCivil(year, month, day) * kMsPerDay +
-                      ((hour * 60 + minute) * 60 + second) * std::int64_t{1000} + millisecond);
-}
+using test::encodeDateTime;
 
 struct NamedEvent {
   char name;
@@ -28,19 +24,19 @@ struct NamedEvent {
 const std::vector<NamedEvent> &events() {
   static const std::vector<NamedEvent> list = {
       {'A',
-       {etError, dayCount(2026, 12, 1), u"Application Error", u"None", 1000, u"S-1-5-18", u"QM-ONE",
-        u"Faulting application report.exe"}},
+       {etError, encodeDateTime(2026, 12, 1), u"Application Error", u"None", 1000, u"S-1-5-18",
+        u"QM-ONE", u"Faulting application report.exe"}},
       {'B',
-       {etInformation, dayCount(2026, 11, 30, 23, 59, 59), u"Quillmark Sample", u"Service", 101,
-        u"SYSTEM", u"QM-TWO", u"The service stopped.\r\nClean shutdown."}},
+       {etInformation, encodeDateTime(2026, 11, 30, 23, 59, 59), u"Quillmark Sample", u"Service",
+        101, u"SYSTEM", u"QM-TWO", u"The service stopped.\r\nClean shutdown."}},
       {'C',
-       {etWarning, dayCount(2026, 12, 1, 8), u"Disk", u"Device", 4624, u"\u00C4RGER\\alice",
+       {etWarning, encodeDateTime(2026, 12, 1, 8), u"Disk", u"Device", 4624, u"\u00C4RGER\\alice",
         u"qm-one", u"Quota \"near\" limit"}},
       {'D',
-       {etAuditSuccess, dayCount(2026, 12, 2), u"Security", u"Logon", 4625, u"", u"QM-TWO",
+       {etAuditSuccess, encodeDateTime(2026, 12, 2), u"Security", u"Logon", 4625, u"", u"QM-TWO",
         u"Logon \u00C9CHEC"}},
       {'E',
-       {etAuditFailure, dayCount(2026, 12, 1, 8, 0, 0, 500), u"My Service", u"", 4000, u"",
+       {etAuditFailure, encodeDateTime(2026, 12, 1, 8, 0, 0, 500), u"My Service", u"", 4000, u"",
         u"QM-TWO", u""}},
   };
   return list;

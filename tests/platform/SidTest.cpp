@@ -1,6 +1,8 @@
 // Security identifiers over raw bytes: validity and bounded accessors.
 #include "platform/Sid.h"
 
+#include "SidBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,31 +12,19 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes sid(std::uint8_t revision, std::uint64_t authority, std::vector<std::uint32_t> subs,
-          int countOverride = -1) {
-  Bytes b{revision, countOverride >= 0 ? static_cast<std::uint8_t>(countOverride)
-                                       : static_cast<std::uint8_t>(subs.size())};
-  for (int i = 5; i >= 0; --i)
-    b.push_back(static_cast<std::uint8_t>(authority >> (8 * i)));
-  for (std::uint32_t s : subs)
-    for (int k = 0; k < 4; ++k)
-      b.push_back(static_cast<std::uint8_t>(s >> (8 * k)));
-  return b;
-}
-
 TEST(SidTest, ValidityFollowsRevisionCountAndAvailableBytes) {
   struct Case {
     const char *what;
     Bytes bytes;
     bool valid;
   } cases[] = {
-      {"local system", sid(1, 5, {18}), true},
-      {"null authority, no sub-authority", sid(1, 0, {}), true},
-      {"fifteen sub-authorities", sid(1, 5, std::vector<std::uint32_t>(15, 7)), true},
-      {"revision 2", sid(2, 5, {18}), false},
-      {"revision 0", sid(0, 5, {18}), false},
-      {"sixteen sub-authorities", sid(1, 5, std::vector<std::uint32_t>(16, 7)), false},
-      {"count says more than the bytes hold", sid(1, 5, {18}, 2), false},
+      {"local system", sidBytes(1, 5, {18}), true},
+      {"null authority, no sub-authority", sidBytes(1, 0, {}), true},
+      {"fifteen sub-authorities", sidBytes(1, 5, std::vector<std::uint32_t>(15, 7)), true},
+      {"revision 2", sidBytes(2, 5, {18}), false},
+      {"revision 0", sidBytes(0, 5, {18}), false},
+      {"sixteen sub-authorities", sidBytes(1, 5, std::vector<std::uint32_t>(16, 7)), false},
+      {"count says more than the bytes hold", sidBytes(1, 5, {18}, 2), false},
       {"shorter than the fixed part", Bytes{1, 0, 0, 0, 0}, false},
       {"empty", Bytes{}, false},
   };
@@ -43,7 +33,7 @@ TEST(SidTest, ValidityFollowsRevisionCountAndAvailableBytes) {
 }
 
 TEST(SidTest, ExtraBytesAfterTheSidDoNotMatter) {
-  Bytes b = sid(1, 5, {32, 544});
+  Bytes b = sidBytes(1, 5, {32, 544});
   const std::size_t length = b.size();
   b.insert(b.end(), {0xAA, 0xBB, 0xCC});
   EXPECT_TRUE(isValidSid(b));
@@ -51,7 +41,7 @@ TEST(SidTest, ExtraBytesAfterTheSidDoNotMatter) {
 }
 
 TEST(SidTest, AccessorsReadAuthorityCountAndSubAuthorities) {
-  const Bytes b = sid(1, 0x0000123456789ABCull, {21, 0xFFFFFFFFu, 2147483648u});
+  const Bytes b = sidBytes(1, 0x0000123456789ABCull, {21, 0xFFFFFFFFu, 2147483648u});
   EXPECT_EQ(sidIdentifierAuthority(b), 0x123456789ABCull);
   EXPECT_EQ(sidSubAuthorityCount(b), 3);
   EXPECT_EQ(sidSubAuthority(b, 0), 21u);
@@ -60,7 +50,7 @@ TEST(SidTest, AccessorsReadAuthorityCountAndSubAuthorities) {
 }
 
 TEST(SidTest, AccessorsNeverReadOutsideTheBytes) {
-  Bytes b = sid(1, 5, {18, 19}, 4); // claims four, holds two
+  Bytes b = sidBytes(1, 5, {18, 19}, 4); // claims four, holds two
   EXPECT_EQ(sidSubAuthority(b, 1), 19u);
   EXPECT_EQ(sidSubAuthority(b, 2), 0u);
   EXPECT_EQ(sidSubAuthority(b, 3), 0u);

@@ -69,6 +69,20 @@ inline DayCount encodeDateTime(int year, int month, int day, int hour = 0, int m
          (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / 86400000.0;
 }
 
+// The event list's worked example: a warning of 14 March 2020 09:15:02 whose description has a
+// quoted word and a second line.
+inline TLogRecord workedExampleRecord() {
+  TLogRecord record;
+  record.EventType = etWarning;
+  record.DateTime = encodeDateTime(2020, 3, 14, 9, 15, 2);
+  record.Category = u"Disk";
+  record.Source = u"Sample";
+  record.EventID = 1001;
+  record.Computer = u"HOST1";
+  record.Description = u"Service started, state \"running\".\r\nSecond line.";
+  return record;
+}
+
 // Pins the process's regional formats for one test: day/month/year and 24-hour time by default.
 class PinnedFormats {
 public:

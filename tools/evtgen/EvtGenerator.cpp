@@ -1,6 +1,9 @@
 // Writes classic .evt log files.
 #include "EvtGenerator.h"
 
+#include "ByteWriter.h"
+#include "SidBytes.h"
+
 #include <algorithm>
 #include <charconv>
 #include <deque>
@@ -14,21 +17,10 @@ constexpr std::uint32_t kHeaderSize = 0x30;
 constexpr std::uint32_t kEofSize = 0x28;
 constexpr std::uint32_t kSignature = 0x654C664C;
 
-void put32(std::vector<std::uint8_t> &b, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i)
-    b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put16(std::vector<std::uint8_t> &b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void appendText(std::vector<std::uint8_t> &b, const std::u16string &text) {
-  for (char16_t c : text) {
-    b.push_back(static_cast<std::uint8_t>(c));
-    b.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
-  b.push_back(0);
-  b.push_back(0);
+// A text with its NUL.
+void appendText(ByteWriter &b, const std::u16string &text) {
+  b.utf16(text);
+  b.u16(0);
 }
 
 // The file as a circular record area after the header.
@@ -55,43 +47,41 @@ public:
 } // namespace
 
 std::vector<std::uint8_t> encodeEventRecord(const GeneratedEvent &e, std::uint32_t number) {
-  std::vector<std::uint8_t> b(56, 0);
+  ByteWriter b;
+  b.zeros(56);
   appendText(b, e.source);
   appendText(b, e.computer);
   std::uint32_t sidOffset = 0;
   if (!e.sid.empty()) {
-    while (b.size() % 4 != 0)
-      b.push_back(0);
+    b.align(4);
     sidOffset = static_cast<std::uint32_t>(b.size());
-    b.insert(b.end(), e.sid.begin(), e.sid.end());
+    b.append(e.sid);
   }
   const std::uint32_t stringOffset = static_cast<std::uint32_t>(b.size());
   for (const std::u16string &s : e.strings)
     appendText(b, s);
   const std::uint32_t dataOffset = static_cast<std::uint32_t>(b.size());
-  b.insert(b.end(), e.data.begin(), e.data.end());
-  while (b.size() % 4 != 0)
-    b.push_back(0);
-  b.resize(b.size() + 4);
-  const std::uint32_t length = static_cast<std::uint32_t>(b.size());
-  put32(b, 0, length);
-  put32(b, 4, kSignature);
-  put32(b, 8, number);
-  put32(b, 12, e.timeGenerated);
-  put32(b, 16, e.timeWritten != 0 ? e.timeWritten : e.timeGenerated);
-  put32(b, 20, e.eventId);
-  put16(b, 24, e.eventType);
-  put16(b, 26, static_cast<std::uint16_t>(e.strings.size()));
-  put16(b, 28, e.category);
-  put16(b, 30, e.reservedFlags);
-  put32(b, 32, e.closingRecordNumber);
-  put32(b, 36, stringOffset);
-  put32(b, 40, static_cast<std::uint32_t>(e.sid.size()));
-  put32(b, 44, sidOffset);
-  put32(b, 48, static_cast<std::uint32_t>(e.data.size()));
-  put32(b, 52, dataOffset);
-  put32(b, length - 4, length);
-  return b;
+  b.append(e.data);
+  b.align(4);
+  const std::uint32_t length = static_cast<std::uint32_t>(b.size() + 4);
+  b.u32(length);
+  b.set32(0, length);
+  b.set32(4, kSignature);
+  b.set32(8, number);
+  b.set32(12, e.timeGenerated);
+  b.set32(16, e.timeWritten != 0 ? e.timeWritten : e.timeGenerated);
+  b.set32(20, e.eventId);
+  b.set16(24, e.eventType);
+  b.set16(26, static_cast<std::uint16_t>(e.strings.size()));
+  b.set16(28, e.category);
+  b.set16(30, e.reservedFlags);
+  b.set32(32, e.closingRecordNumber);
+  b.set32(36, stringOffset);
+  b.set32(40, static_cast<std::uint32_t>(e.sid.size()));
+  b.set32(44, sidOffset);
+  b.set32(48, static_cast<std::uint32_t>(e.data.size()));
+  b.set32(52, dataOffset);
+  return b.take();
 }
 
 GeneratedLog writeEvtLog(const std::vector<GeneratedEvent> &events, const LogLayout &layout) {
@@ -145,32 +135,33 @@ GeneratedLog writeEvtLog(const std::vector<GeneratedEvent> &events, const LogLay
   if (live.empty())
     begin = end;
 
-  std::vector<std::uint8_t> eof(kEofSize);
-  put32(eof, 0, kEofSize);
-  put32(eof, 4, 0x11111111);
-  put32(eof, 8, 0x22222222);
-  put32(eof, 12, 0x33333333);
-  put32(eof, 16, 0x44444444);
-  put32(eof, 20, begin);
-  put32(eof, 24, end);
-  put32(eof, 28, number);
-  put32(eof, 32, live.empty() ? 0 : live.front().number);
-  put32(eof, 36, kEofSize);
-  ring.write(end, eof);
+  ByteWriter eof;
+  eof.zeros(kEofSize);
+  eof.set32(0, kEofSize);
+  eof.set32(4, 0x11111111);
+  eof.set32(8, 0x22222222);
+  eof.set32(12, 0x33333333);
+  eof.set32(16, 0x44444444);
+  eof.set32(20, begin);
+  eof.set32(24, end);
+  eof.set32(28, number);
+  eof.set32(32, live.empty() ? 0 : live.front().number);
+  eof.set32(36, kEofSize);
+  ring.write(end, eof.bytes());
 
   std::vector<std::uint8_t> &b = ring.bytes;
-  put32(b, 0, kHeaderSize);
-  put32(b, 4, kSignature);
-  put32(b, 8, 1);
-  put32(b, 12, 1);
-  put32(b, 16, layout.dirty ? kHeaderSize : begin);
-  put32(b, 20, layout.dirty ? kHeaderSize : end);
-  put32(b, 24, layout.dirty ? 1 : number);
-  put32(b, 28, layout.dirty || live.empty() ? 0 : live.front().number);
-  put32(b, 32, static_cast<std::uint32_t>(size));
-  put32(b, 36, (layout.dirty ? 0x1u : 0u) | (result.wrapped ? 0x2u : 0u));
-  put32(b, 40, layout.retention);
-  put32(b, 44, kHeaderSize);
+  le::put32(&b[0], kHeaderSize);
+  le::put32(&b[4], kSignature);
+  le::put32(&b[8], 1);
+  le::put32(&b[12], 1);
+  le::put32(&b[16], layout.dirty ? kHeaderSize : begin);
+  le::put32(&b[20], layout.dirty ? kHeaderSize : end);
+  le::put32(&b[24], layout.dirty ? 1 : number);
+  le::put32(&b[28], layout.dirty || live.empty() ? 0 : live.front().number);
+  le::put32(&b[32], static_cast<std::uint32_t>(size));
+  le::put32(&b[36], (layout.dirty ? 0x1u : 0u) | (result.wrapped ? 0x2u : 0u));
+  le::put32(&b[40], layout.retention);
+  le::put32(&b[44], kHeaderSize);
 
   result.firstLiveNumber = live.empty() ? 0 : live.front().number;
   result.liveCount = static_cast<std::uint32_t>(live.size());
@@ -213,16 +204,13 @@ std::vector<std::uint8_t> sidFromText(std::string_view text) {
   }
   if (parts.empty() || parts.size() > 16 || parts[0] >= (1ull << 48))
     throw bad();
-  std::vector<std::uint8_t> sid{1, static_cast<std::uint8_t>(parts.size() - 1)};
-  for (int i = 5; i >= 0; --i)
-    sid.push_back(static_cast<std::uint8_t>(parts[0] >> (8 * i)));
+  std::vector<std::uint32_t> subs;
   for (std::size_t i = 1; i < parts.size(); ++i) {
     if (parts[i] > 0xFFFFFFFFu)
       throw bad();
-    for (int k = 0; k < 4; ++k)
-      sid.push_back(static_cast<std::uint8_t>(parts[i] >> (8 * k)));
+    subs.push_back(static_cast<std::uint32_t>(parts[i]));
   }
-  return sid;
+  return sidBytes(parts[0], subs);
 }
 
 } // namespace quillmark

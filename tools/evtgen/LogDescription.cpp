@@ -1,6 +1,8 @@
 // A readable description of a log, turned into the events and layout the generator writes.
 #include "LogDescription.h"
 
+#include "DescriptionLine.h"
+
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
@@ -19,19 +21,8 @@ struct Template {
   bool hasComputer = false;
 };
 
-[[noreturn]] void fail(int line, const std::string &what) {
-  throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-}
-
-std::uint64_t number(int line, const std::string &text) {
-  std::uint64_t v = 0;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const char *first = text.data() + (hex ? 2 : 0);
-  const auto r = std::from_chars(first, text.data() + text.size(), v, hex ? 16 : 10);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
-    fail(line, "not a number: " + text);
-  return v;
-}
+using description::failAt;
+using description::number;
 
 void appendUtf16(std::u16string &out, std::uint32_t cp) {
   if (cp >= 0x10000) {
@@ -57,7 +48,7 @@ std::u16string text(int line, const std::string &s) {
       }
       if (e == 'u') {
         if (i + 6 > s.size())
-          fail(line, "short \\u escape");
+          failAt(line, "short \\u escape");
         out.push_back(static_cast<char16_t>(number(line, "0x" + s.substr(i + 2, 4))));
         i += 6;
         continue;
@@ -75,9 +66,9 @@ std::u16string text(int line, const std::string &s) {
       cp = c & 0x1F;
       extra = 1;
     } else if (c >= 0x80)
-      fail(line, "bad UTF-8");
+      failAt(line, "bad UTF-8");
     if (extra > 0 && i + extra >= s.size())
-      fail(line, "bad UTF-8");
+      failAt(line, "bad UTF-8");
     for (std::size_t k = 1; k <= extra; ++k)
       cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     i += 1 + extra;
@@ -90,7 +81,7 @@ std::u16string text(int line, const std::string &s) {
 std::int64_t timeOf(int line, const std::string &s) {
   int y, mo, d, h, mi, se;
   if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &se) != 6)
-    fail(line, "not a time: " + s);
+    failAt(line, "not a time: " + s);
   // Days from civil (proleptic Gregorian).
   const int yy = y - (mo <= 2);
   const int era = (yy >= 0 ? yy : yy - 399) / 400;
@@ -132,7 +123,7 @@ std::u16string numbered(const std::u16string &s, std::uint32_t n) {
 
 std::uint32_t stamp(int line, std::int64_t t) {
   if (t < 0 || t > 0xFFFFFFFFLL)
-    fail(line, "time outside the stored range");
+    failAt(line, "time outside the stored range");
   return static_cast<std::uint32_t>(t);
 }
 
@@ -202,7 +193,7 @@ LogDescription parseLogDescription(std::istream &in) {
       } else if (key == "step") {
         step = static_cast<std::int64_t>(number(line, value));
       } else {
-        fail(line, "unknown setting " + key);
+        failAt(line, "unknown setting " + key);
       }
       continue;
     }
@@ -227,7 +218,7 @@ LogDescription parseLogDescription(std::istream &in) {
       try {
         e.sid = sidFromText(value);
       } catch (const std::invalid_argument &x) {
-        fail(line, x.what());
+        failAt(line, x.what());
       }
     } else if (key == "time") {
       current.hasTime = true;
@@ -250,7 +241,7 @@ LogDescription parseLogDescription(std::istream &in) {
       e.strings.push_back(text(line, value));
     } else if (key == "more") {
       if (e.strings.empty())
-        fail(line, "\"more\" without a string before it");
+        failAt(line, "\"more\" without a string before it");
       e.strings.back() += u"\r\n" + text(line, value);
     } else if (key == "data") {
       std::size_t at = 0;
@@ -259,7 +250,7 @@ LogDescription parseLogDescription(std::istream &in) {
         if (next > at) {
           const std::uint64_t b = number(line, "0x" + value.substr(at, next - at));
           if (b > 0xFF)
-            fail(line, "not a byte: " + value.substr(at, next - at));
+            failAt(line, "not a byte: " + value.substr(at, next - at));
           e.data.push_back(static_cast<std::uint8_t>(b));
         }
         at = next + 1;
@@ -267,11 +258,11 @@ LogDescription parseLogDescription(std::istream &in) {
     } else if (key == "data-text") {
       e.data.insert(e.data.end(), value.begin(), value.end());
     } else {
-      fail(line, "unknown event key " + key);
+      failAt(line, "unknown event key " + key);
     }
   }
   if (inEvent)
-    fail(line, "event without \"end\"");
+    failAt(line, "event without \"end\"");
   return result;
 }
 

@@ -1,4 +1,5 @@
 // quillmark-evtgen: writes a classic .evt log file from a readable description.
+#include "GeneratorFiles.h"
 #include "LogDescription.h"
 
 #include <cstdio>
@@ -31,9 +32,7 @@ int main(int argc, char **argv) {
   if (argc - first != 2)
     return usage();
   try {
-    std::ifstream in(argv[first]);
-    if (!in)
-      throw std::runtime_error("cannot read the description");
+    std::ifstream in = quillmark::openDescription(argv[first]);
     const quillmark::LogDescription description = quillmark::parseLogDescription(in);
     std::vector<std::uint8_t> bytes;
     if (recordsOnly) {
@@ -52,11 +51,7 @@ int main(int argc, char **argv) {
                     log.splitRecord ? "one record split" : "no record split");
       bytes = std::move(log.bytes);
     }
-    std::ofstream out(argv[first + 1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-      throw std::runtime_error("cannot write the output");
+    quillmark::writeOutput(argv[first + 1], bytes);
   } catch (const std::exception &e) {
     std::fprintf(stderr, "quillmark-evtgen: %s: %s\n", argv[first], e.what());
     return 1;

@@ -1,6 +1,9 @@
 // Parses readable .evtx log descriptions.
 #include "EvtxDescription.h"
 
+#include "ByteWriter.h"
+#include "DescriptionLine.h"
+#include "SidBytes.h"
 #include "platform/CivilTime.h"
 #include "platform/Utf.h"
 
@@ -14,20 +17,8 @@ namespace quillmark {
 
 namespace {
 
-[[noreturn]] void failAt(int line, const std::string &what) {
-  throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-}
-
-std::uint64_t number(int line, const std::string &text) {
-  std::uint64_t v = 0;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const char *first = text.data() + (hex ? 2 : 0);
-  const char *last = text.data() + text.size();
-  const auto r = std::from_chars(first, last, v, hex ? 16 : 10);
-  if (r.ec != std::errc() || r.ptr != last || first == last)
-    failAt(line, "not a number: " + text);
-  return v;
-}
+using description::failAt;
+using description::number;
 
 std::int64_t signedNumber(int line, const std::string &text) {
   if (!text.empty() && text[0] == '-')
@@ -59,24 +50,12 @@ std::uint64_t fileTime(int line, const std::string &text) {
   return static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ull + c.ticks;
 }
 
-std::vector<std::uint8_t> le(std::uint64_t v, int size) {
-  std::vector<std::uint8_t> b;
-  for (int i = 0; i < size; ++i)
-    b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  return b;
-}
-
 std::vector<std::uint8_t> utf16(const std::string &text, bool nul) {
-  std::vector<std::uint8_t> b;
-  for (char16_t c : utf8ToUtf16(text)) {
-    b.push_back(static_cast<std::uint8_t>(c));
-    b.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
-  if (nul) {
-    b.push_back(0);
-    b.push_back(0);
-  }
-  return b;
+  ByteWriter b;
+  b.utf16(utf8ToUtf16(text));
+  if (nul)
+    b.u16(0);
+  return b.take();
 }
 
 std::vector<std::uint8_t> hexBytes(int line, const std::string &text) {
@@ -102,15 +81,11 @@ std::vector<std::uint8_t> sid(int line, const std::string &text) {
     parts.push_back(number(line, part));
   if (parts.size() < 2 || parts.size() > 17)
     failAt(line, "not a SID: " + text);
-  std::vector<std::uint8_t> b{static_cast<std::uint8_t>(parts[0]),
-                              static_cast<std::uint8_t>(parts.size() - 2)};
-  for (int i = 5; i >= 0; --i)
-    b.push_back(static_cast<std::uint8_t>(parts[1] >> (8 * i)));
-  for (std::size_t i = 2; i < parts.size(); ++i) {
-    const auto sub = le(parts[i], 4);
-    b.insert(b.end(), sub.begin(), sub.end());
-  }
-  return b;
+  // Sub-authorities keep their low 32 bits, the revision its low 8.
+  std::vector<std::uint32_t> subs;
+  for (std::size_t i = 2; i < parts.size(); ++i)
+    subs.push_back(static_cast<std::uint32_t>(parts[i]));
+  return sidBytes(static_cast<std::uint8_t>(parts[0]), parts[1], subs);
 }
 
 std::vector<std::uint8_t> guid(int line, const std::string &text) {
@@ -121,21 +96,20 @@ std::vector<std::uint8_t> guid(int line, const std::string &text) {
       h.push_back(c);
   if (h.size() != 32)
     failAt(line, "not a GUID: " + text);
-  std::vector<std::uint8_t> b = le(number(line, "0x" + h.substr(0, 8)), 4);
-  const auto d2 = le(number(line, "0x" + h.substr(8, 4)), 2);
-  const auto d3 = le(number(line, "0x" + h.substr(12, 4)), 2);
-  b.insert(b.end(), d2.begin(), d2.end());
-  b.insert(b.end(), d3.begin(), d3.end());
+  ByteWriter b;
+  b.u32(number(line, "0x" + h.substr(0, 8)));
+  b.u16(number(line, "0x" + h.substr(8, 4)));
+  b.u16(number(line, "0x" + h.substr(12, 4)));
   for (std::size_t i = 16; i < 32; i += 2)
-    b.push_back(static_cast<std::uint8_t>(number(line, "0x" + h.substr(i, 2))));
-  return b;
+    b.u8(number(line, "0x" + h.substr(i, 2)));
+  return b.take();
 }
 
 EvtxGeneratedValue value(int line, const std::string &type, const std::string &text) {
   struct Fixed {
     const char *name;
     std::uint8_t type;
-    int size;
+    std::size_t size;
   };
   static const Fixed fixed[] = {{"int8", 0x03, 1},   {"uint8", 0x04, 1},  {"int16", 0x05, 2},
                                 {"uint16", 0x06, 2}, {"int32", 0x07, 4},  {"uint32", 0x08, 4},
@@ -148,7 +122,7 @@ EvtxGeneratedValue value(int line, const std::string &type, const std::string &t
         v = text == "true" ? 1 : text == "false" ? 0 : number(line, text);
       else
         v = static_cast<std::uint64_t>(signedNumber(line, text));
-      return {f.type, le(v, f.size)};
+      return {f.type, le::bytesOf(v, f.size)};
     }
   if (type == "string")
     return {0x01, utf16(text, true)};
@@ -166,31 +140,28 @@ EvtxGeneratedValue value(int line, const std::string &type, const std::string &t
   }
   if (type == "real32" || type == "real64") {
     const double d = std::stod(text);
-    std::vector<std::uint8_t> b;
     if (type == "real32") {
       const float f = static_cast<float>(d);
       std::uint32_t bits = 0;
       std::memcpy(&bits, &f, 4);
-      return {0x0B, le(bits, 4)};
+      return {0x0B, le::bytesOf(bits, 4)};
     }
     std::uint64_t bits = 0;
     std::memcpy(&bits, &d, 8);
-    return {0x0C, le(bits, 8)};
+    return {0x0C, le::bytesOf(bits, 8)};
   }
   if (type == "binary")
     return {0x0E, hexBytes(line, text)};
   if (type == "guid")
     return {0x0F, guid(line, text)};
   if (type == "filetime")
-    return {0x11, le(fileTime(line, text), 8)};
+    return {0x11, le::bytesOf(fileTime(line, text), 8)};
   if (type == "systime") {
     const Civil c = civil(line, text);
-    std::vector<std::uint8_t> b;
-    for (unsigned v : {c.y, c.mo, 0u, c.d, c.h, c.mi, c.s, c.ticks / 10000}) {
-      b.push_back(static_cast<std::uint8_t>(v));
-      b.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    return {0x12, b};
+    ByteWriter b;
+    for (unsigned v : {c.y, c.mo, 0u, c.d, c.h, c.mi, c.s, c.ticks / 10000})
+      b.u16(v);
+    return {0x12, b.take()};
   }
   if (type == "sid")
     return {0x13, sid(line, text)};

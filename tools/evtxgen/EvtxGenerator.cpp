@@ -1,6 +1,7 @@
 // Writes .evtx files: file header, chunks, records and their binary XML.
 #include "EvtxGenerator.h"
 
+#include "ByteWriter.h"
 #include "platform/LittleEndian.h"
 #include "platform/offline/evtx/Crc32.h"
 
@@ -18,44 +19,12 @@ constexpr std::size_t kFileHeaderSize = 0x1000;
 constexpr std::size_t kChunkSize = 0x10000;
 constexpr std::size_t kChunkHeaderSize = 0x200;
 
-class Bytes {
-public:
-  std::vector<std::uint8_t> b;
-  void u8(std::uint32_t v) { b.push_back(static_cast<std::uint8_t>(v)); }
-  void u16(std::uint32_t v) {
-    u8(v);
-    u8(v >> 8);
-  }
-  void u32(std::uint32_t v) {
-    u16(v);
-    u16(v >> 16);
-  }
-  void u64(std::uint64_t v) {
-    u32(static_cast<std::uint32_t>(v));
-    u32(static_cast<std::uint32_t>(v >> 32));
-  }
-  void text(const std::u16string &t) {
-    for (char16_t c : t)
-      u16(c);
-  }
-  std::size_t size() const { return b.size(); }
-};
-
-void put32(std::uint8_t *p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put64(std::uint8_t *p, std::uint64_t v) {
-  put32(p, static_cast<std::uint32_t>(v));
-  put32(p + 4, static_cast<std::uint32_t>(v >> 32));
-}
-
 std::vector<std::uint8_t> utf16(const std::u16string &t, bool nul) {
-  Bytes b;
-  b.text(t);
+  ByteWriter b;
+  b.utf16(t);
   if (nul)
     b.u16(0);
-  return b.b;
+  return b.take();
 }
 
 // The substitution values of an event, in the template's order.
@@ -89,7 +58,7 @@ struct Shape {
 class TemplateBody {
 public:
   explicit TemplateBody(std::size_t at) : at_(at) {}
-  Bytes out;
+  ByteWriter out;
 
   void name(const std::u16string &n) {
     const auto here = static_cast<std::uint32_t>(at_ + out.size() + 4);
@@ -101,7 +70,7 @@ public:
       hash = hash * 65599u + c;
     out.u16(hash & 0xFFFF);
     out.u16(static_cast<std::uint32_t>(n.size()));
-    out.text(n);
+    out.utf16(n);
     out.u16(0);
   }
   // Elements record where their data size and attribute list size go, filled in when the
@@ -132,7 +101,7 @@ public:
     out.u8(0x05);
     out.u8(0x01);
     out.u16(static_cast<std::uint32_t>(t.size()));
-    out.text(t);
+    out.utf16(t);
   }
   void closeStart() {
     endAttributes();
@@ -156,16 +125,16 @@ public:
   }
 
 private:
-  void patch(std::size_t at, std::size_t value) {
-    for (int i = 0; i < 4; ++i)
-      out.b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  // The size of what follows a size field up to here.
+  void patchSize(std::size_t field) {
+    out.set32(field, static_cast<std::uint32_t>(out.size() - field - 4));
   }
   void endAttributes() {
     if (open_.back().attributeSize != 0)
-      patch(open_.back().attributeSize, out.size() - open_.back().attributeSize - 4);
+      patchSize(open_.back().attributeSize);
   }
   void endElement() {
-    patch(open_.back().dataSize, out.size() - open_.back().dataSize - 4);
+    patchSize(open_.back().dataSize);
     open_.pop_back();
   }
 
@@ -247,7 +216,7 @@ std::vector<std::uint8_t> templateBody(const Shape &shape, std::size_t at) {
   }
   t.end(); // Event
   t.out.u8(0x00);
-  return t.out.b;
+  return t.out.take();
 }
 
 class ChunkWriter {
@@ -262,7 +231,7 @@ public:
     const auto found = templates_.find(shape);
     const std::size_t recordAt = free_;
     const std::size_t instanceAt = recordAt + 24 + 4;
-    Bytes x;
+    ByteWriter x;
     x.u8(0x0F);
     x.u8(1);
     x.u8(1);
@@ -282,29 +251,24 @@ public:
       for (std::size_t i = 0; i < 16; ++i)
         x.u8(static_cast<std::uint32_t>(templates_.size() * 16 + i));
       x.u32(static_cast<std::uint32_t>(body.size()));
-      x.b.insert(x.b.end(), body.begin(), body.end());
+      x.append(body);
     }
     std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> values(FirstData);
-    auto num = [](std::uint64_t v, int size) {
-      std::vector<std::uint8_t> b(static_cast<std::size_t>(size));
-      for (int i = 0; i < size; ++i)
-        b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-      return b;
-    };
     values[ProviderName] = {0x01, utf16(e.provider, false)};
     values[SourceName] = {e.eventSourceName.empty() ? 0x00 : 0x01, utf16(e.eventSourceName, false)};
-    values[EventId] = {0x06, num(e.eventId, 2)};
-    values[Qualifiers] = {e.hasQualifiers ? 0x06 : 0x00,
-                          e.hasQualifiers ? num(e.qualifiers, 2) : std::vector<std::uint8_t>()};
-    values[Level] = {0x04, num(e.level, 1)};
-    values[Task] = {0x06, num(e.task, 2)};
-    values[Keywords] = {0x15, num(e.keywords, 8)};
-    values[TimeCreated] = {0x11, num(time, 8)};
-    values[RecordId] = {0x0A, num(id, 8)};
+    values[EventId] = {0x06, le::bytesOf(e.eventId, 2)};
+    values[Qualifiers] = {e.hasQualifiers ? 0x06 : 0x00, e.hasQualifiers
+                                                             ? le::bytesOf(e.qualifiers, 2)
+                                                             : std::vector<std::uint8_t>()};
+    values[Level] = {0x04, le::bytesOf(e.level, 1)};
+    values[Task] = {0x06, le::bytesOf(e.task, 2)};
+    values[Keywords] = {0x15, le::bytesOf(e.keywords, 8)};
+    values[TimeCreated] = {0x11, le::bytesOf(time, 8)};
+    values[RecordId] = {0x0A, le::bytesOf(id, 8)};
     values[Computer] = {0x01, utf16(e.computer, false)};
     values[UserId] = {e.sid.empty() ? 0x00 : 0x13, e.sid};
     values[ProviderId] = {e.providerGuid.empty() ? 0x00 : 0x0F, e.providerGuid};
-    values[Version] = {0x04, num(e.version, 1)};
+    values[Version] = {0x04, le::bytesOf(e.version, 1)};
     for (const auto &v : e.values)
       values.emplace_back(v.type, v.bytes);
     if (shape.binary)
@@ -316,20 +280,20 @@ public:
       x.u8(0);
     }
     for (const auto &v : values)
-      x.b.insert(x.b.end(), v.second.begin(), v.second.end());
+      x.append(v.second);
     x.u8(0x00); // end of the record's fragment
     if (spoil)
-      x.b[4] = 0xFF; // no token has this value
+      x.bytes()[4] = 0xFF; // no token has this value
     const std::size_t size = 24 + x.size() + 4;
     if (free_ + size > kChunkSize)
       return false;
     std::uint8_t *r = c_ + free_;
-    put32(r, 0x00002A2A);
-    put32(r + 4, static_cast<std::uint32_t>(size));
-    put64(r + 8, id);
-    put64(r + 16, e.written != 0 ? e.written : time);
-    std::memcpy(r + 24, x.b.data(), x.size());
-    put32(r + size - 4, static_cast<std::uint32_t>(size));
+    le::put32(r, 0x00002A2A);
+    le::put32(r + 4, static_cast<std::uint32_t>(size));
+    le::put64(r + 8, id);
+    le::put64(r + 16, e.written != 0 ? e.written : time);
+    std::memcpy(r + 24, x.bytes().data(), x.size());
+    le::put32(r + size - 4, static_cast<std::uint32_t>(size));
     if (found == templates_.end())
       templates_.emplace(shape, definition);
     if (count_++ == 0)
@@ -344,20 +308,20 @@ public:
 
   void finish(std::uint64_t firstNumber, bool checksums) {
     std::memcpy(c_, "ElfChnk", 8);
-    put64(c_ + 0x08, firstNumber);
-    put64(c_ + 0x10, firstNumber + count_ - 1);
-    put64(c_ + 0x18, firstId_);
-    put64(c_ + 0x20, lastId_);
-    put32(c_ + 0x28, 0x80);
-    put32(c_ + 0x2C, lastRecord_);
-    put32(c_ + 0x30, static_cast<std::uint32_t>(free_));
+    le::put64(c_ + 0x08, firstNumber);
+    le::put64(c_ + 0x10, firstNumber + count_ - 1);
+    le::put64(c_ + 0x18, firstId_);
+    le::put64(c_ + 0x20, lastId_);
+    le::put32(c_ + 0x28, 0x80);
+    le::put32(c_ + 0x2C, lastRecord_);
+    le::put32(c_ + 0x30, static_cast<std::uint32_t>(free_));
     if (checksums) {
-      put32(c_ + 0x34,
-            crc32(std::span<const std::uint8_t>(c_ + kChunkHeaderSize, free_ - kChunkHeaderSize)));
+      le::put32(c_ + 0x34, crc32(std::span<const std::uint8_t>(c_ + kChunkHeaderSize,
+                                                               free_ - kChunkHeaderSize)));
       const std::uint32_t header =
           crc32(std::span<const std::uint8_t>(c_ + 0x80, kChunkHeaderSize - 0x80),
                 crc32(std::span<const std::uint8_t>(c_, 0x78)));
-      put32(c_ + 0x7C, header);
+      le::put32(c_ + 0x7C, header);
     }
   }
 
@@ -371,7 +335,7 @@ private:
 };
 
 // An element without attributes whose name is defined in place, up to its close-start token.
-void startElement(Bytes &b, const std::u16string &name) {
+void startElement(ByteWriter &b, const std::u16string &name) {
   const auto at = static_cast<std::uint32_t>(b.size());
   b.u8(0x01);
   b.u16(0xFFFF);
@@ -380,13 +344,13 @@ void startElement(Bytes &b, const std::u16string &name) {
   b.u32(0); // next name
   b.u16(0); // hash, not read
   b.u16(static_cast<std::uint32_t>(name.size()));
-  b.text(name);
+  b.utf16(name);
   b.u16(0);
   b.u8(0x02);
 }
 
 // A template instance whose definition (of body) follows in place, at the end of b.
-void definedInstance(Bytes &b, std::uint32_t id, const std::vector<std::uint8_t> &body) {
+void definedInstance(ByteWriter &b, std::uint32_t id, const std::vector<std::uint8_t> &body) {
   b.u8(0x0C);
   b.u8(0x01);
   b.u32(id);
@@ -395,14 +359,14 @@ void definedInstance(Bytes &b, std::uint32_t id, const std::vector<std::uint8_t>
   for (int i = 0; i < 16; ++i)
     b.u8(id);
   b.u32(static_cast<std::uint32_t>(body.size()));
-  b.b.insert(b.b.end(), body.begin(), body.end());
+  b.append(body);
 }
 
 // The records of the nested-template shape in one chunk (see EvtxLayout::NestedTemplate).
 void writeNestedTemplateChunk(const EvtxLayout &layout, std::uint8_t *chunk) {
   const EvtxLayout::NestedTemplate &nested = layout.nestedTemplate;
-  Bytes b;
-  b.b.assign(kChunkHeaderSize, 0);
+  ByteWriter b;
+  b.zeros(kChunkHeaderSize);
   std::uint32_t outerDefinition = 0, innerDefinition = 0, lastRecord = kChunkHeaderSize;
   std::uint64_t id = layout.firstRecordId;
   for (std::uint32_t r = 0; r < nested.records; ++r) {
@@ -416,10 +380,10 @@ void writeNestedTemplateChunk(const EvtxLayout &layout, std::uint8_t *chunk) {
       // <Event><EventData> substitutions of value 0, a nested document </EventData></Event>
       std::vector<std::uint8_t> body;
       {
-        Bytes e;
+        ByteWriter e;
         // Names defined in place need chunk offsets: the body starts after the instance token
         // (10 bytes) and the definition header (24 bytes).
-        e.b.assign(b.size() + 10 + 24, 0);
+        e.zeros(b.size() + 10 + 24);
         e.u32(0x0001010F);
         startElement(e, u"Event");
         startElement(e, u"EventData");
@@ -431,18 +395,19 @@ void writeNestedTemplateChunk(const EvtxLayout &layout, std::uint8_t *chunk) {
         e.u8(0x04);
         e.u8(0x04);
         e.u8(0x00);
-        body.assign(e.b.begin() + static_cast<std::ptrdiff_t>(b.size() + 34), e.b.end());
+        body.assign(e.bytes().begin() + static_cast<std::ptrdiff_t>(b.size() + 34),
+                    e.bytes().end());
       }
       outerDefinition = static_cast<std::uint32_t>(b.size() + 10);
       definedInstance(b, 1, body);
       // One value: the nested document, whose template <Data>text</Data> is defined in it.
-      Bytes inner;
+      ByteWriter inner;
       const std::size_t valueAt = b.size() + 4 + 4;
-      inner.b.assign(valueAt, 0);
+      inner.zeros(valueAt);
       inner.u32(0x0001010F);
       {
-        Bytes e;
-        e.b.assign(inner.size() + 34, 0);
+        ByteWriter e;
+        e.zeros(inner.size() + 34);
         e.u32(0x0001010F);
         startElement(e, u"Data");
         e.u8(0x05);
@@ -453,10 +418,10 @@ void writeNestedTemplateChunk(const EvtxLayout &layout, std::uint8_t *chunk) {
         e.u8(0x04);
         e.u8(0x00);
         innerDefinition = static_cast<std::uint32_t>(inner.size() + 10);
-        definedInstance(
-            inner, 2,
-            std::vector<std::uint8_t>(e.b.begin() + static_cast<std::ptrdiff_t>(inner.size() + 34),
-                                      e.b.end()));
+        definedInstance(inner, 2,
+                        std::vector<std::uint8_t>(
+                            e.bytes().begin() + static_cast<std::ptrdiff_t>(inner.size() + 34),
+                            e.bytes().end()));
       }
       inner.u32(1);
       inner.u32(0); // a null value
@@ -467,7 +432,7 @@ void writeNestedTemplateChunk(const EvtxLayout &layout, std::uint8_t *chunk) {
       b.u16(static_cast<std::uint32_t>(valueSize));
       b.u8(0x21);
       b.u8(0);
-      b.b.insert(b.b.end(), inner.b.begin() + static_cast<std::ptrdiff_t>(valueAt), inner.b.end());
+      b.append(std::span(inner.bytes()).subspan(valueAt));
     } else {
       // Both templates by reference.
       b.u8(0x0C);
@@ -493,28 +458,29 @@ void writeNestedTemplateChunk(const EvtxLayout &layout, std::uint8_t *chunk) {
     if (b.size() > kChunkSize) {
       if (r == 0)
         throw std::invalid_argument("the nested-template record does not fit a chunk");
-      b.b.resize(start);
+      b.bytes().resize(start);
       break;
     }
-    put32(b.b.data() + start + 4, size);
+    b.set32(start + 4, size);
     lastRecord = start;
     ++id;
   }
-  std::memcpy(chunk, b.b.data(), b.size());
+  std::memcpy(chunk, b.bytes().data(), b.size());
   std::memcpy(chunk, "ElfChnk", 8);
   const std::uint64_t count = id - layout.firstRecordId;
-  put64(chunk + 0x08, 1);
-  put64(chunk + 0x10, count);
-  put64(chunk + 0x18, layout.firstRecordId);
-  put64(chunk + 0x20, id - 1);
-  put32(chunk + 0x28, 0x80);
-  put32(chunk + 0x2C, lastRecord);
-  put32(chunk + 0x30, static_cast<std::uint32_t>(b.size()));
+  le::put64(chunk + 0x08, 1);
+  le::put64(chunk + 0x10, count);
+  le::put64(chunk + 0x18, layout.firstRecordId);
+  le::put64(chunk + 0x20, id - 1);
+  le::put32(chunk + 0x28, 0x80);
+  le::put32(chunk + 0x2C, lastRecord);
+  le::put32(chunk + 0x30, static_cast<std::uint32_t>(b.size()));
   if (!layout.noChecksums) {
-    put32(chunk + 0x34, crc32(std::span<const std::uint8_t>(chunk + kChunkHeaderSize,
-                                                            b.size() - kChunkHeaderSize)));
-    put32(chunk + 0x7C, crc32(std::span<const std::uint8_t>(chunk + 0x80, kChunkHeaderSize - 0x80),
-                              crc32(std::span<const std::uint8_t>(chunk, 0x78))));
+    le::put32(chunk + 0x34, crc32(std::span<const std::uint8_t>(chunk + kChunkHeaderSize,
+                                                                b.size() - kChunkHeaderSize)));
+    le::put32(chunk + 0x7C,
+              crc32(std::span<const std::uint8_t>(chunk + 0x80, kChunkHeaderSize - 0x80),
+                    crc32(std::span<const std::uint8_t>(chunk, 0x78))));
   }
 }
 
@@ -579,7 +545,7 @@ std::vector<std::uint8_t> writeEvtxLog(const std::vector<EvtxGeneratedEvent> &ev
       const std::uint32_t size = le::u32(chunk + at + 4);
       if (std::find(layout.badRecordSizes.begin(), layout.badRecordSizes.end(),
                     le::u64(chunk + at + 8)) != layout.badRecordSizes.end())
-        put32(chunk + at + 4, 0xFFF0);
+        le::put32(chunk + at + 4, 0xFFF0);
       if (size < 24)
         break;
       at += size;
@@ -590,19 +556,17 @@ std::vector<std::uint8_t> writeEvtxLog(const std::vector<EvtxGeneratedEvent> &ev
   std::uint8_t *h = file.data();
   std::memcpy(h, "ElfFile", 8);
   const std::uint64_t shownChunks = layout.dirty ? std::min<std::size_t>(chunks, 1) : chunks;
-  put64(h + 0x08, 0);
-  put64(h + 0x10, shownChunks == 0 ? 0 : shownChunks - 1);
-  put64(h + 0x18, id);
-  put32(h + 0x20, 0x80);
-  h[0x24] = 1; // minor version
-  h[0x26] = 3; // major version
-  h[0x28] = 0x00;
-  h[0x29] = 0x10; // header block size 0x1000
-  h[0x2A] = static_cast<std::uint8_t>(shownChunks);
-  h[0x2B] = static_cast<std::uint8_t>(shownChunks >> 8);
-  put32(h + 0x78, layout.dirty ? 1 : 0);
+  le::put64(h + 0x08, 0);
+  le::put64(h + 0x10, shownChunks == 0 ? 0 : shownChunks - 1);
+  le::put64(h + 0x18, id);
+  le::put32(h + 0x20, 0x80);
+  le::put16(h + 0x24, 1);      // minor version
+  le::put16(h + 0x26, 3);      // major version
+  le::put16(h + 0x28, 0x1000); // header block size
+  le::put16(h + 0x2A, static_cast<std::uint16_t>(shownChunks));
+  le::put32(h + 0x78, layout.dirty ? 1 : 0);
   if (!layout.noChecksums)
-    put32(h + 0x7C, crc32(std::span<const std::uint8_t>(h, 0x78)));
+    le::put32(h + 0x7C, crc32(std::span<const std::uint8_t>(h, 0x78)));
   if (layout.cutAt != 0 && layout.cutAt < file.size())
     file.resize(static_cast<std::size_t>(layout.cutAt));
   return file;

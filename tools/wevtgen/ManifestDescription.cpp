@@ -1,6 +1,8 @@
 // Reads a readable provider description into a manifest and its message texts.
 #include "ManifestDescription.h"
 
+#include "ByteWriter.h"
+#include "DescriptionLine.h"
 #include "platform/Utf.h"
 
 #include <map>
@@ -11,19 +13,19 @@ namespace quillmark {
 
 namespace {
 
-[[noreturn]] void fail(int line, const std::string &what) {
-  throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-}
+using description::failAt;
 
+// Numbers in C notation (an octal 0 prefix too), unlike the log descriptions' decimal or 0x ones:
+// the manifest descriptions have always been read so.
 std::uint64_t number(int line, const std::string &text) {
   try {
     std::size_t used = 0;
     const std::uint64_t value = std::stoull(text, &used, 0);
     if (used != text.size())
-      fail(line, "not a number: " + text);
+      failAt(line, "not a number: " + text);
     return value;
   } catch (const std::logic_error &) {
-    fail(line, "not a number: " + text);
+    failAt(line, "not a number: " + text);
   }
 }
 
@@ -40,7 +42,7 @@ std::array<std::uint8_t, 16> guid(int line, std::string text) {
     if (c != '-')
       hex.push_back(c);
   if (text.size() != 36 || hex.size() != 32)
-    fail(line, "not a GUID: " + text);
+    failAt(line, "not a GUID: " + text);
   std::array<std::uint8_t, 16> bytes{};
   static constexpr int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
   for (int i = 0; i < 16; ++i)
@@ -75,7 +77,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
     if (key == "provider") {
       std::string name, id;
       if (provider != nullptr || !(words >> name >> id))
-        fail(line, "provider NAME {GUID} outside a provider");
+        failAt(line, "provider NAME {GUID} outside a provider");
       description.manifest.providers.emplace_back();
       provider = &description.manifest.providers.back();
       provider->name = widen(name);
@@ -83,7 +85,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
       continue;
     }
     if (provider == nullptr)
-      fail(line, "unknown line: " + key);
+      failAt(line, "unknown line: " + key);
     if (key == "end") {
       provider = nullptr;
     } else if (key == "message") {
@@ -93,7 +95,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
     } else if (key == "event") {
       std::string id, version;
       if (!(words >> id >> version))
-        fail(line, "event ID VERSION ...");
+        failAt(line, "event ID VERSION ...");
       ManifestContent::Event event;
       event.id = static_cast<std::uint16_t>(number(line, id));
       event.version = static_cast<std::uint8_t>(number(line, version));
@@ -113,7 +115,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
         else if (field == "channel")
           event.channel = static_cast<std::uint8_t>(n);
         else
-          fail(line, "unknown event field: " + field);
+          failAt(line, "unknown event field: " + field);
       }
       provider->events.push_back(event);
     } else {
@@ -125,7 +127,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
                                                                           : nullptr;
       std::string id, name, word, message;
       if (list == nullptr || !(words >> id >> name))
-        fail(line, "unknown line: " + key);
+        failAt(line, "unknown line: " + key);
       ManifestContent::Definition definition;
       definition.id = number(line, id);
       definition.name = widen(name);
@@ -135,7 +137,7 @@ ManifestDescription parseManifestDescription(std::istream &in) {
     }
   }
   if (provider != nullptr)
-    fail(line, "provider without end");
+    failAt(line, "provider without end");
   return description;
 }
 
@@ -151,62 +153,50 @@ std::vector<std::uint8_t> messageTableBytes(const ManifestDescription &descripti
     else
       blocks.back().second = entry.first;
   }
-  std::vector<std::uint8_t> out;
-  const auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-      out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  out.resize(4 + 12 * blocks.size());
-  put(0, static_cast<std::uint32_t>(blocks.size()), 4);
+  ByteWriter out;
+  out.u32(blocks.size());
+  out.zeros(12 * blocks.size());
   for (std::size_t b = 0; b < blocks.size(); ++b) {
-    put(4 + 12 * b, blocks[b].first, 4);
-    put(8 + 12 * b, blocks[b].second, 4);
-    put(12 + 12 * b, static_cast<std::uint32_t>(out.size()), 4);
+    out.set32(4 + 12 * b, blocks[b].first);
+    out.set32(8 + 12 * b, blocks[b].second);
+    out.set32(12 + 12 * b, static_cast<std::uint32_t>(out.size()));
     for (std::uint32_t id = blocks[b].first;; ++id) {
       const std::u16string &text = texts[id];
       const std::size_t length = (4 + 2 * (text.size() + 1) + 3) & ~std::size_t{3};
-      const std::size_t at = out.size();
-      out.resize(at + length, 0);
-      put(at, static_cast<std::uint32_t>(length), 2);
-      put(at + 2, 1, 2); // UTF-16
-      for (std::size_t i = 0; i < text.size(); ++i)
-        put(at + 4 + 2 * i, text[i], 2);
+      const std::size_t end = out.size() + length;
+      out.u16(length);
+      out.u16(1); // UTF-16
+      out.utf16(text);
+      out.zeros(end - out.size());
       if (id == blocks[b].second)
         break;
     }
   }
-  return out;
+  return out.take();
 }
 
 std::vector<std::uint8_t> languageNeutralConfiguration() {
   constexpr std::uint32_t kHeaderSize = 132;
-  std::vector<std::uint8_t> out(kHeaderSize, 0);
-  const auto put = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  put(0, 0xFECDFECDu);
-  put(8, 0x10000);
-  put(16, 0x11);
-  put(24, 1);
+  ByteWriter out;
+  out.zeros(kHeaderSize);
+  out.set32(0, 0xFECDFECDu);
+  out.set32(8, 0x10000);
+  out.set32(16, 0x11);
+  out.set32(24, 1);
   // The types kept in the language file: one, RT_MESSAGETABLE.
-  put(108, kHeaderSize);
-  put(112, 4);
-  out.resize(out.size() + 4, 0);
-  put(kHeaderSize, 11);
+  out.set32(108, kHeaderSize);
+  out.set32(112, 4);
+  out.u32(11);
   // The fallback language's name, UTF-16 with its NUL.
   const std::u16string language = u"en-US";
   const auto languageAt = static_cast<std::uint32_t>(out.size());
-  for (const char16_t c : language) {
-    out.push_back(static_cast<std::uint8_t>(c));
-    out.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
-  out.resize(out.size() + 2, 0);
-  put(124, languageAt);
-  put(128, static_cast<std::uint32_t>(2 * (language.size() + 1)));
-  out.resize((out.size() + 7) & ~std::size_t{7}, 0);
-  put(4, static_cast<std::uint32_t>(out.size()));
-  return out;
+  out.utf16(language);
+  out.u16(0);
+  out.set32(124, languageAt);
+  out.set32(128, static_cast<std::uint32_t>(2 * (language.size() + 1)));
+  out.align(8);
+  out.set32(4, static_cast<std::uint32_t>(out.size()));
+  return out.take();
 }
 
 } // namespace quillmark

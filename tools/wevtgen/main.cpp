@@ -1,5 +1,6 @@
 // quillmark-wevtgen: writes a provider module's manifest and message table from a readable
 // description, with resource scripts that embed them.
+#include "GeneratorFiles.h"
 #include "ManifestDescription.h"
 
 #include <cstdio>
@@ -39,9 +40,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   try {
-    std::ifstream in(argv[1]);
-    if (!in)
-      throw std::runtime_error("cannot read the description");
+    std::ifstream in = quillmark::openDescription(argv[1]);
     const auto description = quillmark::parseManifestDescription(in);
     const std::filesystem::path dir = std::filesystem::absolute(argv[2]);
     const std::string name = argv[3];

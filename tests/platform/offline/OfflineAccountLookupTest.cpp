@@ -1,23 +1,14 @@
 #include "platform/offline/OfflineAccountLookup.h"
 #include "platform/ErrorCodes.h"
 
+#include "SidBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace quillmark {
 namespace {
-
-std::vector<std::uint8_t> sid(std::uint8_t authority, std::vector<std::uint32_t> subs) {
-  std::vector<std::uint8_t> bytes{1,        static_cast<std::uint8_t>(subs.size()), 0, 0, 0, 0, 0,
-                                  authority};
-  for (const auto s : subs) {
-    for (int i = 0; i < 4; ++i) {
-      bytes.push_back(static_cast<std::uint8_t>(s >> (8 * i)));
-    }
-  }
-  return bytes;
-}
 
 TEST(OfflineAccountLookupTest, WellKnownSidsHaveTheirStandardNames) {
   OfflineAccountLookup accounts;
@@ -27,13 +18,13 @@ TEST(OfflineAccountLookupTest, WellKnownSidsHaveTheirStandardNames) {
     std::u16string_view domain;
     SidNameUse use;
   } cases[] = {
-      {sid(5, {18}), u"SYSTEM", u"NT AUTHORITY", SidNameUse::WellKnownGroup},
-      {sid(5, {19}), u"LOCAL SERVICE", u"NT AUTHORITY", SidNameUse::WellKnownGroup},
-      {sid(5, {20}), u"NETWORK SERVICE", u"NT AUTHORITY", SidNameUse::WellKnownGroup},
-      {sid(1, {0}), u"Everyone", u"", SidNameUse::WellKnownGroup},
-      {sid(5, {32, 544}), u"Administrators", u"BUILTIN", SidNameUse::Alias},
-      {sid(5, {32, 545}), u"Users", u"BUILTIN", SidNameUse::Alias},
-      {sid(5, {11}), u"Authenticated Users", u"NT AUTHORITY", SidNameUse::WellKnownGroup},
+      {sidBytes(5, {18}), u"SYSTEM", u"NT AUTHORITY", SidNameUse::WellKnownGroup},
+      {sidBytes(5, {19}), u"LOCAL SERVICE", u"NT AUTHORITY", SidNameUse::WellKnownGroup},
+      {sidBytes(5, {20}), u"NETWORK SERVICE", u"NT AUTHORITY", SidNameUse::WellKnownGroup},
+      {sidBytes(1, {0}), u"Everyone", u"", SidNameUse::WellKnownGroup},
+      {sidBytes(5, {32, 544}), u"Administrators", u"BUILTIN", SidNameUse::Alias},
+      {sidBytes(5, {32, 545}), u"Users", u"BUILTIN", SidNameUse::Alias},
+      {sidBytes(5, {11}), u"Authenticated Users", u"NT AUTHORITY", SidNameUse::WellKnownGroup},
   };
   for (const auto &c : cases) {
     char16_t name[64];
@@ -60,12 +51,12 @@ TEST(OfflineAccountLookupTest, OtherSidsAreNotFoundAndShortBuffersTellTheSize) {
   std::uint32_t domainChars = 64;
   SidNameUse use{};
   std::uint32_t error = 0;
-  const auto user = sid(5, {21, 1, 2, 3, 1001});
+  const auto user = sidBytes(5, {21, 1, 2, 3, 1001});
   EXPECT_FALSE(
       accounts.lookupAccountSid(u"", user, name, nameChars, domain, domainChars, use, error));
   EXPECT_EQ(error, kErrorNoneMapped);
-  EXPECT_FALSE(accounts.lookupAccountSid(u"", sid(5, {18}), name, nameChars, domain, domainChars,
-                                         use, error));
+  EXPECT_FALSE(accounts.lookupAccountSid(u"", sidBytes(5, {18}), name, nameChars, domain,
+                                         domainChars, use, error));
   EXPECT_EQ(error, kErrorInsufficientBuffer);
   EXPECT_EQ(nameChars, 7u);
   EXPECT_EQ(domainChars, 13u);

@@ -5,6 +5,7 @@
 #include "platform/offline/OfflineAccountLookup.h"
 #include "platform/win32/WideText.h"
 
+#include "SidBytes.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,6 @@
 
 namespace quillmark {
 namespace {
-
-std::vector<std::uint8_t> makeSid(std::uint64_t authority, std::vector<std::uint32_t> subs) {
-  std::vector<std::uint8_t> sid{1, static_cast<std::uint8_t>(subs.size())};
-  for (int shift = 40; shift >= 0; shift -= 8)
-    sid.push_back(static_cast<std::uint8_t>(authority >> shift));
-  for (std::uint32_t s : subs)
-    for (int shift = 0; shift < 32; shift += 8)
-      sid.push_back(static_cast<std::uint8_t>(s >> shift));
-  return sid;
-}
 
 struct Answer {
   bool found = false;
@@ -61,7 +52,7 @@ std::string narrow(const std::u16string &text) {
 
 TEST(Win32AccountLookup, LocalSystemIsSystemOfNtAuthority) {
   Win32AccountLookup lookup;
-  const auto sid = makeSid(5, {18});
+  const auto sid = sidBytes(5, {18});
   for (const std::u16string &system : {std::u16string(), localComputerName()}) {
     const Answer answer = ask(lookup, system, sid);
     ASSERT_TRUE(answer.found) << "error " << answer.error;
@@ -73,7 +64,7 @@ TEST(Win32AccountLookup, LocalSystemIsSystemOfNtAuthority) {
 
 TEST(Win32AccountLookup, SmallBuffersTellTheSizesNeeded) {
   Win32AccountLookup lookup;
-  const auto sid = makeSid(5, {18});
+  const auto sid = sidBytes(5, {18});
   char16_t name[2];
   char16_t domain[2];
   std::uint32_t nameChars = 2;
@@ -90,7 +81,7 @@ TEST(Win32AccountLookup, SmallBuffersTellTheSizesNeeded) {
 
 TEST(Win32AccountLookup, UnknownDomainAccountIsNotMapped) {
   Win32AccountLookup lookup;
-  const auto sid = makeSid(5, {21, 1111111111, 2222222222, 3333333333, 4242});
+  const auto sid = sidBytes(5, {21, 1111111111, 2222222222, 3333333333, 4242});
   const Answer answer = ask(lookup, u"", sid);
   EXPECT_FALSE(answer.found);
   EXPECT_EQ(answer.error, kErrorNoneMapped);
@@ -117,7 +108,7 @@ TEST(Win32AccountLookup, OfflineWellKnownAccountsMatchTheSystem) {
   };
   std::vector<std::vector<std::uint8_t>> sids;
   for (const auto &[authority, subs] : wellKnown)
-    sids.push_back(makeSid(authority, subs));
+    sids.push_back(sidBytes(authority, subs));
   int compared = 0;
   std::string unknownToTheSystem;
   for (const auto &sid : sids) {
@@ -129,7 +120,7 @@ TEST(Win32AccountLookup, OfflineWellKnownAccountsMatchTheSystem) {
       continue;
     ++compared;
     // Wine 8 calls BUILTIN\Replicator "Replicators"; Windows and the offline layer do not.
-    if (test::underWine() && sid == makeSid(5, {32, 552})) {
+    if (test::underWine() && sid == sidBytes(5, {32, 552})) {
       EXPECT_EQ(narrow(fromSystem.name), "Replicators");
       continue;
     }

@@ -2,8 +2,11 @@
 // described from their providers' manifests, classic ones as before.
 #include "DumpRun.h"
 
+#include "DumpToolRun.h"
 #include "EvtxDescription.h"
 #include "EvtxGenerator.h"
+#include "TempSystemFolder.h"
+#include "TestModules.h"
 #include "TestSupport.h"
 #include "platform/Platform.h"
 
@@ -17,85 +20,43 @@
 namespace quillmark {
 namespace {
 
-using test::TempFolder;
-
-std::filesystem::path testModule(const char *name) {
-  return std::filesystem::path(QM_TEST_MODULES_DIR) / name;
-}
-
-std::string slurp(std::FILE *f) {
-  std::rewind(f);
-  std::string text;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-    text.append(buffer, n);
-  std::fclose(f);
-  return text;
-}
-
-// The decoded text of a string field of a JSON line (ASCII escapes only).
-std::string field(const std::string &line, const std::string &key) {
-  const std::string marker = "\"" + key + "\":\"";
-  std::size_t at = line.find(marker);
-  if (at == std::string::npos)
-    return "<missing>";
-  std::string value;
-  for (at += marker.size(); at < line.size() && line[at] != '"'; ++at) {
-    if (line[at] == '\\') {
-      const char e = line[++at];
-      if (e == 'u') {
-        value.push_back(static_cast<char>(std::stoi(line.substr(at + 1, 4), nullptr, 16)));
-        at += 4;
-      } else {
-        value.push_back(e == 'r' ? '\r' : e == 'n' ? '\n' : e);
-      }
-    } else {
-      value.push_back(line[at]);
-    }
-  }
-  return value;
-}
-
 constexpr const char *kNet = "{8F6B2C1A-3D4E-4F50-9A1B-2C3D4E5F6A7B}";
 constexpr const char *kGone = "{0BADC0DE-0000-4000-8000-000000000001}";
 
 class DumpModernTextsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const auto system32 = root.path() / "System32";
-    std::filesystem::create_directories(system32 / "en-US");
-    std::filesystem::copy_file(testModule("quillnet.dll"), system32 / "quillnet.dll");
-    std::filesystem::copy_file(testModule("en-US/quillnet.dll.mui"),
-                               system32 / "en-US" / "quillnet.dll.mui");
+    root.copySystemFile(testing::testModule("quillnet.dll"), "quillnet.dll");
+    root.copySystemFile(testing::testModule("en-US/quillnet.dll.mui"), "en-US/quillnet.dll.mui");
     // Parameter messages: message 1 of the test module is "Disk".
-    std::filesystem::copy_file(testModule("quilltest.dll"), system32 / "quillparam.dll");
-    root.write("System32/config/SOFTWARE.reg",
-               std::string("Windows Registry Editor Version 5.00\n"
-                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
-                           "WINEVT\\Publishers\\") +
-                   kNet +
-                   "]\n"
-                   "@=\"Quillmark-Network\"\n"
-                   "\"ResourceFileName\"=hex(2):25,00,53,00,79,00,73,00,74,00,65,00,6d,00,52,00,"
-                   "6f,00,6f,00,74,00,25,00,5c,00,53,00,79,00,73,00,74,00,65,00,6d,00,33,00,32,"
-                   "00,5c,00,71,00,75,00,69,00,6c,00,6c,00,6e,00,65,00,74,00,2e,00,64,00,6c,00,"
-                   "6c,00,00,00\n"
-                   "\"MessageFileName\"=\"C:\\\\Windows\\\\System32\\\\quillnet.dll\"\n"
-                   "\"ParameterFileName\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
-                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WINEVT\\"
-                   "Publishers\\" +
-                   kGone +
-                   "]\n"
-                   "\"ResourceFileName\"=\"C:\\\\Windows\\\\System32\\\\gone.dll\"\n");
-    root.write("System32/config/SYSTEM.reg",
-               "Windows Registry Editor Version 5.00\n"
-               "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"
-               "Classic]\n"
-               "\"EventMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
-               "\"ParameterMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
-               "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"
-               "NoParameters]\n"
-               "\"EventMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n");
+    root.copySystemFile(testing::testModule("quilltest.dll"), "quillparam.dll");
+    root.writeHive(
+        "SOFTWARE",
+        std::string("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+                    "WINEVT\\Publishers\\") +
+            kNet +
+            "]\n"
+            "@=\"Quillmark-Network\"\n"
+            "\"ResourceFileName\"=hex(2):25,00,53,00,79,00,73,00,74,00,65,00,6d,00,52,00,"
+            "6f,00,6f,00,74,00,25,00,5c,00,53,00,79,00,73,00,74,00,65,00,6d,00,33,00,32,"
+            "00,5c,00,71,00,75,00,69,00,6c,00,6c,00,6e,00,65,00,74,00,2e,00,64,00,6c,00,"
+            "6c,00,00,00\n"
+            "\"MessageFileName\"=\"C:\\\\Windows\\\\System32\\\\quillnet.dll\"\n"
+            "\"ParameterFileName\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WINEVT\\"
+            "Publishers\\" +
+            kGone +
+            "]\n"
+            "\"ResourceFileName\"=\"C:\\\\Windows\\\\System32\\\\gone.dll\"\n");
+    root.writeHive(
+        "SYSTEM",
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"
+        "Classic]\n"
+        "\"EventMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
+        "\"ParameterMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n"
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"
+        "NoParameters]\n"
+        "\"EventMessageFile\"=\"C:\\\\Windows\\\\System32\\\\quillparam.dll\"\n");
     const std::string events = std::string("computer HOST\n") +
                                "event\n provider Quillmark-Network\n guid " + kNet +
                                "\n version 1\n id 100\n task 1\n value string host\n"
@@ -122,22 +83,12 @@ protected:
   }
 
   std::vector<std::string> dump(std::vector<const char *> args) {
-    DumpOptions options;
-    std::string error;
-    EXPECT_TRUE(parseDumpOptions(static_cast<int>(args.size()), args.data(), options, error))
-        << error;
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    EXPECT_EQ(runDump(options, defaultPlatform(), out, err), 0);
-    slurp(err);
-    std::istringstream lines(slurp(out));
-    std::vector<std::string> result;
-    for (std::string line; std::getline(lines, line);)
-      result.push_back(line);
-    return result;
+    const test::DumpToolRun run = test::runDumpTool(args);
+    EXPECT_EQ(run.status, 0) << run.error;
+    return run.lines;
   }
 
-  TempFolder root{"modern"};
+  test::TempSystemFolder root{"modern"};
   std::string log;
 };
 
@@ -161,20 +112,20 @@ TEST_F(DumpModernTextsTest, ManifestEventsGetTheirProvidersTexts) {
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(expected[i].what);
-    EXPECT_EQ(field(lines[i], "Description"), expected[i].description) << lines[i];
-    EXPECT_EQ(field(lines[i], "Category"), expected[i].category) << lines[i];
+    EXPECT_EQ(test::jsonField(lines[i], "Description"), expected[i].description) << lines[i];
+    EXPECT_EQ(test::jsonField(lines[i], "Category"), expected[i].category) << lines[i];
   }
   // Without the texts, every event shows its inserts.
   const auto bare = dump(
       {"--root", rootArg.c_str(), "--evt", log.c_str(), "--oldest-first", "--utc", "--no-expand"});
   ASSERT_EQ(bare.size(), 7u);
-  EXPECT_EQ(field(bare[0], "Description"), "host\r443");
-  EXPECT_EQ(field(bare[1], "Description"), "%%1");
+  EXPECT_EQ(test::jsonField(bare[0], "Description"), "host\r443");
+  EXPECT_EQ(test::jsonField(bare[1], "Description"), "%%1");
 }
 
 // A module whose manifest is damaged gives the classic fallback: the events show their inserts.
 TEST_F(DumpModernTextsTest, ADamagedManifestGivesTheInsertStrings) {
-  const auto module = root.path() / "System32" / "quillnet.dll";
+  const auto module = root.system32() / "quillnet.dll";
   std::string bytes;
   {
     std::ifstream in(module, std::ios::binary);
@@ -189,10 +140,10 @@ TEST_F(DumpModernTextsTest, ADamagedManifestGivesTheInsertStrings) {
   const auto lines =
       dump({"--root", rootArg.c_str(), "--evt", log.c_str(), "--oldest-first", "--utc"});
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(field(lines[0], "Description"), "host\r443");
-  EXPECT_EQ(field(lines[0], "Category"), "1");
-  EXPECT_EQ(field(lines[1], "Description"), "%%1");
-  EXPECT_EQ(field(lines[4], "Description"), "Disk");
+  EXPECT_EQ(test::jsonField(lines[0], "Description"), "host\r443");
+  EXPECT_EQ(test::jsonField(lines[0], "Category"), "1");
+  EXPECT_EQ(test::jsonField(lines[1], "Description"), "%%1");
+  EXPECT_EQ(test::jsonField(lines[4], "Description"), "Disk");
 }
 
 } // namespace

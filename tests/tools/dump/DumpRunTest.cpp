@@ -2,9 +2,11 @@
 // system's logs, options and errors.
 #include "DumpRun.h"
 
+#include "DumpToolRun.h"
 #include "EvtxGenerator.h"
 #include "FakeEventLogService.h"
 #include "RealFixtures.h"
+#include "TempSystemFolder.h"
 #include "TestSupport.h"
 #include "platform/LittleEndian.h"
 #include "platform/Platform.h"
@@ -23,66 +25,10 @@
 namespace quillmark {
 namespace {
 
-using test::TempFolder;
-
-struct Result {
-  int status = 0;
-  std::vector<std::string> lines;
-  std::string error;
-};
-
-std::string slurp(std::FILE *f) {
-  std::rewind(f);
-  std::string text;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-    text.append(buffer, n);
-  std::fclose(f);
-  return text;
-}
-
-Result dump(std::vector<const char *> args, Platform &platform = defaultPlatform()) {
-  Result result;
-  DumpOptions options;
-  if (!parseDumpOptions(static_cast<int>(args.size()), args.data(), options, result.error)) {
-    result.status = 1;
-    return result;
-  }
-  std::FILE *out = std::tmpfile();
-  std::FILE *err = std::tmpfile();
-  result.status = runDump(options, platform, out, err);
-  std::istringstream lines(slurp(out));
-  for (std::string line; std::getline(lines, line);)
-    result.lines.push_back(line);
-  result.error = slurp(err);
-  return result;
-}
-
-// The value of one key of a JSON line: a number as written, a string decoded (ASCII escapes).
-std::string field(const std::string &line, const std::string &key) {
-  const std::string marker = "\"" + key + "\":";
-  std::size_t at = line.find(marker);
-  if (at == std::string::npos)
-    return "<missing>";
-  at += marker.size();
-  if (line[at] != '"')
-    return line.substr(at, line.find_first_of(",}", at) - at);
-  std::string value;
-  for (++at; at < line.size() && line[at] != '"'; ++at) {
-    if (line[at] == '\\') {
-      const char e = line[++at];
-      if (e == 'u') {
-        value.push_back(static_cast<char>(std::stoi(line.substr(at + 1, 4), nullptr, 16)));
-        at += 4;
-      } else {
-        value.push_back(e);
-      }
-    } else {
-      value.push_back(line[at]);
-    }
-  }
-  return value;
-}
+using test::DumpToolRun;
+using test::jsonField;
+using test::runDumpTool;
+using test::slurp;
 
 class DumpRunTest : public ::testing::Test {
 protected:
@@ -91,18 +37,18 @@ protected:
     events[3].strings = {u"tab\there", u"quote\"d"};
     events[5].sid = sidFromText("S-1-5-18");
     events[5].data = {0x41, 0x00, 0x2C, 0xFF};
-    test::writeFile(root.path() / "System32" / "config" / "AppEvent.Evt",
-                    writeEvtLog(events, {}).bytes);
-    test::writeFile(root.path() / "System32" / "config" / "SysEvent.Evt",
-                    writeEvtLog(test::sampleEvents(400), {.fileSize = 8192, .dirty = true}).bytes);
+    root.writeSystemFile("config/AppEvent.Evt", writeEvtLog(events, {}).bytes);
+    root.writeSystemFile(
+        "config/SysEvent.Evt",
+        writeEvtLog(test::sampleEvents(400), {.fileSize = 8192, .dirty = true}).bytes);
     rootArg = root.path().string();
   }
-  TempFolder root{"dump"};
+  test::TempSystemFolder root{"dump"};
   std::string rootArg;
 };
 
 TEST_F(DumpRunTest, PrintsOneJsonObjectPerRecordNewestFirst) {
-  const Result r = dump({"--root", rootArg.c_str(), "--utc"});
+  const DumpToolRun r = runDumpTool({"--root", rootArg.c_str(), "--utc"});
   ASSERT_EQ(r.status, 0) << r.error;
   EXPECT_EQ(r.error, "");
   ASSERT_EQ(r.lines.size(), 20u);
@@ -112,9 +58,9 @@ TEST_F(DumpRunTest, PrintsOneJsonObjectPerRecordNewestFirst) {
                        0),
             0u)
       << last;
-  EXPECT_EQ(field(r.lines[14], "Username"), "S-1-5-18");
-  EXPECT_EQ(field(r.lines[14], "BinaryData"), "41,00,2C,FF");
-  EXPECT_EQ(field(r.lines[16], "Description"), "tab\there\rquote\"d");
+  EXPECT_EQ(jsonField(r.lines[14], "Username"), "S-1-5-18");
+  EXPECT_EQ(jsonField(r.lines[14], "BinaryData"), "41,00,2C,FF");
+  EXPECT_EQ(jsonField(r.lines[16], "Description"), "tab\there\rquote\"d");
   std::vector<std::string> keys;
   for (std::size_t at = 0; (at = last.find("\":", at)) != std::string::npos; ++at) {
     const std::size_t open = last.rfind('"', at - 1);
@@ -126,13 +72,14 @@ TEST_F(DumpRunTest, PrintsOneJsonObjectPerRecordNewestFirst) {
 }
 
 TEST_F(DumpRunTest, OldestFirstAndSortChangeTheOrder) {
-  const Result newest = dump({"--root", rootArg.c_str(), "--log", "System", "--utc"});
-  const Result oldest =
-      dump({"--root", rootArg.c_str(), "--log", "System", "--utc", "--oldest-first"});
+  const DumpToolRun newest = runDumpTool({"--root", rootArg.c_str(), "--log", "System", "--utc"});
+  const DumpToolRun oldest =
+      runDumpTool({"--root", rootArg.c_str(), "--log", "System", "--utc", "--oldest-first"});
   ASSERT_EQ(newest.status, 0);
   ASSERT_FALSE(newest.lines.empty());
   EXPECT_EQ(std::vector<std::string>(newest.lines.rbegin(), newest.lines.rend()), oldest.lines);
-  const Result sorted = dump({"--root", rootArg.c_str(), "--log", "System", "--utc", "--sort"});
+  const DumpToolRun sorted =
+      runDumpTool({"--root", rootArg.c_str(), "--log", "System", "--utc", "--sort"});
   EXPECT_EQ(sorted.lines, oldest.lines); // distinct times: sorting gives the oldest first
 }
 
@@ -142,16 +89,16 @@ TEST_F(DumpRunTest, LocalTimeUnlessUtcIsAsked) {
                   "Win32TimeZoneServiceTest checks local times per zone";
 #endif
   test::ScopedEnv tz("TZ", "Europe/Berlin");
-  const Result local = dump({"--root", rootArg.c_str()});
-  const Result utc = dump({"--root", rootArg.c_str(), "--utc"});
+  const DumpToolRun local = runDumpTool({"--root", rootArg.c_str()});
+  const DumpToolRun utc = runDumpTool({"--root", rootArg.c_str(), "--utc"});
   ASSERT_EQ(local.lines.size(), utc.lines.size());
-  const double difference =
-      std::stod(field(local.lines[0], "DateTime")) - std::stod(field(utc.lines[0], "DateTime"));
+  const double difference = std::stod(jsonField(local.lines[0], "DateTime")) -
+                            std::stod(jsonField(utc.lines[0], "DateTime"));
   EXPECT_NEAR(difference, 1.0 / 24.0, 1e-9); // January: one hour east
 }
 
 TEST_F(DumpRunTest, FilterPrintsOnlyTheRecordsItLetsThrough) {
-  const Result all = dump({"--root", rootArg.c_str(), "--utc"});
+  const DumpToolRun all = runDumpTool({"--root", rootArg.c_str(), "--utc"});
   ASSERT_EQ(all.lines.size(), 20u);
   // Each filter with the event numbers it lets through: sources cycle A to E, one record every
   // 61 seconds from 2010-01-01 00:00 UTC, numbers from 1000.
@@ -166,17 +113,18 @@ TEST_F(DumpRunTest, FilterPrintsOnlyTheRecordsItLetsThrough) {
       {"type:information id:1000,1019", {1019, 1000}},
   };
   for (const auto &each : cases) {
-    const Result r = dump({"--root", rootArg.c_str(), "--utc", "--filter", each.filter});
+    const DumpToolRun r =
+        runDumpTool({"--root", rootArg.c_str(), "--utc", "--filter", each.filter});
     ASSERT_EQ(r.status, 0) << r.error;
     std::vector<int> ids;
     for (const std::string &line : r.lines) {
-      ids.push_back(std::stoi(field(line, "EventID")));
+      ids.push_back(std::stoi(jsonField(line, "EventID")));
       // Printed exactly as without the filter.
       EXPECT_NE(std::find(all.lines.begin(), all.lines.end(), line), all.lines.end()) << line;
     }
     EXPECT_EQ(ids, each.ids) << each.filter;
   }
-  const Result bad = dump({"--root", rootArg.c_str(), "--filter", "type:error id:x"});
+  const DumpToolRun bad = runDumpTool({"--root", rootArg.c_str(), "--filter", "type:error id:x"});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.error.find("\"x\" is not an event number"), std::string::npos) << bad.error;
 }
@@ -218,7 +166,7 @@ TEST_F(DumpRunTest, CsvHasOneRowPerRecordWithLocalOffsetsOrUtc) {
   const std::string csv = (root.path() / "events.csv").string();
   const auto rowsOf = [&](std::vector<const char *> args) {
     args.insert(args.begin(), {"--root", rootArg.c_str(), "--csv", csv.c_str()});
-    const Result r = dump(args);
+    const DumpToolRun r = runDumpTool(args);
     EXPECT_EQ(r.status, 0) << r.error;
     EXPECT_TRUE(r.lines.empty());
     std::FILE *file = std::fopen(csv.c_str(), "rb");
@@ -235,20 +183,21 @@ TEST_F(DumpRunTest, CsvHasOneRowPerRecordWithLocalOffsetsOrUtc) {
   ASSERT_EQ(utc.size(), 21u);
   EXPECT_EQ(utc[20][1], "2010-01-01T00:00:00Z");
   // The filter takes local times as the records are printed, also when the CSV's read is in UTC.
-  const Result printed = dump({"--root", rootArg.c_str(), "--filter", "after:2010-01-01T01:10"});
+  const DumpToolRun printed =
+      runDumpTool({"--root", rootArg.c_str(), "--filter", "after:2010-01-01T01:10"});
   EXPECT_EQ(printed.lines.size(), 10u);
   const auto filtered = rowsOf({"--filter", "after:2010-01-01T01:10"});
   ASSERT_EQ(filtered.size(), 11u);
   EXPECT_EQ(filtered[10][1], "2010-01-01T01:10:10+01:00");
   // A file that cannot be written leaves one line and status 1.
   const std::string nowhere = (root.path() / "no" / "such" / "out.csv").string();
-  const Result failed = dump({"--root", rootArg.c_str(), "--csv", nowhere.c_str()});
+  const DumpToolRun failed = runDumpTool({"--root", rootArg.c_str(), "--csv", nowhere.c_str()});
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(std::count(failed.error.begin(), failed.error.end(), '\n'), 1) << failed.error;
 }
 
 TEST_F(DumpRunTest, UnknownLogNamesReadTheApplicationLog) {
-  const Result r = dump({"--root", rootArg.c_str(), "--log", "Applications"});
+  const DumpToolRun r = runDumpTool({"--root", rootArg.c_str(), "--log", "Applications"});
   EXPECT_EQ(r.lines.size(), 20u);
 }
 
@@ -264,7 +213,7 @@ TEST_F(DumpRunTest, BadInputGivesOneLineAndStatus1) {
   for (const auto &args : cases) {
     if (args.size() > 1 && args[1] == notLog.c_str() && test::underWine())
       continue; // test::wineSavedLogStub
-    const Result r = dump(args);
+    const DumpToolRun r = runDumpTool(args);
     EXPECT_EQ(r.status, 1) << args[0];
     EXPECT_TRUE(r.lines.empty());
     EXPECT_FALSE(r.error.empty());
@@ -279,7 +228,8 @@ TEST_F(DumpRunTest, WriteErrorsOnTheOutputGiveStatus1) {
   if (!std::filesystem::exists("/dev/full", ec))
     GTEST_SKIP() << "no /dev/full on this system";
   const std::string qmk = (root.path() / "rows.qmk").string();
-  ASSERT_EQ(dump({"--root", rootArg.c_str(), "--log", "System", "--qmk", qmk.c_str()}).status, 0);
+  ASSERT_EQ(
+      runDumpTool({"--root", rootArg.c_str(), "--log", "System", "--qmk", qmk.c_str()}).status, 0);
   const std::vector<std::vector<const char *>> cases = {
       {"--root", rootArg.c_str(), "--log", "System"},
       {"--root", rootArg.c_str(), "--sort"},
@@ -309,7 +259,7 @@ TEST_F(DumpRunTest, UnreadableInputsSayWhatIsWrong) {
   const std::string loop = (root.path() / "loop").string();
   std::filesystem::create_symlink("loop", loop);
   const std::string folder = root.path().string();
-  const std::string file = (root.path() / "System32" / "config" / "AppEvent.Evt").string();
+  const std::string file = (root.system32() / "config" / "AppEvent.Evt").string();
   const std::string missing = (root.path() / "nothing").string();
   struct Case {
     std::vector<const char *> args;
@@ -324,12 +274,12 @@ TEST_F(DumpRunTest, UnreadableInputsSayWhatIsWrong) {
       {{"--root", file.c_str()}, file + " (from --root): not a folder"},
   };
   for (const Case &c : cases) {
-    const Result r = dump(c.args);
+    const DumpToolRun r = runDumpTool(c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.error.find(c.expected), std::string::npos) << r.error;
   }
   test::ScopedEnv variable("QUILLMARK_SYSTEM_ROOT", file.c_str());
-  const Result r = dump({});
+  const DumpToolRun r = runDumpTool({});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.error.find(file + " (from QUILLMARK_SYSTEM_ROOT): not a folder"), std::string::npos)
       << r.error;
@@ -350,7 +300,7 @@ TEST_F(DumpRunTest, DamagedRecordsAreListedAroundAndCountedInAWarning) {
   test::writeFile(file, bytes);
   if (test::underWine())
     GTEST_SKIP() << test::wineSavedLogStub;
-  const Result r = dump({"--evt", file.c_str()});
+  const DumpToolRun r = runDumpTool({"--evt", file.c_str()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.lines.size(), 9u);
   EXPECT_EQ(r.error, "quillmark-dump: warning: 2 records lost to damage\n");
@@ -369,7 +319,7 @@ TEST_F(DumpRunTest, AReadThatFailsMidwayKeepsItsRecordsAndFails) {
   service.script = {Step::deliver(batch), Step::fail(kErrorEventLogFileChanged)};
   Platform platform{&service};
   test::ScopedEnv noRoot("QUILLMARK_SYSTEM_ROOT", nullptr);
-  const Result r = dump({}, platform);
+  const DumpToolRun r = runDumpTool({}, platform);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.lines.size(), 3u);
   EXPECT_EQ(r.error, "quillmark-dump: cannot read log Application: log file changed during the "
@@ -377,16 +327,15 @@ TEST_F(DumpRunTest, AReadThatFailsMidwayKeepsItsRecordsAndFails) {
 
   // The same read to its end is no failure.
   service.script = {Step::deliver(batch)};
-  const Result whole = dump({}, platform);
+  const DumpToolRun whole = runDumpTool({}, platform);
   EXPECT_EQ(whole.status, 0);
   EXPECT_EQ(whole.lines.size(), 3u);
   EXPECT_EQ(whole.error, "");
 }
 
 TEST_F(DumpRunTest, AnUnreadableRegistryIsReportedInAWarning) {
-  const auto file = root.path() / "System32" / "config" / "SYSTEM.reg";
-  test::writeFile(file, std::vector<std::uint8_t>{'n', 'o', 'n', 'e'});
-  const Result r = dump({"--root", rootArg.c_str()});
+  const auto file = root.writeSystemFile("config/SYSTEM.reg", {'n', 'o', 'n', 'e'});
+  const DumpToolRun r = runDumpTool({"--root", rootArg.c_str()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.lines.size(), 20u);
   EXPECT_EQ(r.error.rfind("quillmark-dump: warning: cannot read the registry: " + file.string() +
@@ -397,7 +346,7 @@ TEST_F(DumpRunTest, AnUnreadableRegistryIsReportedInAWarning) {
 }
 
 TEST_F(DumpRunTest, HelpPrintsUsage) {
-  const Result r = dump({"--help"});
+  const DumpToolRun r = runDumpTool({"--help"});
   EXPECT_EQ(r.status, 0);
   ASSERT_FALSE(r.lines.empty());
   EXPECT_NE(r.lines[0].find("usage"), std::string::npos);
@@ -409,13 +358,13 @@ TEST(DumpRunSampleTest, BundledSampleHasBothLogs) {
   if (!std::filesystem::is_directory(sample, ec))
     GTEST_SKIP() << "sample root not generated";
   const std::string root = sample.string();
-  const Result app = dump({"--root", root.c_str()});
-  const Result sys = dump({"--root", root.c_str(), "--log", "System"});
+  const DumpToolRun app = runDumpTool({"--root", root.c_str()});
+  const DumpToolRun sys = runDumpTool({"--root", root.c_str(), "--log", "System"});
   EXPECT_EQ(app.lines.size(), 300u);
   EXPECT_EQ(sys.lines.size(), 129u);
   std::map<std::string, int> types;
   for (const std::string &line : app.lines)
-    ++types[field(line, "EventType")];
+    ++types[jsonField(line, "EventType")];
   EXPECT_EQ(types.size(), 5u); // every event type
 }
 
@@ -425,13 +374,13 @@ TEST(DumpRunSampleTest, BundledSampleShowsMessageTextsAndCategoryNames) {
   if (!std::filesystem::is_directory(sample, ec))
     GTEST_SKIP() << "sample root not generated";
   const std::string root = sample.string();
-  const Result app = dump({"--root", root.c_str(), "--log", "Application"});
+  const DumpToolRun app = runDumpTool({"--root", root.c_str(), "--log", "Application"});
   ASSERT_EQ(app.status, 0) << app.error;
   std::map<std::string, std::string> firstText;
   std::map<std::string, std::string> firstCategory;
   for (const std::string &line : app.lines) {
-    firstText.emplace(field(line, "Source"), field(line, "Description"));
-    firstCategory.emplace(field(line, "Source"), field(line, "Category"));
+    firstText.emplace(jsonField(line, "Source"), jsonField(line, "Description"));
+    firstCategory.emplace(jsonField(line, "Source"), jsonField(line, "Category"));
   }
   EXPECT_EQ(firstCategory["BackupAgent"], "Transfer");
   EXPECT_EQ(firstText["DiskWatch"], "Drive C: is 73 percent full (128849018880 bytes in use).");
@@ -439,30 +388,29 @@ TEST(DumpRunSampleTest, BundledSampleShowsMessageTextsAndCategoryNames) {
   // Sources without a registry key keep their number and insert text.
   EXPECT_EQ(firstCategory["MailRelay"], "4");
   // --no-expand gives the raw texts again.
-  const Result raw = dump({"--root", root.c_str(), "--log", "Application", "--no-expand"});
+  const DumpToolRun raw =
+      runDumpTool({"--root", root.c_str(), "--log", "Application", "--no-expand"});
   ASSERT_EQ(raw.lines.size(), app.lines.size());
-  EXPECT_EQ(field(raw.lines.back(), "Category"), "1");
+  EXPECT_EQ(jsonField(raw.lines.back(), "Category"), "1");
   // --lookup-sid names the well-known accounts.
-  const Result named = dump({"--root", root.c_str(), "--log", "Security", "--lookup-sid"});
+  const DumpToolRun named =
+      runDumpTool({"--root", root.c_str(), "--log", "Security", "--lookup-sid"});
   ASSERT_FALSE(named.lines.empty());
-  EXPECT_EQ(field(named.lines.front(), "Username"), "LOCAL SERVICE");
-  EXPECT_EQ(field(named.lines.front(), "Domain"), "NT AUTHORITY");
+  EXPECT_EQ(jsonField(named.lines.front(), "Username"), "LOCAL SERVICE");
+  EXPECT_EQ(jsonField(named.lines.front(), "Domain"), "NT AUTHORITY");
 }
 
 TEST(DumpRunEvtxTest, ALogKeptAsEvtxIsReportedNotShownEmpty) {
-  TempFolder root("evtx");
-  const std::string reg = "Windows Registry Editor Version 5.00\r\n"
-                          "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\"
-                          "Application]\r\n"
-                          "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\"
-                          "Application.evtx\"\r\n";
-  test::writeFile(root.path() / "System32" / "config" / "SYSTEM.reg",
-                  std::vector<std::uint8_t>(reg.begin(), reg.end()));
+  test::TempSystemFolder root("evtx");
+  root.writeHive("SYSTEM", "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\"
+                           "Application]\r\n"
+                           "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\"
+                           "Application.evtx\"\r\n");
   const std::string evtx("ElfFile\0\0\0\0\0", 12);
-  test::writeFile(root.path() / "System32" / "winevt" / "Logs" / "Application.evtx",
-                  std::vector<std::uint8_t>(evtx.begin(), evtx.end()));
+  root.writeSystemFile("winevt/Logs/Application.evtx",
+                       std::vector<std::uint8_t>(evtx.begin(), evtx.end()));
   const std::string path = root.path().string();
-  const Result r = dump({"--root", path.c_str()});
+  const DumpToolRun r = runDumpTool({"--root", path.c_str()});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.lines.empty());
   EXPECT_NE(r.error.find("Application.evtx is an .evtx log"), std::string::npos) << r.error;
@@ -477,18 +425,19 @@ TEST(DumpRunEvtxTest, TheModernSampleIsDumpedThroughRootAndByFile) {
   if (!std::filesystem::exists(modern / "System32" / "winevt" / "Logs" / "System.evtx"))
     GTEST_SKIP() << "modern sample not generated";
   const std::string modernRoot = modern.string(), classicRoot = classic.string();
-  const Result ours = dump({"--root", modernRoot.c_str(), "--log", "System", "--utc"});
-  const Result theirs = dump({"--root", classicRoot.c_str(), "--log", "System", "--utc"});
+  const DumpToolRun ours = runDumpTool({"--root", modernRoot.c_str(), "--log", "System", "--utc"});
+  const DumpToolRun theirs =
+      runDumpTool({"--root", classicRoot.c_str(), "--log", "System", "--utc"});
   ASSERT_EQ(ours.status, 0) << ours.error;
   ASSERT_EQ(ours.lines.size(), 250u);
   ASSERT_FALSE(theirs.lines.empty());
   // The newest event reads as in the classic sample it was converted from.
   for (const char *key : {"Source", "EventID", "Description", "Username"})
-    EXPECT_EQ(field(ours.lines.front(), key), field(theirs.lines.front(), key)) << key;
+    EXPECT_EQ(jsonField(ours.lines.front(), key), jsonField(theirs.lines.front(), key)) << key;
   if (test::underWine())
     GTEST_SKIP() << test::wineSavedLogStub;
   const std::string file = (modern / "System32" / "winevt" / "Logs" / "Application.evtx").string();
-  const Result byFile = dump({"--evt", file.c_str(), "--no-expand"});
+  const DumpToolRun byFile = runDumpTool({"--evt", file.c_str(), "--no-expand"});
   ASSERT_EQ(byFile.status, 0) << byFile.error;
   EXPECT_EQ(byFile.lines.size(), 318u);
 }
@@ -512,21 +461,21 @@ std::vector<std::uint8_t> evtxLog(std::uint32_t count) {
 }
 
 TEST(DumpRunLogListTest, ListsEachLogWithItsFileAndRecordCountOrWhyItCannotBeRead) {
-  TempFolder root("list-logs");
+  test::TempSystemFolder root("list-logs");
   const std::string reg =
-      "Windows Registry Editor Version 5.00\r\n"
       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Gone]\r\n"
       "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\Missing.evtx\"\r\n"
       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application]\r\n"
       "\"File\"=\"%SystemRoot%\\\\System32\\\\winevt\\\\Logs\\\\Application.evtx\"\r\n";
-  root.write("System32/config/SYSTEM.reg", reg);
-  const auto logs = root.path() / "System32" / "winevt" / "Logs";
-  test::writeFile(logs / "Application.evtx", evtxLog(3));
-  test::writeFile(logs / "Quill-Test%4Operational.evtx", evtxLog(4));
-  root.write("System32/winevt/Logs/Damaged.evtx", std::string("ElfFile\0\0\0\0\0", 12));
+  root.writeHive("SYSTEM", reg);
+  root.writeSystemFile("winevt/Logs/Application.evtx", evtxLog(3));
+  root.writeSystemFile("winevt/Logs/Quill-Test%4Operational.evtx", evtxLog(4));
+  const std::string stub("ElfFile\0\0\0\0\0", 12);
+  root.writeSystemFile("winevt/Logs/Damaged.evtx",
+                       std::vector<std::uint8_t>(stub.begin(), stub.end()));
   const std::string path = root.path().string();
 
-  const Result list = dump({"--root", path.c_str(), "--list-logs"});
+  const DumpToolRun list = runDumpTool({"--root", path.c_str(), "--list-logs"});
   ASSERT_EQ(list.status, 0) << list.error;
   ASSERT_EQ(list.lines.size(), 4u);
   EXPECT_EQ(list.lines[0], "Application\tSystem32/winevt/Logs/Application.evtx\t3");
@@ -546,12 +495,12 @@ TEST(DumpRunLogListTest, ListsEachLogWithItsFileAndRecordCountOrWhyItCannotBeRea
 
   // --log takes a channel's name, in any letter case.
   for (const char *name : {"Quill-Test/Operational", "quill-test/operational"}) {
-    const Result channel = dump({"--root", path.c_str(), "--log", name});
+    const DumpToolRun channel = runDumpTool({"--root", path.c_str(), "--log", name});
     ASSERT_EQ(channel.status, 0) << channel.error;
     EXPECT_EQ(channel.lines.size(), 4u) << name;
   }
   // A registered log whose file is missing says why when it is read.
-  const Result missing = dump({"--root", path.c_str(), "--log", "Gone"});
+  const DumpToolRun missing = runDumpTool({"--root", path.c_str(), "--log", "Gone"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.error.find("Missing.evtx"), std::string::npos) << missing.error;
 }
@@ -564,7 +513,7 @@ TEST(DumpRunLogListTest, TheModernSampleHasAChannelLog) {
   if (!std::filesystem::exists(modern / "System32" / "winevt" / "Logs" / "System.evtx"))
     GTEST_SKIP() << "modern sample not generated";
   const std::string root = modern.string();
-  const Result list = dump({"--root", root.c_str(), "--list-logs"});
+  const DumpToolRun list = runDumpTool({"--root", root.c_str(), "--list-logs"});
   ASSERT_EQ(list.status, 0) << list.error;
   const std::vector<std::string> expected = {
       "Application\tSystem32/winevt/Logs/Application.evtx\t318",
@@ -573,40 +522,39 @@ TEST(DumpRunLogListTest, TheModernSampleHasAChannelLog) {
       "Quillmark-Sample-Monitor/Operational\t"
       "System32/winevt/Logs/Quillmark-Sample-Monitor%4Operational.evtx\t42"};
   EXPECT_EQ(list.lines, expected);
-  const Result channel =
-      dump({"--root", root.c_str(), "--log", "Quillmark-Sample-Monitor/Operational"});
+  const DumpToolRun channel =
+      runDumpTool({"--root", root.c_str(), "--log", "Quillmark-Sample-Monitor/Operational"});
   ASSERT_EQ(channel.status, 0) << channel.error;
   EXPECT_EQ(channel.lines.size(), 42u);
-  EXPECT_EQ(field(channel.lines.front(), "Source"), "Quillmark-Sample-Monitor");
+  EXPECT_EQ(jsonField(channel.lines.front(), "Source"), "Quillmark-Sample-Monitor");
 
-  const Result system = dump({"--root", root.c_str(), "--log", "System"});
-  const Result raw = dump({"--root", root.c_str(), "--log", "System", "--no-expand"});
+  const DumpToolRun system = runDumpTool({"--root", root.c_str(), "--log", "System"});
+  const DumpToolRun raw = runDumpTool({"--root", root.c_str(), "--log", "System", "--no-expand"});
   ASSERT_EQ(system.lines.size(), raw.lines.size());
   std::size_t expanded = 0;
   for (std::size_t i = 0; i < system.lines.size(); ++i)
-    if (field(system.lines[i], "Description") != field(raw.lines[i], "Description"))
+    if (jsonField(system.lines[i], "Description") != jsonField(raw.lines[i], "Description"))
       ++expanded;
   EXPECT_GT(expanded, system.lines.size() / 2);
 }
 
 // A Windows 7 system folder: its real SYSTEM hive and real .evtx files in its channel folder.
 TEST(DumpRunRealTest, AWindows7FolderListsEveryRegisteredLogAndChannelFile) {
-  TempFolder root("win7-logs");
-  const auto logs = root.path() / "System32" / "winevt" / "Logs";
+  test::TempSystemFolder root("win7-logs");
   std::vector<std::string> files;
   const std::filesystem::path evtx = test::realFixtures() / "evtx";
   std::error_code ec;
   if (test::realFixtures().empty() || !std::filesystem::is_directory(evtx, ec))
     GTEST_SKIP() << "no real .evtx fixtures";
   for (const auto &entry : std::filesystem::directory_iterator(evtx)) {
-    std::filesystem::create_directories(logs);
-    std::filesystem::copy_file(entry.path(), logs / entry.path().filename());
+    root.copySystemFile(entry.path(),
+                        std::filesystem::path("winevt") / "Logs" / entry.path().filename());
     files.push_back(entry.path().filename().string());
   }
-  if (!quillmark::testing::unpackRealHive(root.path() / "System32" / "config" / "SYSTEM"))
+  if (!quillmark::testing::unpackRealHive(root.system32() / "config" / "SYSTEM"))
     GTEST_SKIP() << "no real Windows 7 hive";
   const std::string path = root.path().string();
-  const Result list = dump({"--root", path.c_str(), "--list-logs"});
+  const DumpToolRun list = runDumpTool({"--root", path.c_str(), "--list-logs"});
   ASSERT_EQ(list.status, 0) << list.error;
   std::map<std::string, std::vector<std::string>> byName;
   for (const std::string &line : list.lines)
@@ -631,7 +579,7 @@ TEST(DumpRunRealTest, AWindows7FolderListsEveryRegisteredLogAndChannelFile) {
   // Application's file is not there: listed, with the reason.
   EXPECT_TRUE(byName["Application"][2].starts_with("unreadable: ")) << byName["Application"][2];
 
-  const Result system = dump({"--root", path.c_str(), "--log", "System", "--utc"});
+  const DumpToolRun system = runDumpTool({"--root", path.c_str(), "--log", "System", "--utc"});
   ASSERT_EQ(system.status, 0) << system.error;
   EXPECT_EQ(system.lines.size(), 1881u);
 }
@@ -651,7 +599,7 @@ TEST(DumpRunRealTest, RealLogsGiveTheirRecordCounts) {
     if (file.empty())
       GTEST_SKIP() << "real fixtures not present";
     const std::string path = file.string();
-    const Result r = dump({"--evt", path.c_str(), "--utc"});
+    const DumpToolRun r = runDumpTool({"--evt", path.c_str(), "--utc"});
     ASSERT_EQ(r.status, 0) << r.error;
     EXPECT_EQ(r.lines.size(), c.count) << c.file;
   }
@@ -692,20 +640,21 @@ TEST(DumpRunRealTest, AgreesWithAnIndependentReader) {
       GTEST_SKIP() << "real fixtures not present";
     const std::string path = file.string();
     const auto theirs = readWithEvtexport(path);
-    const Result ours = dump({"--evt", path.c_str(), "--utc", "--oldest-first", "--no-expand"});
+    const DumpToolRun ours =
+        runDumpTool({"--evt", path.c_str(), "--utc", "--oldest-first", "--no-expand"});
     ASSERT_EQ(ours.lines.size(), theirs.size()) << name;
     for (std::size_t i = 0; i < theirs.size(); ++i) {
       const auto &t = theirs[i];
       const std::string &line = ours.lines[i];
       SCOPED_TRACE(std::string(name) + " record " + std::to_string(i));
-      EXPECT_EQ(field(line, "Source"), t.at("Source name"));
-      EXPECT_EQ(field(line, "Computer"), t.at("Computer name"));
-      EXPECT_EQ(field(line, "Category"), t.at("Event category"));
+      EXPECT_EQ(jsonField(line, "Source"), t.at("Source name"));
+      EXPECT_EQ(jsonField(line, "Computer"), t.at("Computer name"));
+      EXPECT_EQ(jsonField(line, "Category"), t.at("Event category"));
       const std::string id = t.at("Event identifier");
       const unsigned long full = std::stoul(id.substr(0, id.find(' ')), nullptr, 16);
-      EXPECT_EQ(field(line, "EventID"), std::to_string(full & 0xFFFF));
+      EXPECT_EQ(jsonField(line, "EventID"), std::to_string(full & 0xFFFF));
       const auto sid = t.find("User security identifier");
-      EXPECT_EQ(field(line, "Username"), sid == t.end() ? "" : sid->second);
+      EXPECT_EQ(jsonField(line, "Username"), sid == t.end() ? "" : sid->second);
     }
   }
 }

@@ -2,8 +2,8 @@
 #include "QmkDump.h"
 #include "DumpOptions.h"
 #include "DumpRun.h"
-#include "StrftimeFormats.h"
-#include "TestSupport.h"
+#include "DumpToolRun.h"
+#include "EventFileTestSupport.h"
 #include "grid/EventGrid.h"
 #include "grid/EventGridColumns.h"
 #include "platform/Platform.h"
@@ -11,86 +11,34 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <sstream>
+#include <string_view>
 
 namespace quillmark {
 namespace {
 
 namespace fs = std::filesystem;
 
+using test::DumpToolRun;
+using test::runDumpTool;
+using test::slurp;
+
 class QmkDumpTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    temp = std::make_unique<test::TempFolder>("qmkdump");
-    dir = temp->path();
-    setRegionalFormats(std::make_shared<test::StrftimeFormats>("%d/%m/%Y", "%H:%M:%S"));
-  }
-  void TearDown() override {
-    setRegionalFormats(nullptr);
-    temp.reset();
-  }
-
-  static std::string slurp(std::FILE *f) {
-    std::rewind(f);
-    std::string text;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-      text.append(buffer, n);
-    std::fclose(f);
-    return text;
-  }
-  static std::string bytesOf(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static void put(const fs::path &path, const std::u16string &units) {
-    std::string bytes;
-    for (const char16_t u : units) {
-      bytes.push_back(static_cast<char>(u & 0xFF));
-      bytes.push_back(static_cast<char>(u >> 8));
-    }
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-
-  struct Run {
-    int status;
-    std::string out;
-    std::string err;
-  };
-  static Run dump(std::vector<const char *> args) {
-    DumpOptions options;
-    std::string error;
-    if (!parseDumpOptions(static_cast<int>(args.size()), args.data(), options, error))
-      return {2, "", error};
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    const int status = runDump(options, defaultPlatform(), out, err);
-    return {status, slurp(out), slurp(err)};
-  }
-
-  std::unique_ptr<test::TempFolder> temp;
-  fs::path dir;
+  // Day/month/year and 24-hour time.
+  test::PinnedFormats formats;
+  test::TempFolder temp{"qmkdump"};
+  fs::path dir = temp.path();
 };
 
-TLogRecord workedExampleRecord() {
-  TLogRecord record;
-  record.EventType = etWarning;
-  record.DateTime = 43904.0 + (9 * 3600 + 15 * 60 + 2) / 86400.0; // 14 March 2020 09:15:02
-  record.Category = u"Disk";
-  record.Source = u"Sample";
-  record.EventID = 1001;
-  record.Computer = u"HOST1";
-  record.Description = u"Service started, state \"running\".\r\nSecond line.";
-  return record;
+// A file of UTF-16 units without a byte order mark of its own.
+void writeUnits(const fs::path &path, std::u16string_view units) {
+  test::writeFile(path, test::utf16le(units, false));
 }
 
 TEST_F(QmkDumpTest, WritesRecordsAsTheWindowSavesItsRows) {
-  std::vector<TLogRecord> records{workedExampleRecord(), TLogRecord{}};
+  std::vector<TLogRecord> records{test::workedExampleRecord(), TLogRecord{}};
   records[1].EventType = etAuditSuccess;
   records[1].Description = u"lone\nfeed";
   const std::string path = (dir / "out.qmk").string();
@@ -107,12 +55,7 @@ TEST_F(QmkDumpTest, WritesRecordsAsTheWindowSavesItsRows) {
   const std::u16string expected = u"\uFEFF1,14/03/2020 09:15:02,Disk,Sample,1001,,HOST1,"
                                   u"\"Service started, state \"\"running\"\".|Second line.\"\r\n"
                                   u"3,30/12/1899,,,0,,,lone|feed\r\n";
-  std::string bytes;
-  for (const char16_t u : expected) {
-    bytes.push_back(static_cast<char>(u & 0xFF));
-    bytes.push_back(static_cast<char>(u >> 8));
-  }
-  EXPECT_EQ(bytesOf(path), bytes);
+  EXPECT_EQ(test::readFile(path), test::utf16le(expected, false));
 }
 
 TEST_F(QmkDumpTest, WriteFailureGoesToErrAndLeavesNoFile) {
@@ -125,29 +68,29 @@ TEST_F(QmkDumpTest, WriteFailureGoesToErrAndLeavesNoFile) {
 }
 
 TEST_F(QmkDumpTest, PrintsEachRowAsAJsonArrayOfItsEightTexts) {
-  put(dir / "in.qmk", u"\uFEFF1,14/03/2020 09:15:02,Disk,Sample,1001,,HOST1,"
-                      u"\"Service started, state \"\"running\"\".|Second line.\"\r\n"
-                      u"4,x\\y\n");
-  const Run run = dump({"--from-qmk", (dir / "in.qmk").string().c_str()});
+  writeUnits(dir / "in.qmk", u"\uFEFF1,14/03/2020 09:15:02,Disk,Sample,1001,,HOST1,"
+                             u"\"Service started, state \"\"running\"\".|Second line.\"\r\n"
+                             u"4,x\\y\n");
+  const DumpToolRun run = runDumpTool({"--from-qmk", (dir / "in.qmk").string().c_str()});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.error, "");
   EXPECT_EQ(run.out, "[\"1\",\"14/03/2020 09:15:02\",\"Disk\",\"Sample\",\"1001\",\"\",\"HOST1\","
                      "\"Service started, state \\\"running\\\".\\u000d\\u000aSecond line.\"]\n"
                      "[\"4\",\"x\\\\y\",\"\",\"\",\"\",\"\",\"\",\"\"]\n");
 }
 
 TEST_F(QmkDumpTest, FailedLoadPrintsTheRowsSoFarThenTheError) {
-  put(dir / "bad.qmk", u"\uFEFF1,a\r\nbad,b\r\n3,c\r\n");
-  const Run run = dump({"--from-qmk", (dir / "bad.qmk").string().c_str()});
+  writeUnits(dir / "bad.qmk", u"\uFEFF1,a\r\nbad,b\r\n3,c\r\n");
+  const DumpToolRun run = runDumpTool({"--from-qmk", (dir / "bad.qmk").string().c_str()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "[\"1\",\"a\",\"\",\"\",\"\",\"\",\"\",\"\"]\n"
                      "[\"0\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"]\n");
-  EXPECT_EQ(run.err, "quillmark-dump: 'bad' is not a valid integer value\n");
+  EXPECT_EQ(run.error, "quillmark-dump: 'bad' is not a valid integer value\n");
 
-  const Run missing = dump({"--from-qmk", (dir / "none.qmk").string().c_str()});
+  const DumpToolRun missing = runDumpTool({"--from-qmk", (dir / "none.qmk").string().c_str()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
-  EXPECT_NE(missing.err.find("none.qmk"), std::string::npos);
+  EXPECT_NE(missing.error.find("none.qmk"), std::string::npos);
 }
 
 TEST_F(QmkDumpTest, FromQmkExcludesTheLogOptions) {
@@ -155,11 +98,11 @@ TEST_F(QmkDumpTest, FromQmkExcludesTheLogOptions) {
        std::vector<std::vector<const char *>>{{"--from-qmk", "a.qmk", "--root", "/"},
                                               {"--from-qmk", "a.qmk", "--evt", "x.evt"},
                                               {"--from-qmk", "a.qmk", "--qmk", "b.qmk"}}) {
-    const Run run = dump(args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "--from-qmk excludes --root, --evt and --qmk");
+    const DumpToolRun run = runDumpTool(args);
+    EXPECT_TRUE(run.optionsRefused);
+    EXPECT_EQ(run.error, "--from-qmk excludes --root, --evt and --qmk");
   }
-  EXPECT_EQ(dump({"--qmk"}).err, "option --qmk needs a value");
+  EXPECT_EQ(runDumpTool({"--qmk"}).error, "option --qmk needs a value");
 }
 
 TEST_F(QmkDumpTest, RealLogSavedAndLoadedBackKeepsOneRowPerRecord) {
@@ -168,17 +111,17 @@ TEST_F(QmkDumpTest, RealLogSavedAndLoadedBackKeepsOneRowPerRecord) {
     GTEST_SKIP() << "real fixtures not found at " << QM_REAL_FIXTURES;
   if (test::underWine())
     GTEST_SKIP() << test::wineSavedLogStub;
-  const Run json = dump({"--evt", log.c_str()});
-  ASSERT_EQ(json.status, 0) << json.err;
+  const DumpToolRun json = runDumpTool({"--evt", log.c_str()});
+  ASSERT_EQ(json.status, 0) << json.error;
   const auto records = std::count(json.out.begin(), json.out.end(), '\n');
   ASSERT_GT(records, 0);
 
   const std::string saved = (dir / "app.qmk").string();
-  const Run save = dump({"--evt", log.c_str(), "--qmk", saved.c_str()});
-  ASSERT_EQ(save.status, 0) << save.err;
+  const DumpToolRun save = runDumpTool({"--evt", log.c_str(), "--qmk", saved.c_str()});
+  ASSERT_EQ(save.status, 0) << save.error;
   EXPECT_EQ(save.out, "");
-  const Run back = dump({"--from-qmk", saved.c_str()});
-  ASSERT_EQ(back.status, 0) << back.err;
+  const DumpToolRun back = runDumpTool({"--from-qmk", saved.c_str()});
+  ASSERT_EQ(back.status, 0) << back.error;
   EXPECT_EQ(std::count(back.out.begin(), back.out.end(), '\n'), records);
 
   // Each row holds the record's texts in the grid's column order.

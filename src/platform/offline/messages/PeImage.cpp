@@ -1,5 +1,7 @@
+// Reads the section table and resource tree of a PE image, every offset checked against its bytes.
 #include "platform/offline/messages/PeImage.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/ErrorCodes.h"
 #include "platform/LittleEndian.h"
 #include "platform/offline/messages/PeLayout.h"
@@ -75,17 +77,13 @@ std::optional<PeImage> PeImage::parse(std::span<const std::uint8_t> bytes) {
         le::u32(bytes, directoriesAt + peoptional::directorySize * kResourceDirectoryIndex + 4);
     if (rva && size && *rva != 0 && *size != 0) {
       // Offsets inside the tree are relative to its start and may reach to its section's end.
-      for (const Section &section : image.sections_) {
-        const std::uint64_t extent = std::max(section.virtualSize, section.rawSize);
-        if (*rva >= section.virtualAddress && *rva < section.virtualAddress + extent) {
-          const std::uint64_t delta = *rva - section.virtualAddress;
-          const std::uint64_t start = static_cast<std::uint64_t>(section.rawOffset) + delta;
-          const std::uint64_t end = std::min<std::uint64_t>(
-              static_cast<std::uint64_t>(section.rawOffset) + section.rawSize, bytes.size());
-          if (delta < section.rawSize && start < end) {
-            image.resourceArea_ = bytes.subspan(start, end - start);
-          }
-          break;
+      if (const Section *section = image.sectionHolding(*rva)) {
+        const std::uint64_t delta = *rva - section->virtualAddress;
+        const std::uint64_t start = static_cast<std::uint64_t>(section->rawOffset) + delta;
+        const std::uint64_t end = std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(section->rawOffset) + section->rawSize, bytes.size());
+        if (delta < section->rawSize && start < end) {
+          image.resourceArea_ = bytes.subspan(start, end - start);
         }
       }
     }
@@ -93,21 +91,28 @@ std::optional<PeImage> PeImage::parse(std::span<const std::uint8_t> bytes) {
   return image;
 }
 
-std::optional<std::span<const std::uint8_t>> PeImage::rvaSpan(std::uint32_t rva,
-                                                              std::uint32_t size) const {
+const PeImage::Section *PeImage::sectionHolding(std::uint32_t rva) const {
   for (const Section &section : sections_) {
     const std::uint64_t extent = std::max(section.virtualSize, section.rawSize);
     if (rva >= section.virtualAddress && rva < section.virtualAddress + extent) {
-      const std::uint64_t delta = rva - section.virtualAddress;
-      if (delta + size > section.rawSize) {
-        return std::nullopt;
-      }
-      const std::uint64_t start = section.rawOffset + delta;
-      if (start + size > bytes_.size()) {
-        return std::nullopt;
-      }
-      return bytes_.subspan(start, size);
+      return &section;
     }
+  }
+  return nullptr;
+}
+
+std::optional<std::span<const std::uint8_t>> PeImage::rvaSpan(std::uint32_t rva,
+                                                              std::uint32_t size) const {
+  if (const Section *section = sectionHolding(rva)) {
+    const std::uint64_t delta = rva - section->virtualAddress;
+    if (delta + size > section->rawSize) {
+      return std::nullopt;
+    }
+    const std::uint64_t start = section->rawOffset + delta;
+    if (start + size > bytes_.size()) {
+      return std::nullopt;
+    }
+    return bytes_.subspan(start, size);
   }
   if (rva < headersSize_ && static_cast<std::uint64_t>(rva) + size <= bytes_.size()) {
     return bytes_.subspan(rva, size);
@@ -143,73 +148,64 @@ bool PeImage::entryNamed(const DirectoryEntry &entry, std::u16string_view name) 
       entry.id + 2ull + 2ull * *length > resourceArea_.size()) {
     return false;
   }
-  const auto upper = [](char16_t c) {
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
-  };
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (upper(static_cast<char16_t>(*le::u16(resourceArea_, entry.id + 2ull + 2 * i))) !=
-        upper(name[i])) {
+    if (ascii::upper(static_cast<char16_t>(*le::u16(resourceArea_, entry.id + 2ull + 2 * i))) !=
+        ascii::upper(name[i])) {
       return false;
     }
   }
   return true;
 }
 
-std::vector<PeImage::Resource> PeImage::resources(std::uint32_t type, std::uint32_t name,
-                                                  std::uint32_t &error) const {
-  error = kErrorResourceTypeNotFound;
-  if (resourceArea_.empty()) {
-    return {};
-  }
-  const auto types = directory(0);
-  if (!types) {
-    return {};
-  }
-  for (const auto &entry : *types) {
-    if (!entry.named && entry.id == type && entry.subdirectory) {
-      return languagesOf(&entry, name, error);
+const PeImage::DirectoryEntry *
+PeImage::subdirectoryWithId(const std::vector<DirectoryEntry> &entries, std::uint32_t id) {
+  for (const auto &entry : entries) {
+    if (!entry.named && entry.id == id && entry.subdirectory) {
+      return &entry;
     }
   }
-  return {};
+  return nullptr;
+}
+
+std::optional<std::vector<PeImage::DirectoryEntry>>
+PeImage::typeDirectory(std::uint32_t &error) const {
+  error = kErrorResourceTypeNotFound;
+  if (resourceArea_.empty()) {
+    return std::nullopt;
+  }
+  return directory(0);
+}
+
+std::vector<PeImage::Resource> PeImage::resources(std::uint32_t type, std::uint32_t name,
+                                                  std::uint32_t &error) const {
+  const auto types = typeDirectory(error);
+  const DirectoryEntry *typeEntry = types ? subdirectoryWithId(*types, type) : nullptr;
+  return typeEntry != nullptr ? languagesOf(*typeEntry, name, error) : std::vector<Resource>();
 }
 
 std::vector<PeImage::Resource> PeImage::resources(std::u16string_view typeName, std::uint32_t name,
                                                   std::uint32_t &error) const {
-  error = kErrorResourceTypeNotFound;
-  if (resourceArea_.empty()) {
-    return {};
-  }
-  const auto types = directory(0);
-  if (!types) {
-    return {};
-  }
-  for (const auto &entry : *types) {
-    if (entry.named && entry.subdirectory && entryNamed(entry, typeName)) {
-      return languagesOf(&entry, name, error);
+  const auto types = typeDirectory(error);
+  if (types) {
+    for (const auto &entry : *types) {
+      if (entry.named && entry.subdirectory && entryNamed(entry, typeName)) {
+        return languagesOf(entry, name, error);
+      }
     }
   }
   return {};
 }
 
-std::vector<PeImage::Resource> PeImage::languagesOf(const DirectoryEntry *typeEntry,
+std::vector<PeImage::Resource> PeImage::languagesOf(const DirectoryEntry &typeEntry,
                                                     std::uint32_t name,
                                                     std::uint32_t &error) const {
   std::vector<Resource> found;
-  const auto find = [](const std::vector<DirectoryEntry> &entries,
-                       std::uint32_t id) -> const DirectoryEntry * {
-    for (const auto &entry : entries) {
-      if (!entry.named && entry.id == id && entry.subdirectory) {
-        return &entry;
-      }
-    }
-    return nullptr;
-  };
   error = kErrorResourceNameNotFound;
-  const auto names = directory(typeEntry->offset);
+  const auto names = directory(typeEntry.offset);
   if (!names) {
     return found;
   }
-  const DirectoryEntry *nameEntry = find(*names, name);
+  const DirectoryEntry *nameEntry = subdirectoryWithId(*names, name);
   if (nameEntry == nullptr) {
     return found;
   }

@@ -48,11 +48,18 @@ private:
     std::uint32_t offset = 0;
   };
 
+  // The first section whose virtual extent (the larger of its virtual and raw sizes) holds rva.
+  const Section *sectionHolding(std::uint32_t rva) const;
   std::optional<std::span<const std::uint8_t>> rvaSpan(std::uint32_t rva, std::uint32_t size) const;
   std::optional<std::vector<DirectoryEntry>> directory(std::uint32_t offset) const;
+  // The root directory, whose entries are the resource types; error is set for a type not found.
+  std::optional<std::vector<DirectoryEntry>> typeDirectory(std::uint32_t &error) const;
+  // The entry with a numeric identifier that leads to a further directory, or nullptr.
+  static const DirectoryEntry *subdirectoryWithId(const std::vector<DirectoryEntry> &entries,
+                                                  std::uint32_t id);
   // Whether a named entry's name (a counted UTF-16 text in the resource area) is name.
   bool entryNamed(const DirectoryEntry &entry, std::u16string_view name) const;
-  std::vector<Resource> languagesOf(const DirectoryEntry *typeEntry, std::uint32_t name,
+  std::vector<Resource> languagesOf(const DirectoryEntry &typeEntry, std::uint32_t name,
                                     std::uint32_t &error) const;
 
   std::span<const std::uint8_t> bytes_;

@@ -1,6 +1,7 @@
 // Locating the live records of classic .evt files: clean, dirty, wrapped and damaged ones.
 #include "platform/offline/evt/EvtLogImage.h"
 
+#include "ByteWriter.h"
 #include "EvtGenerator.h"
 #include "TestSupport.h"
 #include "platform/LittleEndian.h"
@@ -21,10 +22,7 @@ using test::sampleEvents;
 using test::TempFolder;
 using Bytes = std::vector<std::uint8_t>;
 
-void put32(Bytes &b, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i)
-    b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using le::put32;
 
 Bytes recordAt(const EvtLogImage &image, std::size_t index) {
   Bytes out(image.recordLength(index));

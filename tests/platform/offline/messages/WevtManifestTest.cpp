@@ -1,6 +1,8 @@
 #include "platform/offline/messages/WevtManifest.h"
 
+#include "ByteWriter.h"
 #include "ManifestWriter.h"
+#include "platform/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -71,14 +73,10 @@ TEST(WevtManifestTest, ReadsProvidersEventsAndDefinitionsWritten) {
   EXPECT_EQ(disk->findEvent(1, 0)->level, 3);
 }
 
-void put32(std::vector<std::uint8_t> &bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+using le::put32;
+
 std::uint32_t get32(const std::vector<std::uint8_t> &bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, bytes.data() + at, 4);
-  return value;
+  return le::u32(bytes.data() + at);
 }
 
 // Damaged manifests give nothing, never a read outside the bytes (run under the sanitizers).

@@ -1,4 +1,4 @@
-// The message modules that the build makes from the .mc files in data/.
+// The message modules the build makes from tests/platform/data's .mc files (QM_TEST_MODULES_DIR).
 #pragma once
 
 #include <filesystem>
