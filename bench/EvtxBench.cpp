@@ -47,7 +47,7 @@ void BM_EvtxCopyAll(benchmark::State &state) {
     quillmark::EvtxLogImage::Cursor cursor = image.memoryCursor();
     std::span<const std::uint8_t> got;
     for (std::size_t i = 0; i < image.recordCount(); ++i) {
-      image.fetch(i, cursor, got);
+      image.fetch(i, true, cursor, got);
       std::memcpy(record.data(), got.data(), got.size());
       benchmark::DoNotOptimize(record.data());
     }

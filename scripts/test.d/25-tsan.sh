@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The threaded parts under ThreadSanitizer (the "tsan" preset, build-tsan/): the record stream,
-# the background worker, the retrieval and the window's Get Events, each built and run alone.
+# the background worker, the retrieval, the window's Get Events and the .evtx read-ahead, each
+# built and run alone.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$top"
-tests=(RecordStreamTest BackgroundWorkerTest EventRetrievalTest frmMainTest)
+tests=(RecordStreamTest BackgroundWorkerTest EventRetrievalTest frmMainTest EvtxReadAheadTest)
 cmake --preset tsan -DQM_WERROR=ON
 cmake --build --preset tsan --target "${tests[@]}"
 # Qt is not instrumented: accesses made inside Qt's own code are ignored (scripts/tsan.supp).

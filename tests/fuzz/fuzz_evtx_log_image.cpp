@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   for (std::size_t i = 0; i < image.recordCount(); ++i) {
     if (i > 0 && image.recordNumber(i - 1) > image.recordNumber(i))
       std::abort();
-    const auto got = image.fetch(i, cursor, record);
+    const auto got = image.fetch(i, true, cursor, record);
     if (got == EvtxLogImage::Cursor::Fetch::Changed)
       std::abort();
     if (got == EvtxLogImage::Cursor::Fetch::Lost) {
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::abort();
   // Read again, the records are what they were and nothing more is counted.
   for (std::size_t i = image.recordCount(); i-- > 0;)
-    if (image.fetch(i, cursor, record) == EvtxLogImage::Cursor::Fetch::Changed)
+    if (image.fetch(i, false, cursor, record) == EvtxLogImage::Cursor::Fetch::Changed)
       std::abort();
   if (cursor.lostRecords() != lost)
     std::abort();

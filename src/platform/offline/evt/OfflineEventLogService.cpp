@@ -51,13 +51,13 @@ struct Records {
   // Record i's length, and for an .evtx record its bytes, which copy() then writes. An .evtx
   // record that cannot be decoded is Lost; Changed when the file no longer holds it.
   using Fetch = EvtxLogImage::Cursor::Fetch;
-  Fetch fetch(std::size_t i, std::uint32_t &length) {
+  Fetch fetch(std::size_t i, bool forwards, std::uint32_t &length) {
     index = i;
     if (!evtx) {
       length = evt->recordLength(i);
       return Fetch::Record;
     }
-    const Fetch got = evtx->fetch(i, *evtxFile, evtxRecord);
+    const Fetch got = evtx->fetch(i, forwards, *evtxFile, evtxRecord);
     length = static_cast<std::uint32_t>(evtxRecord.size());
     return got;
   }
@@ -306,7 +306,7 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
   const auto written = fs::last_write_time(file, ec);
   if ((loaded_.image || loaded_.evtx) && loaded_.path == path && loaded_.size == in.size() &&
       loaded_.written == written)
-    return loaded_.evtx ? openImage(loaded_.evtx, ByteWindow(std::move(in), EvtxChunk::size))
+    return loaded_.evtx ? openImage(loaded_.evtx, ByteWindow(std::move(in), EvtxChunk::size), path)
                         : openImage(loaded_.image, ByteWindow(std::move(in)));
 
   // The header decides before the rest of the file is read.
@@ -348,7 +348,7 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
       fail(code);
     } else {
       loaded.evtx = image;
-      handle = openImage(std::move(image), std::move(window));
+      handle = openImage(std::move(image), std::move(window), path);
     }
   } else {
     // A classic log's records are located through a window onto the file, which the handle
@@ -420,10 +420,19 @@ std::uint64_t OfflineEventLogService::skippedRecords(EventLogHandle log) const {
 }
 
 EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtxLogImage> evtx,
-                                                 std::optional<ByteWindow> file) {
+                                                 std::optional<ByteWindow> file,
+                                                 const fs::path &path) {
   auto log = std::make_unique<OpenLog>();
+  // The cursor decodes the chunks ahead of the reader through a window of its own onto the
+  // file, opened again.
+  const auto reopen = [path]() -> std::optional<ByteWindow> {
+    FileBytes again;
+    if (!again.open(path, std::numeric_limits<std::uint64_t>::max()))
+      return std::nullopt;
+    return ByteWindow(std::move(again), EvtxChunk::size);
+  };
   if (file)
-    log->evtxFile.emplace(std::move(*file));
+    log->evtxFile.emplace(std::move(*file), reopen);
   else
     log->evtxFile.emplace(evtx->memoryCursor());
   log->evtx = std::move(evtx);
@@ -478,7 +487,7 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
   if (seek) {
     for (std::size_t i = 0; i < count; ++i)
       if (image.recordNumber(i) == recordOffset &&
-          (got = image.fetch(i, length)) != Records::Fetch::Lost) {
+          (got = image.fetch(i, forwards, length)) != Records::Fetch::Lost) {
         index = i;
         break;
       }
@@ -493,7 +502,7 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
       index = open.last + 1;
     else
       index = open.last == 0 ? count : open.last - 1;
-    for (; index < count && (got = image.fetch(index, length)) == Records::Fetch::Lost;
+    for (; index < count && (got = image.fetch(index, forwards, length)) == Records::Fetch::Lost;
          index = forwards ? index + 1 : (index == 0 ? count : index - 1)) {
       open.started = true;
       open.last = index;
@@ -534,7 +543,7 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
     if (forwards ? index + 1 >= count : index == 0)
       break;
     index = forwards ? index + 1 : index - 1;
-    got = image.fetch(index, length);
+    got = image.fetch(index, forwards, length);
   }
   bytesRead = used;
   lastError_ = kErrorSuccess;

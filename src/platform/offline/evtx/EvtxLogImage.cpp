@@ -4,6 +4,7 @@
 
 #include "platform/ErrorCodes.h"
 #include "platform/offline/evtx/EvtxLayout.h"
+#include "platform/offline/evtx/EvtxReadAhead.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,8 +57,16 @@ std::uint32_t EvtxLogImage::load(std::vector<std::uint8_t> bytes) {
 EvtxLogImage::Cursor EvtxLogImage::memoryCursor() const {
   if (!memory_)
     return Cursor(ByteWindow(std::span<const std::uint8_t>()));
-  return Cursor(ByteWindow(std::span<const std::uint8_t>(*memory_), memory_));
+  auto memory = memory_;
+  auto window = [memory] { return ByteWindow(std::span<const std::uint8_t>(*memory), memory); };
+  return Cursor(window(), [window]() -> std::optional<ByteWindow> { return window(); });
 }
+
+EvtxLogImage::Cursor::Cursor(ByteWindow bytes, Reopen reopen)
+    : decoder_(std::move(bytes)), reopen_(std::move(reopen)) {}
+EvtxLogImage::Cursor::Cursor(Cursor &&) noexcept = default;
+EvtxLogImage::Cursor &EvtxLogImage::Cursor::operator=(Cursor &&) noexcept = default;
+EvtxLogImage::Cursor::~Cursor() = default;
 
 std::uint32_t EvtxLogImage::load(ByteWindow &bytes, const CancelCheck &cancelled) {
   memory_.reset();
@@ -223,105 +232,133 @@ void EvtxLogImage::countUnreadable(const std::vector<ChunkIds> &chunks,
   }
 }
 
-const EvtxLogImage::Cursor::Decoded *EvtxLogImage::decodeChunk(std::uint64_t c,
-                                                               Cursor &cursor) const {
-  cursor.chunkIndex_ = ~std::uint64_t{0};
-  const auto span = chunkBytes(cursor.bytes_, c);
+void EvtxLogImage::decodeChunk(std::uint64_t c, Decoder &decoder, DecodedChunk &out) const {
+  out.chunk = c;
+  out.readable = false;
+  out.starts.clear();
+  out.bytes.clear();
+  out.lost.clear();
+  decoder.open = noChunk;
+  const auto span = chunkBytes(decoder.bytes, c);
   if (span.empty())
-    return nullptr;
-  const EvtxChunk::Check check = cursor.chunk_.open(span);
+    return;
+  const EvtxChunk::Check check = decoder.chunk.open(span);
   if (check == EvtxChunk::Check::BadSignature)
-    return nullptr;
-  cursor.chunkIndex_ = c;
-
-  // A slot of its own while there are few, else the one used longest ago; the buffers of a
-  // reused slot keep their capacity.
-  auto &decoded = cursor.decoded_;
-  Cursor::Decoded *slot = nullptr;
-  if (decoded.size() < maxDecodedChunks) {
-    slot = &decoded.emplace_back();
-  } else {
-    slot = &*std::min_element(decoded.begin(), decoded.end(),
-                              [](const auto &a, const auto &b) { return a.used < b.used; });
-  }
-  slot->chunk = c;
-  slot->used = ++cursor.uses_;
-  slot->starts.clear();
-  slot->bytes.clear();
-  const bool count = !cursor.counted_[c];
+    return;
+  decoder.open = c;
+  out.readable = true;
   std::size_t work = 0;
-  frame(cursor.chunk_, check, nullptr, [&](std::uint32_t offset, const EvtxChunk::RecordHeader &) {
+  frame(decoder.chunk, check, nullptr, [&](std::uint32_t offset, const EvtxChunk::RecordHeader &) {
     // The records past the chunk's work are lost undecoded.
     bool good = false;
     if (work <= maxChunkWork) {
-      good = cursor.chunk_.decode(offset, cursor.mapper_);
-      work += cursor.chunk_.lastWork();
-      good = good && work <= maxChunkWork && cursor.mapper_.finish(cursor.record_);
+      good = decoder.chunk.decode(offset, decoder.mapper);
+      work += decoder.chunk.lastWork();
+      good = good && work <= maxChunkWork && decoder.mapper.finish(decoder.record);
     }
-    slot->starts.push_back(static_cast<std::uint32_t>(slot->bytes.size()));
-    if (good) {
-      slot->bytes.insert(slot->bytes.end(), cursor.record_.begin(), cursor.record_.end());
-    } else if (count) {
-      ++cursor.lost_;
-      cursor.lostAt_.insert(fileHeaderSize + c * EvtxChunk::size + offset);
-    }
+    out.starts.push_back(static_cast<std::uint32_t>(out.bytes.size()));
+    if (good)
+      out.bytes.insert(out.bytes.end(), decoder.record.begin(), decoder.record.end());
+    else
+      out.lost.push_back(fileHeaderSize + c * EvtxChunk::size + offset);
   });
-  slot->starts.push_back(static_cast<std::uint32_t>(slot->bytes.size()));
-  cursor.counted_[c] = true;
-
-  // Within the bytes allowed, the chunks used longest ago go first (never this one).
-  std::size_t total = 0;
-  for (const auto &d : decoded)
-    total += d.bytes.size();
-  while (total > maxDecodedBytes && decoded.size() > 1) {
-    auto oldest = decoded.end();
-    for (auto d = decoded.begin(); d != decoded.end(); ++d)
-      if (&*d != slot && (oldest == decoded.end() || d->used < oldest->used))
-        oldest = d;
-    total -= oldest->bytes.size();
-    const std::uint64_t kept = slot->chunk;
-    decoded.erase(oldest);
-    slot = &*std::find_if(decoded.begin(), decoded.end(),
-                          [&](const auto &d) { return d.chunk == kept; });
-  }
-  return slot;
+  out.starts.push_back(static_cast<std::uint32_t>(out.bytes.size()));
 }
 
-EvtxLogImage::Cursor::Fetch EvtxLogImage::fetch(std::size_t index, Cursor &cursor,
+std::size_t EvtxLogImage::freeSlot(Cursor &cursor) {
+  auto &kept = cursor.decoded_;
+  if (kept.size() < maxDecodedChunks) {
+    kept.emplace_back();
+    return kept.size() - 1;
+  }
+  return static_cast<std::size_t>(
+      std::min_element(kept.begin(), kept.end(),
+                       [](const auto &a, const auto &b) { return a.used < b.used; }) -
+      kept.begin());
+}
+
+void EvtxLogImage::keep(Cursor &cursor, std::size_t slot) {
+  auto &kept = cursor.decoded_;
+  DecodedChunk &chunk = kept[slot];
+  chunk.used = ++cursor.uses_;
+  if (!cursor.counted_[chunk.chunk]) {
+    cursor.counted_[chunk.chunk] = true;
+    cursor.lost_ += chunk.lost.size();
+    cursor.lostAt_.insert(chunk.lost.begin(), chunk.lost.end());
+  }
+  // Within the bytes allowed, the chunks used longest ago go first (never this one).
+  std::size_t total = 0;
+  for (const auto &d : kept)
+    total += d.bytes.size();
+  while (total > maxDecodedBytes && kept.size() > 1) {
+    auto oldest = kept.end();
+    for (auto d = kept.begin(); d != kept.end(); ++d)
+      if (d->chunk != chunk.chunk && (oldest == kept.end() || d->used < oldest->used))
+        oldest = d;
+    total -= oldest->bytes.size();
+    kept.erase(oldest);
+  }
+}
+
+EvtxLogImage::Cursor::Fetch EvtxLogImage::fetch(std::size_t index, bool forwards, Cursor &cursor,
                                                 std::span<const std::uint8_t> &record) const {
   using Fetch = Cursor::Fetch;
   const Entry &entry = entries_[index];
-  const std::uint64_t c = (entry.position - fileHeaderSize) / EvtxChunk::size;
+  const std::uint64_t c = chunkOf(index);
   if (cursor.counted_.size() != chunkCount_)
     cursor.counted_.assign(chunkCount_, false);
-  const Cursor::Decoded *found = nullptr;
-  for (Cursor::Decoded &d : cursor.decoded_)
-    if (d.chunk == c) {
-      d.used = ++cursor.uses_;
-      found = &d;
-      break;
-    }
-  if (found == nullptr && cursor.counted_[c]) {
+  auto &kept = cursor.decoded_;
+  auto found = std::find_if(kept.begin(), kept.end(), [&](const auto &d) { return d.chunk == c; });
+  if (found == kept.end() && cursor.counted_[c]) {
     // A chunk decoded once and put aside since (a reader jumping between more chunks than are
     // kept): its record alone is decoded again, as it decoded then.
     if (cursor.lostAt_.contains(entry.position))
       return Fetch::Lost;
-    if (c != cursor.chunkIndex_) {
-      cursor.chunkIndex_ = ~std::uint64_t{0};
-      const auto span = chunkBytes(cursor.bytes_, c);
-      if (span.empty() || cursor.chunk_.open(span) == EvtxChunk::Check::BadSignature)
+    Decoder &decoder = cursor.decoder_;
+    if (c != decoder.open) {
+      decoder.open = noChunk;
+      const auto span = chunkBytes(decoder.bytes, c);
+      if (span.empty() || decoder.chunk.open(span) == EvtxChunk::Check::BadSignature)
         return Fetch::Changed;
-      cursor.chunkIndex_ = c;
+      decoder.open = c;
     }
     const auto offset =
         static_cast<std::uint32_t>(entry.position - fileHeaderSize - c * EvtxChunk::size);
-    if (!cursor.chunk_.decode(offset, cursor.mapper_) || !cursor.mapper_.finish(cursor.record_))
+    if (!decoder.chunk.decode(offset, decoder.mapper) || !decoder.mapper.finish(decoder.record))
       return Fetch::Changed;
-    record = cursor.record_;
+    record = decoder.record;
     return Fetch::Record;
   }
-  if (found == nullptr && (found = decodeChunk(c, cursor)) == nullptr)
-    return Fetch::Changed;
+  if (found == kept.end()) {
+    // The thread reading ahead has it, unless the reader left the way it was decoding along:
+    // then the chunk is decoded here, and the reading ahead starts again from it.
+    const std::size_t slot = freeSlot(cursor);
+    bool ahead = false;
+    if (cursor.ahead_) {
+      ahead = cursor.ahead_->forwards() == forwards && cursor.ahead_->next(kept[slot]) &&
+              kept[slot].chunk == c;
+      if (!ahead)
+        cursor.ahead_.reset();
+    }
+    if (!ahead) {
+      decodeChunk(c, cursor.decoder_, kept[slot]);
+      if (kept[slot].readable && cursor.reopen_)
+        if (auto window = cursor.reopen_()) {
+          std::vector<bool> skip = cursor.counted_;
+          skip[c] = true;
+          cursor.ahead_ = std::make_unique<EvtxReadAhead>(*this, std::move(*window), index,
+                                                          forwards, std::move(skip));
+        }
+    }
+    if (!kept[slot].readable) {
+      kept[slot].chunk = noChunk;
+      return Fetch::Changed;
+    }
+    keep(cursor, slot);
+    found = std::find_if(kept.begin(), kept.end(), [&](const auto &d) { return d.chunk == c; });
+  } else {
+    found->used = ++cursor.uses_;
+  }
   // The chunk framed as it did when the file was loaded, unless the file changed since.
   if (std::size_t{entry.place} + 1 >= found->starts.size())
     return Fetch::Changed;

@@ -16,6 +16,8 @@
 
 namespace quillmark {
 
+class EvtxReadAhead;
+
 // The file is a 4 KiB header followed by 64 KiB chunks of event records. Every chunk that
 // carries a chunk signature is read, whatever the file header's chunk count says (a header
 // left dirty by a crash may count too few). Damage costs only what it covers: a chunk whose
@@ -58,11 +60,51 @@ public:
   // The record's identifier, all 64 bits (the classic record carries the low 32).
   std::uint64_t recordNumber(std::size_t index) const { return entries_[index].number; }
 
-  // What one reader of the records keeps: its window onto the file and the classic records of
-  // the chunks it decoded last.
+  // The chunk record index lies in, and how many chunks the file has.
+  std::uint64_t chunkOf(std::size_t index) const {
+    return (entries_[index].position - fileHeaderSize) / EvtxChunk::size;
+  }
+  std::uint64_t chunkCount() const { return chunkCount_; }
+
+  static constexpr std::uint64_t noChunk = ~std::uint64_t{0};
+  // The classic records of one chunk, by their place among the chunk's framed records.
+  struct DecodedChunk {
+    std::uint64_t chunk = noChunk;
+    // False when the bytes no longer hold the chunk that was loaded (the file changed).
+    bool readable = false;
+    // Where record k starts in bytes (it ends where record k + 1 starts); lost ones are empty.
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint8_t> bytes;
+    // The positions of the records that cannot be decoded.
+    std::vector<std::uint64_t> lost;
+    // When a reader used it last, for keeping the chunks in use.
+    std::uint64_t used = 0;
+  };
+  // What decoding a chunk takes: a window onto the bytes, the chunk opened last (its compiled
+  // templates kept from chunk to chunk) and the mapper of events to classic records.
+  struct Decoder {
+    explicit Decoder(ByteWindow window) : bytes(std::move(window)) {}
+    ByteWindow bytes;
+    EvtxChunk chunk;
+    std::uint64_t open = noChunk;
+    EvtxEventMapper mapper;
+    std::vector<std::uint8_t> record;
+  };
+  // Decodes every record of chunk c through decoder into out (its buffers reused), in file
+  // order within the chunk's work, as a reader serves them.
+  void decodeChunk(std::uint64_t c, Decoder &decoder, DecodedChunk &out) const;
+
+  // What one reader of the records keeps: its window onto the file, the classic records of the
+  // chunks it decoded last, and what it found lost.
   class Cursor {
   public:
-    explicit Cursor(ByteWindow bytes) : bytes_(std::move(bytes)) {}
+    // reopen, when given, opens another window onto the same bytes: a thread of the cursor's
+    // then decodes through it the chunks a reader reading on in one direction needs next.
+    using Reopen = std::function<std::optional<ByteWindow>()>;
+    explicit Cursor(ByteWindow bytes, Reopen reopen = {});
+    Cursor(Cursor &&) noexcept;
+    Cursor &operator=(Cursor &&) noexcept;
+    ~Cursor();
 
     enum class Fetch {
       Record, // record holds the classic record
@@ -74,20 +116,10 @@ public:
 
   private:
     friend class EvtxLogImage;
-    // The classic records of one chunk, by their place among the chunk's framed records.
-    struct Decoded {
-      std::uint64_t chunk = 0;
-      std::uint64_t used = 0;
-      // Where record k starts in bytes (ends at start k + 1); lost records are empty.
-      std::vector<std::uint32_t> starts;
-      std::vector<std::uint8_t> bytes;
-    };
-    ByteWindow bytes_;
-    EvtxChunk chunk_;
-    std::uint64_t chunkIndex_ = ~std::uint64_t{0};
-    EvtxEventMapper mapper_;
-    std::vector<std::uint8_t> record_;
-    std::vector<Decoded> decoded_;
+    Decoder decoder_;
+    Reopen reopen_;
+    std::unique_ptr<EvtxReadAhead> ahead_;
+    std::vector<DecodedChunk> decoded_;
     std::uint64_t uses_ = 0;
     // Chunks decoded once (their lost records counted), and the positions of the lost records.
     std::vector<bool> counted_;
@@ -95,8 +127,9 @@ public:
     std::uint64_t lost_ = 0;
   };
   // The classic record of record index, read through cursor over the bytes the image was
-  // loaded from; record stays valid until the cursor's next fetch.
-  Cursor::Fetch fetch(std::size_t index, Cursor &cursor,
+  // loaded from, by a reader going on forwards (to higher indexes) or backwards; record stays
+  // valid until the cursor's next fetch.
+  Cursor::Fetch fetch(std::size_t index, bool forwards, Cursor &cursor,
                       std::span<const std::uint8_t> &record) const;
   // A cursor over the bytes in memory that load(bytes) was given and the image keeps.
   Cursor memoryCursor() const;
@@ -140,9 +173,12 @@ private:
   // Counts the records of the unreadable chunks from their readable neighbours.
   void countUnreadable(const std::vector<ChunkIds> &chunks,
                        const std::vector<std::uint64_t> &unreadable);
-  // Decodes every record of chunk c into a Decoded of cursor's; null when the bytes no longer
-  // hold the chunk.
-  const Cursor::Decoded *decodeChunk(std::uint64_t c, Cursor &cursor) const;
+  // Takes a decoded chunk into cursor's kept chunks, counting its lost records if they were
+  // not counted yet, and puts aside the chunks used longest ago past the bytes allowed.
+  static void keep(Cursor &cursor, std::size_t slot);
+  // A slot of cursor's kept chunks for another one: a new one while there are few, else the
+  // one used longest ago.
+  static std::size_t freeSlot(Cursor &cursor);
 
   std::vector<Entry> entries_;
   std::uint64_t chunkCount_ = 0;

@@ -57,7 +57,7 @@ Served serve(const EvtxLogImage &image) {
   EvtxLogImage::Cursor cursor = image.memoryCursor();
   std::span<const std::uint8_t> record;
   for (std::size_t i = 0; i < image.recordCount(); ++i) {
-    const auto got = image.fetch(i, cursor, record);
+    const auto got = image.fetch(i, true, cursor, record);
     EXPECT_NE(got, EvtxLogImage::Cursor::Fetch::Changed);
     if (got != EvtxLogImage::Cursor::Fetch::Record)
       continue;
@@ -67,7 +67,7 @@ Served serve(const EvtxLogImage &image) {
   const std::uint64_t lost = cursor.lostRecords();
   std::size_t again = s.count();
   for (std::size_t i = image.recordCount(); i-- > 0;)
-    if (image.fetch(i, cursor, record) == EvtxLogImage::Cursor::Fetch::Record) {
+    if (image.fetch(i, false, cursor, record) == EvtxLogImage::Cursor::Fetch::Record) {
       EXPECT_TRUE(again > 0 && std::equal(record.begin(), record.end(),
                                           s.records[again - 1].begin(), s.records[again - 1].end()))
           << "record " << i << " read again";
@@ -372,7 +372,7 @@ TEST(EvtxLogImageTest, AReaderJumpingAmongMoreChunksThanItKeepsGetsTheSameRecord
   std::size_t served = 0;
   for (std::size_t j = 0; j < n; ++j) {
     const std::size_t i = j * step % n;
-    const auto got = image.fetch(i, cursor, record);
+    const auto got = image.fetch(i, true, cursor, record);
     ASSERT_NE(got, EvtxLogImage::Cursor::Fetch::Changed) << i;
     if (got == EvtxLogImage::Cursor::Fetch::Lost)
       continue;
