@@ -66,6 +66,8 @@ public:
   // Lays the classic record out in out (replacing its contents); its size is the record's
   // length. False when the record would exceed maxRecordSize.
   bool finish(std::vector<std::uint8_t> &out) const;
+  // The same, appended to out (left as it was when false).
+  bool append(std::vector<std::uint8_t> &out) const;
 
   // The length finish() gives the record, without laying it out; 0 when it would exceed
   // maxRecordSize.

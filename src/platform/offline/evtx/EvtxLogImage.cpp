@@ -250,16 +250,15 @@ void EvtxLogImage::decodeChunk(std::uint64_t c, Decoder &decoder, DecodedChunk &
   std::size_t work = 0;
   frame(decoder.chunk, check, nullptr, [&](std::uint32_t offset, const EvtxChunk::RecordHeader &) {
     // The records past the chunk's work are lost undecoded.
+    // The classic record is laid out straight after the one before.
+    out.starts.push_back(static_cast<std::uint32_t>(out.bytes.size()));
     bool good = false;
     if (work <= maxChunkWork) {
       good = decoder.chunk.decode(offset, decoder.mapper);
       work += decoder.chunk.lastWork();
-      good = good && work <= maxChunkWork && decoder.mapper.finish(decoder.record);
+      good = good && work <= maxChunkWork && decoder.mapper.append(out.bytes);
     }
-    out.starts.push_back(static_cast<std::uint32_t>(out.bytes.size()));
-    if (good)
-      out.bytes.insert(out.bytes.end(), decoder.record.begin(), decoder.record.end());
-    else
+    if (!good)
       out.lost.push_back(fileHeaderSize + c * EvtxChunk::size + offset);
   });
   out.starts.push_back(static_cast<std::uint32_t>(out.bytes.size()));
