@@ -370,13 +370,6 @@ void EvtxEventMapper::omittedValue() {
     dataOmitted_ = true;
 }
 
-bool EvtxEventMapper::tooLarge() const {
-  return 2 * (f_.strings.size() + f_.computer.size() + f_.providerName.size() +
-              f_.eventSourceName.size() + leaf_.size()) +
-             f_.data.size() >
-         maxRecordSize;
-}
-
 std::uint32_t EvtxEventMapper::length() const {
   if (tooLarge())
     return 0;

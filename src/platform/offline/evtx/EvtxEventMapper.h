@@ -105,8 +105,14 @@ public:
     std::vector<std::uint8_t> data;
   };
   const Fields &fields() const { return f_; }
-  // True when the values gathered so far would already make the record too large.
-  bool tooLarge() const;
+  // True when the values gathered so far would already make the record too large (asked after
+  // every value, so inline).
+  bool tooLarge() const {
+    return 2 * (f_.strings.size() + f_.computer.size() + f_.providerName.size() +
+                f_.eventSourceName.size() + leaf_.size()) +
+               f_.data.size() >
+           maxRecordSize;
+  }
   // Elements started since begin().
   std::size_t elements() const { return elements_; }
 
