@@ -334,8 +334,8 @@ EvtxLogImage::Cursor::Fetch EvtxLogImage::fetch(std::size_t index, bool forwards
     const std::size_t slot = freeSlot(cursor);
     bool ahead = false;
     if (cursor.ahead_) {
-      ahead = cursor.ahead_->forwards() == forwards && cursor.ahead_->next(kept[slot]) &&
-              kept[slot].chunk == c;
+      ahead = cursor.ahead_->forwards() == forwards &&
+              cursor.ahead_->next(c, cursor.decoder_, kept[slot]) && kept[slot].chunk == c;
       if (!ahead)
         cursor.ahead_.reset();
     }

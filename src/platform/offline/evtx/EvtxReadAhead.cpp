@@ -1,62 +1,87 @@
-// Decoding the chunks an .evtx reader needs next on a thread, handed on in order.
+// Decoding the chunks an .evtx reader needs next on a thread, the reader lending a hand.
 #include "platform/offline/evtx/EvtxReadAhead.h"
 
 namespace quillmark {
 
 EvtxReadAhead::EvtxReadAhead(const EvtxLogImage &image, ByteWindow bytes, std::size_t from,
                              bool forwards, std::vector<bool> skip)
-    : image_(image), decoder_(std::move(bytes)), from_(from), forwards_(forwards),
-      skip_(std::move(skip)), thread_([this](std::stop_token stop) { run(std::move(stop)); }) {}
+    : image_(image), decoder_(std::move(bytes)), forwards_(forwards), at_(from),
+      planned_(std::move(skip)), thread_([this](std::stop_token stop) { run(std::move(stop)); }) {}
 
 EvtxReadAhead::~EvtxReadAhead() {
   thread_.request_stop();
   changed_.notify_all();
 }
 
-bool EvtxReadAhead::next(EvtxLogImage::DecodedChunk &out) {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !ready_.empty() || done_; });
-  if (ready_.empty())
+bool EvtxReadAhead::decodeOne(std::unique_lock<std::mutex> &lock, EvtxLogImage::Decoder &decoder) {
+  if (full() || planDone_)
     return false;
-  std::swap(out, ready_.front());
-  spare_.push_back(std::move(ready_.front()));
-  ready_.pop_front();
+  const std::size_t count = image_.recordCount();
+  while (at_ < count && planned_[image_.chunkOf(at_)])
+    at_ = forwards_ ? at_ + 1 : (at_ == 0 ? count : at_ - 1);
+  if (at_ >= count) {
+    planDone_ = true;
+    changed_.notify_all();
+    return false;
+  }
+  const std::uint64_t c = image_.chunkOf(at_);
+  planned_[c] = true;
+  // A deque keeps its elements in place as others come and go at its ends.
+  Claim &claim = claimed_.emplace_back();
+  claim.chunk = c;
+  if (!spare_.empty()) {
+    claim.decoded = std::move(spare_.back());
+    spare_.pop_back();
+  }
   lock.unlock();
+  image_.decodeChunk(c, decoder, claim.decoded);
+  lock.lock();
+  claim.ready = true;
+  bytes_ += claim.decoded.bytes.size();
+  // Nothing is planned past a chunk that cannot be read: the reader finds the file changed.
+  if (!claim.decoded.readable)
+    planDone_ = true;
   changed_.notify_all();
   return true;
 }
 
-void EvtxReadAhead::run(std::stop_token stop) {
-  const std::size_t count = image_.recordCount();
-  EvtxLogImage::DecodedChunk chunk;
-  for (std::size_t i = from_; i < count && !stop.stop_requested();
-       i = forwards_ ? i + 1 : (i == 0 ? count : i - 1)) {
-    const std::uint64_t c = image_.chunkOf(i);
-    if (skip_[c])
-      continue;
-    skip_[c] = true;
-    image_.decodeChunk(c, decoder_, chunk);
-    std::unique_lock lock(mutex_);
-    if (!changed_.wait(lock, stop, [this] { return ready_.size() < capacity; }))
-      break;
-    const bool readable = chunk.readable;
-    ready_.push_back(std::move(chunk));
-    chunk = {};
-    if (!spare_.empty()) {
-      chunk = std::move(spare_.back());
-      spare_.pop_back();
+bool EvtxReadAhead::next(std::uint64_t c, EvtxLogImage::Decoder &mine,
+                         EvtxLogImage::DecodedChunk &out) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!claimed_.empty()) {
+      Claim &front = claimed_.front();
+      if (front.chunk != c)
+        return false;
+      if (front.ready) {
+        bytes_ -= front.decoded.bytes.size();
+        std::swap(out, front.decoded);
+        spare_.push_back(std::move(front.decoded));
+        claimed_.pop_front();
+        changed_.notify_all();
+        return true;
+      }
+    } else if (planDone_) {
+      return false;
     }
-    lock.unlock();
-    changed_.notify_all();
-    // A chunk that cannot be read ends the reading ahead; the reader finds it changed.
-    if (!readable)
+    // The chunk is being decoded, or not taken yet: decode the next one here meanwhile.
+    if (!decodeOne(lock, mine))
+      changed_.wait(lock, [this] {
+        return (!claimed_.empty() && claimed_.front().ready) || (claimed_.empty() && planDone_) ||
+               (!full() && !planDone_);
+      });
+  }
+}
+
+void EvtxReadAhead::run(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  while (!stop.stop_requested()) {
+    if (decodeOne(lock, decoder_))
+      continue;
+    if (planDone_)
       break;
+    changed_.wait(lock, stop, [this] { return !full() || planDone_; });
   }
-  {
-    const std::lock_guard lock(mutex_);
-    done_ = true;
-  }
-  changed_.notify_all();
 }
 
 } // namespace quillmark

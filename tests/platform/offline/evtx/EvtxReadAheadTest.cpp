@@ -1,5 +1,6 @@
 // The .evtx read-ahead: chunks handed on in the order a reader meets them, either way, the
-// reader's own passed over, the same as decoding them in place; and its end, however it comes.
+// reader's own passed over, the same as decoding them in place; a reader off the plan told so;
+// and its end, however it comes.
 #include "platform/offline/evtx/EvtxReadAhead.h"
 
 #include "EvtxGenerator.h"
@@ -18,9 +19,9 @@ std::shared_ptr<const std::vector<std::uint8_t>> shuffledLog() {
   std::vector<EvtxGeneratedEvent> events(1);
   events[0].provider = u"Quill";
   events[0].values = {{0x01, {'a', 0, 'b', 0, 0, 0}}, {0x08, {1, 0, 0, 0}}};
-  events[0].repeat = 4000;
+  events[0].repeat = 20000;
   EvtxLayout layout;
-  layout.badRecords = {7, 3000};
+  layout.badRecords = {7, 15000};
   auto file = std::make_shared<std::vector<std::uint8_t>>(writeEvtxLog(events, layout));
   const auto chunk = [&](std::size_t c) {
     return file->begin() + static_cast<std::ptrdiff_t>(0x1000 + c * 0x10000);
@@ -60,10 +61,12 @@ TEST(EvtxReadAheadTest, ChunksComeInTheOrderAReaderMeetsThemAsDecodedInPlace) {
 
     EvtxReadAhead ahead(image, windowOnto(file, file->size()), from, forwards, skip);
     EXPECT_EQ(ahead.forwards(), forwards);
+    // The reader lends a hand through a decoder of its own.
+    EvtxLogImage::Decoder mine(windowOnto(file, file->size()));
     EvtxLogImage::DecodedChunk got, inPlace;
     std::size_t lost = 0;
     for (const std::uint64_t c : expected) {
-      ASSERT_TRUE(ahead.next(got));
+      ASSERT_TRUE(ahead.next(c, mine, got));
       ASSERT_EQ(got.chunk, c);
       ASSERT_TRUE(got.readable);
       image.decodeChunk(c, here, inPlace);
@@ -72,13 +75,12 @@ TEST(EvtxReadAheadTest, ChunksComeInTheOrderAReaderMeetsThemAsDecodedInPlace) {
       EXPECT_EQ(got.lost, inPlace.lost) << c;
       lost += got.lost.size();
     }
-    EXPECT_FALSE(ahead.next(got));
-    EXPECT_FALSE(ahead.next(got));
+    EXPECT_FALSE(ahead.next(expected.front(), mine, got));
     EXPECT_GT(lost, 0u);
   }
 }
 
-TEST(EvtxReadAheadTest, ItEndsAtAChunkItCannotReadAndWhenItGoesWhileWaiting) {
+TEST(EvtxReadAheadTest, ItEndsAtAChunkItCannotReadWhenItGoesAndWhenTheReaderLeavesThePlan) {
   const auto file = shuffledLog();
   EvtxLogImage image;
   ASSERT_EQ(image.load(*file), 0u);
@@ -90,23 +92,31 @@ TEST(EvtxReadAheadTest, ItEndsAtAChunkItCannotReadAndWhenItGoesWhileWaiting) {
       ++i;
     const std::uint64_t second = image.chunkOf(i);
     ASSERT_GT(second, image.chunkOf(0));
-    EvtxReadAhead ahead(image, windowOnto(file, 0x1000 + second * 0x10000 + 0x100), 0, true, none);
+    const auto cut = 0x1000 + second * 0x10000 + 0x100;
+    EvtxReadAhead ahead(image, windowOnto(file, cut), 0, true, none);
+    EvtxLogImage::Decoder mine(windowOnto(file, cut));
     EvtxLogImage::DecodedChunk got;
-    ASSERT_TRUE(ahead.next(got));
+    ASSERT_TRUE(ahead.next(image.chunkOf(0), mine, got));
     EXPECT_TRUE(got.readable);
-    ASSERT_TRUE(ahead.next(got));
+    ASSERT_TRUE(ahead.next(second, mine, got));
     EXPECT_EQ(got.chunk, second);
     EXPECT_FALSE(got.readable);
-    EXPECT_FALSE(ahead.next(got));
+    EXPECT_FALSE(ahead.next(second + 1, mine, got));
   }
   // Gone with a full queue and nothing taken, or after taking one: the thread ends (a hang
   // here is the fault).
   for (const int take : {0, 1}) {
     EvtxReadAhead ahead(image, windowOnto(file, file->size()), 0, true, none);
+    EvtxLogImage::Decoder mine(windowOnto(file, file->size()));
     EvtxLogImage::DecodedChunk got;
     for (int i = 0; i < take; ++i)
-      ASSERT_TRUE(ahead.next(got));
+      ASSERT_TRUE(ahead.next(image.chunkOf(0), mine, got));
   }
+  // A reader that leaves the plan is told so: a chunk other than the next one is not handed.
+  EvtxReadAhead ahead(image, windowOnto(file, file->size()), 0, true, none);
+  EvtxLogImage::Decoder mine(windowOnto(file, file->size()));
+  EvtxLogImage::DecodedChunk got;
+  EXPECT_FALSE(ahead.next(image.chunkOf(image.recordCount() - 1), mine, got));
 }
 
 } // namespace
