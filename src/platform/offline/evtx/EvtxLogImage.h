@@ -31,7 +31,9 @@ class EvtxReadAhead;
 // identifier), in identifier order, never the file, which is read through a bounded window one
 // chunk at a time. Records are decoded once, when a reader first asks for one of its chunk:
 // the reader's cursor decodes all the records of that chunk into classic records and keeps a
-// few such chunks, and counts the records of it that cannot be decoded as lost then. Loading
+// few such chunks, and counts the records of it that cannot be decoded as lost then; given a
+// second window onto the bytes, it decodes the chunks the reader meets next on a thread
+// (EvtxReadAhead). Records come in the order of their record headers' identifiers. Loading
 // decodes records only until one decodes, so that a file none of whose records can be read is
 // refused. An image is not changed after it is loaded; readers share it, each with a cursor.
 class EvtxLogImage {
