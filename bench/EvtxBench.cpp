@@ -1,11 +1,13 @@
-// .evtx decoding speed: loading a generated 1,000,000-record file (every record decoded once
-// to learn whether it reads and its classic length) and copying every classic record out.
+// .evtx decoding speed: loading a generated 1,000,000-record file (its records framed) and
+// reading every classic record out (each chunk's records decoded once, when first read).
 #include "EvtxDescription.h"
 #include "platform/offline/evtx/EvtxLogImage.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <fstream>
+#include <span>
 
 namespace {
 
@@ -41,8 +43,12 @@ void BM_EvtxCopyAll(benchmark::State &state) {
   image.load(millionFile());
   std::vector<std::uint8_t> record(1 << 16);
   for (auto _ : state) {
+    // A new reader each time: the records are decoded as they are read.
+    quillmark::EvtxLogImage::Cursor cursor = image.memoryCursor();
+    std::span<const std::uint8_t> got;
     for (std::size_t i = 0; i < image.recordCount(); ++i) {
-      image.copyRecord(i, record.data());
+      image.fetch(i, true, cursor, got);
+      std::memcpy(record.data(), got.data(), got.size());
       benchmark::DoNotOptimize(record.data());
     }
   }

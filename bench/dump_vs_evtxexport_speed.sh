@@ -4,7 +4,8 @@
 # two: without message texts (--evt FILE --utc --no-expand) and with them (the file served as
 # the Security log of a copy of the modern sample root, since --evt takes no --root). Each
 # command runs RUNS times (default 3) in turn and the minimum is kept, as the machine is shared;
-# the peak memory is the largest of the runs. Builds a Release tree in build-release/ unless
+# the peak memory is the largest of the runs. A dump run is timed as the mean of REPEAT (default
+# 10) runs in a row. Builds a Release tree in build-release/ unless
 # BUILD names one (which must hold tools/quillmark-dump and sample/modern, or give SAMPLE).
 # The file repeats some fifty distinct chunks, so its record numbers repeat too: served in
 # record-number order, consecutive records come from different chunks.
@@ -43,11 +44,16 @@ cp "$log" "$root/System32/winevt/Logs/Security.evtx"
 dump=$b/tools/quillmark-dump
 records=$("$dump" --evt "$log" --utc --no-expand | wc -l)
 
-# Wall seconds, CPU (user + system) seconds and peak resident megabytes of one run.
+# Wall seconds, CPU (user + system) seconds and peak resident megabytes of one run, averaged
+# over TIMES runs of the command in a row (the dump takes a few hundredths of a second, which the
+# timer's resolution would blur).
 measure() {
-  /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
-    { echo "failed: $*" >&2; cat "$work/stderr" >&2; exit 1; }
-  awk '{ printf "%.3f %.3f %.1f\n", $1, $2 + $3, $4 / 1024 }' "$work/time"
+  local times=$1
+  shift
+  /usr/bin/time -f '%e %U %S %M' -o "$work/time" \
+    bash -c 'for ((i = 0; i < $0; i++)); do "$@" >/dev/null || exit 1; done' "$times" "$@" \
+    2>"$work/stderr" || { echo "failed: $*" >&2; cat "$work/stderr" >&2; exit 1; }
+  awk -v n="$times" '{ printf "%.4f %.4f %.1f\n", $1 / n, ($2 + $3) / n, $4 / 1024 }' "$work/time"
 }
 
 # Runs the three commands in turn RUNS times on the given CPUs; prints per command the minimum
@@ -64,7 +70,9 @@ compare() {
       messages) cmd=("$dump" --root "$root" --log Security --utc) ;;
       evtxexport) cmd=(evtxexport "$log") ;;
       esac
-      read -r w c m < <(measure taskset -c "$cpus" "${cmd[@]}")
+      local times=${REPEAT:-10}
+      [ "$name" = evtxexport ] && times=1
+      read -r w c m < <(measure "$times" taskset -c "$cpus" "${cmd[@]}")
       if [ -z "${wall[$name]:-}" ] || awk -v a="$w" -v b="${wall[$name]}" 'BEGIN { exit !(a < b) }'; then
         wall[$name]=$w
       fi
@@ -81,9 +89,9 @@ compare() {
       -v mw="${wall[messages]}" -v mc="${cpu[messages]}" -v mm="${mem[messages]}" \
       -v ew="${wall[evtxexport]}" -v ec="${cpu[evtxexport]}" -v em="${mem[evtxexport]}" 'BEGIN {
     printf "CPUs %s (minimum of %d runs)   wall s   cpu s  peak MB   ratio wall / cpu\n", cpus, runs
-    printf "dump --no-expand:          %7.3f %7.3f %8.1f   %6.1f x %6.1f x  (%.0f records/s)\n",
+    printf "dump --no-expand:          %7.4f %7.4f %8.1f   %6.1f x %6.1f x  (%.0f records/s)\n",
       pw, pc, pm, ew / pw, ec / pc, n / pw
-    printf "dump with message texts:   %7.3f %7.3f %8.1f   %6.1f x %6.1f x\n", mw, mc, mm, ew / mw,
+    printf "dump with message texts:   %7.4f %7.4f %8.1f   %6.1f x %6.1f x\n", mw, mc, mm, ew / mw,
       ec / mc
     printf "evtxexport:                %7.3f %7.3f %8.1f\n", ew, ec, em
   }'

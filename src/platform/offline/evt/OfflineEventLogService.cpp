@@ -13,6 +13,7 @@
 #include "platform/offline/files/WindowsPathMapper.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -27,7 +28,7 @@ struct OfflineEventLogService::OpenLog {
   // The file of a classic log loaded from one, which its records are copied from; the
   // handle's own, so that open logs sharing an image never share a window.
   std::optional<ByteWindow> file;
-  // The same for an .evtx log loaded from a file.
+  // The same for an .evtx log, over its file or the bytes in memory it was loaded from.
   std::optional<EvtxLogImage::Cursor> evtxFile;
   // Sequential reads continue from the record delivered last.
   bool started = false;
@@ -47,21 +48,32 @@ struct Records {
   std::uint32_t recordNumber(std::size_t i) const {
     return evtx ? static_cast<std::uint32_t>(evtx->recordNumber(i)) : evt->recordNumber(i);
   }
-  std::uint32_t recordLength(std::size_t i) const {
-    return evtx ? evtx->recordLength(i) : evt->recordLength(i);
+  // Record i's length, and for an .evtx record its bytes, which copy() then writes. An .evtx
+  // record that cannot be decoded is Lost; Changed when the file no longer holds it.
+  using Fetch = EvtxLogImage::Cursor::Fetch;
+  Fetch fetch(std::size_t i, bool forwards, std::uint32_t &length) {
+    index = i;
+    if (!evtx) {
+      length = evt->recordLength(i);
+      return Fetch::Record;
+    }
+    const Fetch got = evtx->fetch(i, forwards, *evtxFile, evtxRecord);
+    length = static_cast<std::uint32_t>(evtxRecord.size());
+    return got;
   }
-  // False when the file no longer holds the record.
-  bool copyRecord(std::size_t i, std::uint8_t *out) const {
-    if (evtx && evtxFile)
-      return evtx->copyRecord(i, *evtxFile, out);
-    if (evtx)
-      evtx->copyRecord(i, out);
-    else if (file)
-      return evt->copyRecord(i, *file, out);
-    else
-      evt->copyRecord(i, out);
+  // Writes the record fetched last to out; false when the file no longer holds it.
+  bool copy(std::uint8_t *out) const {
+    if (evtx) {
+      std::memcpy(out, evtxRecord.data(), evtxRecord.size());
+      return true;
+    }
+    if (file)
+      return evt->copyRecord(index, *file, out);
+    evt->copyRecord(index, out);
     return true;
   }
+  std::size_t index = 0;
+  std::span<const std::uint8_t> evtxRecord;
 };
 
 std::string asciiUpper(const std::u16string &text) {
@@ -294,7 +306,7 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
   const auto written = fs::last_write_time(file, ec);
   if ((loaded_.image || loaded_.evtx) && loaded_.path == path && loaded_.size == in.size() &&
       loaded_.written == written)
-    return loaded_.evtx ? openImage(loaded_.evtx, ByteWindow(std::move(in), EvtxChunk::size))
+    return loaded_.evtx ? openImage(loaded_.evtx, ByteWindow(std::move(in), EvtxChunk::size), path)
                         : openImage(loaded_.image, ByteWindow(std::move(in)));
 
   // The header decides before the rest of the file is read.
@@ -336,7 +348,7 @@ EventLogHandle OfflineEventLogService::openFile(const fs::path &file) {
       fail(code);
     } else {
       loaded.evtx = image;
-      handle = openImage(std::move(image), std::move(window));
+      handle = openImage(std::move(image), std::move(window), path);
     }
   } else {
     // A classic log's records are located through a window onto the file, which the handle
@@ -402,15 +414,28 @@ std::uint64_t OfflineEventLogService::skippedRecords(EventLogHandle log) const {
   if (found == logs_.end())
     return 0;
   const OpenLog &open = *found->second;
-  return open.evtx ? open.evtx->skippedRecords() : open.image->lostRecords();
+  // Records of an .evtx log that do not decode are found as the handle reads them.
+  return open.evtx ? open.evtx->skippedRecords() + open.evtxFile->lostRecords()
+                   : open.image->lostRecords();
 }
 
 EventLogHandle OfflineEventLogService::openImage(std::shared_ptr<const EvtxLogImage> evtx,
-                                                 std::optional<ByteWindow> file) {
+                                                 std::optional<ByteWindow> file,
+                                                 const fs::path &path) {
   auto log = std::make_unique<OpenLog>();
-  log->evtx = std::move(evtx);
+  // The cursor decodes the chunks ahead of the reader through a window of its own onto the
+  // file, opened again.
+  const auto reopen = [path]() -> std::optional<ByteWindow> {
+    FileBytes again;
+    if (!again.open(path, std::numeric_limits<std::uint64_t>::max()))
+      return std::nullopt;
+    return ByteWindow(std::move(again), EvtxChunk::size);
+  };
   if (file)
-    log->evtxFile.emplace(std::move(*file));
+    log->evtxFile.emplace(std::move(*file), reopen);
+  else
+    log->evtxFile.emplace(evtx->memoryCursor());
+  log->evtx = std::move(evtx);
   const EventLogHandle handle = nextHandle_++;
   logs_.emplace(handle, std::move(log));
   lastError_ = kErrorSuccess;
@@ -447,14 +472,22 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
     return false;
   }
 
-  const Records image{open.image.get(), open.evtx.get(), open.file ? &*open.file : nullptr,
-                      open.evtxFile ? &*open.evtxFile : nullptr};
+  Records image{open.image.get(),
+                open.evtx.get(),
+                open.file ? &*open.file : nullptr,
+                open.evtxFile ? &*open.evtxFile : nullptr,
+                0,
+                {}};
   const std::size_t count = image.recordCount();
-  // The record to deliver first; count stands for "none".
+  std::uint32_t length = 0;
+  // The record to deliver first; count stands for "none". Records that cannot be decoded are
+  // passed over as if they were not there.
   std::size_t index = count;
+  Records::Fetch got = Records::Fetch::Lost;
   if (seek) {
     for (std::size_t i = 0; i < count; ++i)
-      if (image.recordNumber(i) == recordOffset) {
+      if (image.recordNumber(i) == recordOffset &&
+          (got = image.fetch(i, forwards, length)) != Records::Fetch::Lost) {
         index = i;
         break;
       }
@@ -462,19 +495,29 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
       lastError_ = kErrorInvalidParameter;
       return false;
     }
-  } else if (!open.started) {
-    index = count == 0 ? count : (forwards ? 0 : count - 1);
-  } else if (forwards) {
-    index = open.last + 1;
   } else {
-    index = open.last == 0 ? count : open.last - 1;
+    if (!open.started)
+      index = count == 0 ? count : (forwards ? 0 : count - 1);
+    else if (forwards)
+      index = open.last + 1;
+    else
+      index = open.last == 0 ? count : open.last - 1;
+    for (; index < count && (got = image.fetch(index, forwards, length)) == Records::Fetch::Lost;
+         index = forwards ? index + 1 : (index == 0 ? count : index - 1)) {
+      open.started = true;
+      open.last = index;
+    }
   }
   if (index >= count) {
     lastError_ = kErrorHandleEof;
     return false;
   }
-  if (image.recordLength(index) > bufferSize) {
-    bytesNeeded = image.recordLength(index);
+  if (got == Records::Fetch::Changed) {
+    lastError_ = kErrorEventLogFileChanged;
+    return false;
+  }
+  if (length > bufferSize) {
+    bytesNeeded = length;
     lastError_ = kErrorInsufficientBuffer;
     return false;
   }
@@ -483,22 +526,24 @@ bool OfflineEventLogService::read(EventLogHandle log, std::uint32_t flags,
   auto *out = static_cast<std::uint8_t *>(buffer);
   std::uint32_t used = 0;
   for (;;) {
-    const std::uint32_t length = image.recordLength(index);
-    if (length > bufferSize - used)
+    const bool changed = got == Records::Fetch::Changed;
+    if (got == Records::Fetch::Record && length > bufferSize - used)
       break;
-    if (!image.copyRecord(index, out + used)) {
+    if (changed || (got == Records::Fetch::Record && !image.copy(out + used))) {
       // The records copied before it are delivered; the next read fails on it again.
       if (used != 0)
         break;
       lastError_ = kErrorEventLogFileChanged;
       return false;
     }
-    used += length;
+    if (got == Records::Fetch::Record)
+      used += length;
     open.started = true;
     open.last = index;
     if (forwards ? index + 1 >= count : index == 0)
       break;
     index = forwards ? index + 1 : index - 1;
+    got = image.fetch(index, forwards, length);
   }
   bytesRead = used;
   lastError_ = kErrorSuccess;

@@ -104,8 +104,10 @@ private:
   // An open log of image, its records copied from file when it was loaded from one.
   EventLogHandle openImage(std::shared_ptr<const EvtLogImage> image,
                            std::optional<ByteWindow> file = std::nullopt);
+  // An .evtx log's records are decoded ahead through another window onto path.
   EventLogHandle openImage(std::shared_ptr<const EvtxLogImage> evtx,
-                           std::optional<ByteWindow> file = std::nullopt);
+                           std::optional<ByteWindow> file = std::nullopt,
+                           const std::filesystem::path &path = {});
   // Loads bytes as the kind of log their signature says; noEventLog (and lastError) when
   // they are not a log.
   EventLogHandle loadAndOpen(std::vector<std::uint8_t> bytes, LoadedFile *loaded);

@@ -24,6 +24,7 @@
 
 #include "platform/LittleEndian.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -282,6 +283,11 @@ void EvtxEventMapper::value(const EvtxValue &v) {
       } else if (attribute_ == EvtxName::EventSourceName) {
         v.appendText(f_.eventSourceName);
         f_.hasEventSourceName = true;
+      } else if (attribute_ == EvtxName::Guid && v.type() == EvtxValue::Guid &&
+                 v.bytes().size() == f_.providerGuid.size()) {
+        // A GUID value holds the identifier as it is stored.
+        std::copy(v.bytes().begin(), v.bytes().end(), f_.providerGuid.begin());
+        f_.hasProviderGuid = true;
       } else if (attribute_ == EvtxName::Guid) {
         guidText_.clear();
         v.appendText(guidText_);
@@ -364,13 +370,6 @@ void EvtxEventMapper::omittedValue() {
     dataOmitted_ = true;
 }
 
-bool EvtxEventMapper::tooLarge() const {
-  return 2 * (f_.strings.size() + f_.computer.size() + f_.providerName.size() +
-              f_.eventSourceName.size() + leaf_.size()) +
-             f_.data.size() >
-         maxRecordSize;
-}
-
 std::uint32_t EvtxEventMapper::length() const {
   if (tooLarge())
     return 0;
@@ -387,28 +386,37 @@ std::uint32_t EvtxEventMapper::length() const {
 }
 
 bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
+  out.clear();
+  return append(out);
+}
+
+bool EvtxEventMapper::append(std::vector<std::uint8_t> &out) const {
   if (tooLarge())
     return false;
-  out.resize(56);
+  // Offsets and alignment count from the record's start.
+  const std::size_t base = out.size();
+  const auto at = [&] { return out.size() - base; };
+  const auto align = [&] { out.resize(base + ((at() + 3) & ~std::size_t{3}), 0); };
+  out.resize(base + 56);
   const std::u16string &source =
       f_.hasEventSourceName && !f_.eventSourceName.empty() ? f_.eventSourceName : f_.providerName;
   appendUtf16Z(out, source);
   appendUtf16Z(out, f_.computer);
   std::uint32_t sidOffset = 0;
   if (!f_.sid.empty()) {
-    out.resize((out.size() + 3) & ~std::size_t{3}, 0);
-    sidOffset = static_cast<std::uint32_t>(out.size());
+    align();
+    sidOffset = static_cast<std::uint32_t>(at());
     out.insert(out.end(), f_.sid.begin(), f_.sid.end());
   }
-  const auto stringOffset = static_cast<std::uint32_t>(out.size());
+  const auto stringOffset = static_cast<std::uint32_t>(at());
   appendUtf16(out, f_.strings);
-  const auto dataOffset = static_cast<std::uint32_t>(out.size());
+  const auto dataOffset = static_cast<std::uint32_t>(at());
   out.insert(out.end(), f_.data.begin(), f_.data.end());
-  out.resize((out.size() + 3) & ~std::size_t{3}, 0);
+  align();
   if (f_.hasProviderGuid)
     appendRecordProvider(out, {f_.providerGuid, static_cast<std::uint8_t>(f_.version)});
   out.resize(out.size() + 4, 0);
-  const auto length = static_cast<std::uint32_t>(out.size());
+  const auto length = static_cast<std::uint32_t>(at());
 
   std::uint16_t eventType = 4;
   if ((f_.keywords & keywordAuditFailure) != 0)
@@ -421,7 +429,7 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
     eventType = 2;
   const std::uint32_t written = clampSeconds(fileTimeToUnixSeconds(f_.written));
 
-  std::uint8_t *h = out.data();
+  std::uint8_t *h = out.data() + base;
   std::memset(h, 0, 56);
   put32(h, length);
   put32(h + 4, 0x654C664C); // "LfLe"
@@ -439,7 +447,7 @@ bool EvtxEventMapper::finish(std::vector<std::uint8_t> &out) const {
   put32(h + 44, sidOffset);
   put32(h + 48, static_cast<std::uint32_t>(f_.data.size()));
   put32(h + 52, dataOffset);
-  put32(out.data() + length - 4, length);
+  put32(h + length - 4, length);
   return true;
 }
 

@@ -66,6 +66,8 @@ public:
   // Lays the classic record out in out (replacing its contents); its size is the record's
   // length. False when the record would exceed maxRecordSize.
   bool finish(std::vector<std::uint8_t> &out) const;
+  // The same, appended to out (left as it was when false).
+  bool append(std::vector<std::uint8_t> &out) const;
 
   // The length finish() gives the record, without laying it out; 0 when it would exceed
   // maxRecordSize.
@@ -103,8 +105,14 @@ public:
     std::vector<std::uint8_t> data;
   };
   const Fields &fields() const { return f_; }
-  // True when the values gathered so far would already make the record too large.
-  bool tooLarge() const;
+  // True when the values gathered so far would already make the record too large (asked after
+  // every value, so inline).
+  bool tooLarge() const {
+    return 2 * (f_.strings.size() + f_.computer.size() + f_.providerName.size() +
+                f_.eventSourceName.size() + leaf_.size()) +
+               f_.data.size() >
+           maxRecordSize;
+  }
   // Elements started since begin().
   std::size_t elements() const { return elements_; }
 

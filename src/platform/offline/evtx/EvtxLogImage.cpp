@@ -1,11 +1,14 @@
-// Loading an .evtx file a chunk at a time: records located, damage counted, order by identifier.
+// Loading an .evtx file a chunk at a time (records framed, damage counted, order by identifier)
+// and decoding its records a chunk at a time for a reader.
 #include "platform/offline/evtx/EvtxLogImage.h"
 
 #include "platform/ErrorCodes.h"
 #include "platform/offline/evtx/EvtxLayout.h"
+#include "platform/offline/evtx/EvtxReadAhead.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace quillmark {
 
@@ -46,21 +49,29 @@ std::uint32_t EvtxLogImage::load(std::vector<std::uint8_t> bytes) {
   auto memory = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   ByteWindow window(std::span<const std::uint8_t>(*memory), memory);
   const std::uint32_t code = load(window);
-  const std::lock_guard lock(mutex_);
-  if (code == kErrorSuccess) {
+  if (code == kErrorSuccess)
     memory_ = std::move(memory);
-    memoryCursor_.emplace(std::move(window));
-  }
   return code;
 }
 
+EvtxLogImage::Cursor EvtxLogImage::memoryCursor() const {
+  if (!memory_)
+    return Cursor(ByteWindow(std::span<const std::uint8_t>()));
+  auto memory = memory_;
+  auto window = [memory] { return ByteWindow(std::span<const std::uint8_t>(*memory), memory); };
+  return Cursor(window(), [window]() -> std::optional<ByteWindow> { return window(); });
+}
+
+EvtxLogImage::Cursor::Cursor(ByteWindow bytes, Reopen reopen)
+    : decoder_(std::move(bytes)), reopen_(std::move(reopen)) {}
+EvtxLogImage::Cursor::Cursor(Cursor &&) noexcept = default;
+EvtxLogImage::Cursor &EvtxLogImage::Cursor::operator=(Cursor &&) noexcept = default;
+EvtxLogImage::Cursor::~Cursor() = default;
+
 std::uint32_t EvtxLogImage::load(ByteWindow &bytes, const CancelCheck &cancelled) {
-  {
-    const std::lock_guard lock(mutex_);
-    memoryCursor_.reset();
-    memory_.reset();
-  }
+  memory_.reset();
   entries_.clear();
+  chunkCount_ = 0;
   skippedChunks_ = 0;
   skippedRecords_ = 0;
   std::uint8_t head[8] = {};
@@ -74,6 +85,8 @@ std::uint32_t EvtxLogImage::load(ByteWindow &bytes, const CancelCheck &cancelled
   std::vector<std::uint64_t> unreadable;
   EvtxChunk chunk;
   EvtxEventMapper mapper;
+  // Whether a record of the file decoded yet: until one does, each record framed is decoded.
+  bool decoded = false;
   for (std::uint64_t c = 0; c < chunks; ++c) {
     if (cancelled && cancelled()) {
       entries_.clear();
@@ -106,31 +119,38 @@ std::uint32_t EvtxLogImage::load(ByteWindow &bytes, const CancelCheck &cancelled
       else
         unreadable.push_back(c);
     } else {
-      readChunk(c, check, chunk, mapper, chunkIds);
+      readChunk(c, check, chunk, mapper, chunkIds, decoded);
     }
     ids.push_back(chunkIds);
   }
+  chunkCount_ = chunks;
   countUnreadable(ids, unreadable);
-  // A file that has chunks or records, none of which can be read, is damaged, not empty.
-  if (entries_.empty() && skippedChunks_ + skippedRecords_ > 0)
+  // A file that has chunks or records, none of which can be read, is damaged, not empty; all
+  // its records were tried, and are lost.
+  if (!decoded && entries_.size() + skippedChunks_ + skippedRecords_ > 0) {
+    skippedRecords_ += entries_.size();
+    entries_.clear();
+    entries_.shrink_to_fit();
     return kErrorEventLogFileCorrupt;
+  }
   std::stable_sort(entries_.begin(), entries_.end(),
                    [](const Entry &a, const Entry &b) { return a.number < b.number; });
   entries_.shrink_to_fit();
   return kErrorSuccess;
 }
 
-void EvtxLogImage::readChunk(std::uint64_t c, EvtxChunk::Check check, EvtxChunk &chunk,
-                             EvtxEventMapper &mapper, ChunkIds &ids) {
+template <typename Each>
+void EvtxLogImage::frame(const EvtxChunk &chunk, EvtxChunk::Check check, std::uint64_t *lost,
+                         Each &&each) {
   // The identifier the next record should carry, once known: what a damaged stretch lost is
   // the gap up to the identifier of the record found after it.
   std::optional<std::uint64_t> expected;
-  if (chunk.firstRecordId() <= chunk.lastRecordId() &&
-      chunk.lastRecordId() - chunk.firstRecordId() < maxChunkRecords)
+  const bool usable = chunk.firstRecordId() <= chunk.lastRecordId() &&
+                      chunk.lastRecordId() - chunk.firstRecordId() < maxChunkRecords;
+  if (usable)
     expected = chunk.firstRecordId();
   bool stretch = false;
   std::uint32_t stretchStart = 0;
-  std::size_t work = 0;
   const std::uint32_t end = chunk.freeSpaceOffset();
   std::uint32_t offset = EvtxChunk::headerSize;
   EvtxChunk::RecordHeader header;
@@ -144,48 +164,55 @@ void EvtxLogImage::readChunk(std::uint64_t c, EvtxChunk::Check check, EvtxChunk 
     }
     if (stretch) {
       const auto gap = expected ? gapBetween(*expected, header.identifier) : std::nullopt;
-      skippedRecords_ += gap ? *gap : 1;
+      if (lost != nullptr)
+        *lost += gap ? *gap : 1;
       stretch = false;
     }
-    if (!ids.readable || header.identifier < ids.first)
-      ids.first = header.identifier;
-    if (!ids.readable || header.identifier > ids.last)
-      ids.last = header.identifier;
-    ids.readable = true;
     expected = header.identifier + 1;
-    // Past the chunk's work the records are left out undecoded.
-    std::uint32_t length = 0;
-    if (work <= maxChunkWork) {
-      length = chunk.decode(offset, mapper) ? mapper.length() : 0;
-      work += chunk.lastWork();
-    }
-    if (length == 0 || work > maxChunkWork) {
-      ++skippedRecords_;
-    } else {
-      const std::uint64_t position = fileHeaderSize + c * EvtxChunk::size + offset;
-      entries_.push_back({position, mapper.recordNumber(), length});
-    }
+    each(offset, header);
     offset += header.size;
   }
+  if (lost == nullptr)
+    return;
   // A stretch that runs to the end of the records, or a chunk cut short, lost the records up
   // to the last one its header names; without a usable header, a stretch of anything but
   // unused space lost at least one.
   if (stretch || check == EvtxChunk::Check::BadOffsets) {
-    const bool usable = chunk.firstRecordId() <= chunk.lastRecordId() &&
-                        chunk.lastRecordId() - chunk.firstRecordId() < maxChunkRecords;
     const auto gap =
         usable && expected ? gapBetween(*expected, chunk.lastRecordId() + 1) : std::nullopt;
     if (gap)
-      skippedRecords_ += *gap;
+      *lost += *gap;
     else if (stretch && !chunk.unusedFrom(stretchStart))
-      ++skippedRecords_;
+      ++*lost;
   }
+}
+
+void EvtxLogImage::readChunk(std::uint64_t c, EvtxChunk::Check check, EvtxChunk &chunk,
+                             EvtxEventMapper &mapper, ChunkIds &ids, bool &decoded) {
+  std::uint32_t place = 0;
+  std::size_t work = 0;
+  frame(chunk, check, &skippedRecords_,
+        [&](std::uint32_t offset, const EvtxChunk::RecordHeader &header) {
+          if (!ids.readable || header.identifier < ids.first)
+            ids.first = header.identifier;
+          if (!ids.readable || header.identifier > ids.last)
+            ids.last = header.identifier;
+          ids.readable = true;
+          // Until a record of the file decodes, the records are decoded as a reader will
+          // decode them: in order, within the chunk's work.
+          if (!decoded && work <= maxChunkWork) {
+            const bool good = chunk.decode(offset, mapper) && mapper.length() != 0;
+            work += chunk.lastWork();
+            decoded = good && work <= maxChunkWork;
+          }
+          entries_.push_back(
+              {fileHeaderSize + c * EvtxChunk::size + offset, header.identifier, place++});
+        });
   if (!ids.readable && chunk.firstRecordId() <= chunk.lastRecordId()) {
     ids.first = chunk.firstRecordId();
     ids.last = chunk.lastRecordId();
   }
 }
-
 void EvtxLogImage::countUnreadable(const std::vector<ChunkIds> &chunks,
                                    const std::vector<std::uint64_t> &unreadable) {
   // Each run of unreadable chunks lost the records between its readable neighbours, when
@@ -205,33 +232,140 @@ void EvtxLogImage::countUnreadable(const std::vector<ChunkIds> &chunks,
   }
 }
 
-bool EvtxLogImage::copyRecord(std::size_t index, Cursor &cursor, std::uint8_t *out) const {
-  const Entry &entry = entries_[index];
-  const std::uint64_t c = (entry.position - fileHeaderSize) / EvtxChunk::size;
-  if (c != cursor.chunkIndex_) {
-    cursor.chunkIndex_ = ~std::uint64_t{0};
-    const auto span = chunkBytes(cursor.bytes_, c);
-    if (span.empty())
-      return false;
-    cursor.chunk_.open(span);
-    cursor.chunkIndex_ = c;
-  }
-  const auto offset =
-      static_cast<std::uint32_t>(entry.position - fileHeaderSize - c * EvtxChunk::size);
-  // The record decoded when the file was loaded decodes the same way again, unless the file
-  // changed since.
-  cursor.record_.clear();
-  if (!cursor.chunk_.decode(offset, cursor.mapper_) || !cursor.mapper_.finish(cursor.record_) ||
-      cursor.record_.size() != entry.length)
-    return false;
-  std::memcpy(out, cursor.record_.data(), entry.length);
-  return true;
+void EvtxLogImage::decodeChunk(std::uint64_t c, Decoder &decoder, DecodedChunk &out) const {
+  out.chunk = c;
+  out.readable = false;
+  out.starts.clear();
+  out.bytes.clear();
+  out.lost.clear();
+  decoder.open = noChunk;
+  const auto span = chunkBytes(decoder.bytes, c);
+  if (span.empty())
+    return;
+  const EvtxChunk::Check check = decoder.chunk.open(span);
+  if (check == EvtxChunk::Check::BadSignature)
+    return;
+  decoder.open = c;
+  out.readable = true;
+  std::size_t work = 0;
+  frame(decoder.chunk, check, nullptr, [&](std::uint32_t offset, const EvtxChunk::RecordHeader &) {
+    // The records past the chunk's work are lost undecoded.
+    // The classic record is laid out straight after the one before.
+    out.starts.push_back(static_cast<std::uint32_t>(out.bytes.size()));
+    bool good = false;
+    if (work <= maxChunkWork) {
+      good = decoder.chunk.decode(offset, decoder.mapper);
+      work += decoder.chunk.lastWork();
+      good = good && work <= maxChunkWork && decoder.mapper.append(out.bytes);
+    }
+    if (!good)
+      out.lost.push_back(fileHeaderSize + c * EvtxChunk::size + offset);
+  });
+  out.starts.push_back(static_cast<std::uint32_t>(out.bytes.size()));
 }
 
-void EvtxLogImage::copyRecord(std::size_t index, std::uint8_t *out) const {
-  const std::lock_guard lock(mutex_);
-  if (!memoryCursor_ || !copyRecord(index, *memoryCursor_, out))
-    std::memset(out, 0, entries_[index].length);
+std::size_t EvtxLogImage::freeSlot(Cursor &cursor) {
+  auto &kept = cursor.decoded_;
+  if (kept.size() < maxDecodedChunks) {
+    kept.emplace_back();
+    return kept.size() - 1;
+  }
+  return static_cast<std::size_t>(
+      std::min_element(kept.begin(), kept.end(),
+                       [](const auto &a, const auto &b) { return a.used < b.used; }) -
+      kept.begin());
+}
+
+void EvtxLogImage::keep(Cursor &cursor, std::size_t slot) {
+  auto &kept = cursor.decoded_;
+  DecodedChunk &chunk = kept[slot];
+  chunk.used = ++cursor.uses_;
+  if (!cursor.counted_[chunk.chunk]) {
+    cursor.counted_[chunk.chunk] = true;
+    cursor.lost_ += chunk.lost.size();
+    cursor.lostAt_.insert(chunk.lost.begin(), chunk.lost.end());
+  }
+  // Within the bytes allowed, the chunks used longest ago go first (never this one).
+  std::size_t total = 0;
+  for (const auto &d : kept)
+    total += d.bytes.size();
+  while (total > maxDecodedBytes && kept.size() > 1) {
+    auto oldest = kept.end();
+    for (auto d = kept.begin(); d != kept.end(); ++d)
+      if (d->chunk != chunk.chunk && (oldest == kept.end() || d->used < oldest->used))
+        oldest = d;
+    total -= oldest->bytes.size();
+    kept.erase(oldest);
+  }
+}
+
+EvtxLogImage::Cursor::Fetch EvtxLogImage::fetch(std::size_t index, bool forwards, Cursor &cursor,
+                                                std::span<const std::uint8_t> &record) const {
+  using Fetch = Cursor::Fetch;
+  const Entry &entry = entries_[index];
+  const std::uint64_t c = chunkOf(index);
+  if (cursor.counted_.size() != chunkCount_)
+    cursor.counted_.assign(chunkCount_, false);
+  auto &kept = cursor.decoded_;
+  auto found = std::find_if(kept.begin(), kept.end(), [&](const auto &d) { return d.chunk == c; });
+  if (found == kept.end() && cursor.counted_[c]) {
+    // A chunk decoded once and put aside since (a reader jumping between more chunks than are
+    // kept): its record alone is decoded again, as it decoded then.
+    if (cursor.lostAt_.contains(entry.position))
+      return Fetch::Lost;
+    Decoder &decoder = cursor.decoder_;
+    if (c != decoder.open) {
+      decoder.open = noChunk;
+      const auto span = chunkBytes(decoder.bytes, c);
+      if (span.empty() || decoder.chunk.open(span) == EvtxChunk::Check::BadSignature)
+        return Fetch::Changed;
+      decoder.open = c;
+    }
+    const auto offset =
+        static_cast<std::uint32_t>(entry.position - fileHeaderSize - c * EvtxChunk::size);
+    if (!decoder.chunk.decode(offset, decoder.mapper) || !decoder.mapper.finish(decoder.record))
+      return Fetch::Changed;
+    record = decoder.record;
+    return Fetch::Record;
+  }
+  if (found == kept.end()) {
+    // The thread reading ahead has it, unless the reader left the way it was decoding along:
+    // then the chunk is decoded here, and the reading ahead starts again from it.
+    const std::size_t slot = freeSlot(cursor);
+    bool ahead = false;
+    if (cursor.ahead_) {
+      ahead = cursor.ahead_->forwards() == forwards &&
+              cursor.ahead_->next(c, cursor.decoder_, kept[slot]) && kept[slot].chunk == c;
+      if (!ahead)
+        cursor.ahead_.reset();
+    }
+    if (!ahead) {
+      decodeChunk(c, cursor.decoder_, kept[slot]);
+      if (kept[slot].readable && cursor.reopen_)
+        if (auto window = cursor.reopen_()) {
+          std::vector<bool> skip = cursor.counted_;
+          skip[c] = true;
+          cursor.ahead_ = std::make_unique<EvtxReadAhead>(*this, std::move(*window), index,
+                                                          forwards, std::move(skip));
+        }
+    }
+    if (!kept[slot].readable) {
+      kept[slot].chunk = noChunk;
+      return Fetch::Changed;
+    }
+    keep(cursor, slot);
+    found = std::find_if(kept.begin(), kept.end(), [&](const auto &d) { return d.chunk == c; });
+  } else {
+    found->used = ++cursor.uses_;
+  }
+  // The chunk framed as it did when the file was loaded, unless the file changed since.
+  if (std::size_t{entry.place} + 1 >= found->starts.size())
+    return Fetch::Changed;
+  const std::uint32_t begin = found->starts[entry.place], end = found->starts[entry.place + 1];
+  if (begin == end)
+    return Fetch::Lost;
+  record = std::span<const std::uint8_t>(found->bytes.data() + begin, end - begin);
+  return Fetch::Record;
 }
 
 } // namespace quillmark

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <sstream>
 #include <utility>
 
@@ -39,9 +41,46 @@ std::string textAt(const std::vector<std::uint8_t> &r, std::size_t &at) {
   return utf16ToUtf8(t);
 }
 
-Classic recordOf(const EvtxLogImage &image, std::size_t index) {
-  std::vector<std::uint8_t> r(image.recordLength(index));
-  image.copyRecord(index, r.data());
+// What a reader of the image gets: the records that decode, with their identifiers, and the
+// records lost in all, found when loading or while reading.
+struct Served {
+  std::vector<std::vector<std::uint8_t>> records;
+  std::vector<std::uint64_t> numbers;
+  std::uint64_t lost = 0;
+  std::size_t count() const { return records.size(); }
+};
+
+// Reads every record oldest first, then again newest first: the second pass must give the same
+// records and count nothing more lost.
+Served serve(const EvtxLogImage &image) {
+  Served s;
+  EvtxLogImage::Cursor cursor = image.memoryCursor();
+  std::span<const std::uint8_t> record;
+  for (std::size_t i = 0; i < image.recordCount(); ++i) {
+    const auto got = image.fetch(i, true, cursor, record);
+    EXPECT_NE(got, EvtxLogImage::Cursor::Fetch::Changed);
+    if (got != EvtxLogImage::Cursor::Fetch::Record)
+      continue;
+    s.records.emplace_back(record.begin(), record.end());
+    s.numbers.push_back(image.recordNumber(i));
+  }
+  const std::uint64_t lost = cursor.lostRecords();
+  std::size_t again = s.count();
+  for (std::size_t i = image.recordCount(); i-- > 0;)
+    if (image.fetch(i, false, cursor, record) == EvtxLogImage::Cursor::Fetch::Record) {
+      EXPECT_TRUE(again > 0 && std::equal(record.begin(), record.end(),
+                                          s.records[again - 1].begin(), s.records[again - 1].end()))
+          << "record " << i << " read again";
+      again -= again > 0 ? 1 : 0;
+    }
+  EXPECT_EQ(again, 0u);
+  EXPECT_EQ(cursor.lostRecords(), lost);
+  s.lost = image.skippedRecords() + lost;
+  return s;
+}
+
+Classic recordOf(const Served &s, std::size_t index) {
+  const std::vector<std::uint8_t> &r = s.records.at(index);
   Classic c;
   EXPECT_EQ(le::u32(r.data()), r.size());
   EXPECT_EQ(le::u32(r.data() + r.size() - 4), r.size());
@@ -62,6 +101,10 @@ Classic recordOf(const EvtxLogImage &image, std::size_t index) {
   const std::uint32_t dataLength = le::u32(r.data() + 48), dataOffset = le::u32(r.data() + 52);
   c.data.assign(r.data() + dataOffset, r.data() + dataOffset + dataLength);
   return c;
+}
+
+Classic recordOf(const EvtxLogImage &image, std::size_t index) {
+  return recordOf(serve(image), index);
 }
 
 std::vector<std::uint8_t> fromDescription(const std::string &text) {
@@ -98,10 +141,9 @@ event
   binary 01 02 03
 end
 )"));
-  ASSERT_EQ(image->recordCount(), 2u);
-  std::vector<std::uint8_t> modern(image->recordLength(0)), classic(image->recordLength(1));
-  image->copyRecord(0, modern.data());
-  image->copyRecord(1, classic.data());
+  const Served served = serve(*image);
+  ASSERT_EQ(served.count(), 2u);
+  std::vector<std::uint8_t> modern = served.records[0], classic = served.records[1];
   EXPECT_EQ(modern.size(), classic.size() + kRecordProviderSize);
   const std::size_t contentEnd = le::u32(modern.data() + 52) + le::u32(modern.data() + 48);
   const auto provider = readRecordProvider(modern, contentEnd);
@@ -300,6 +342,51 @@ TEST(EvtxLogImageTest, RecordsComeInRecordNumberOrderWhateverTheChunkOrder) {
   EXPECT_EQ(recordOf(*image, 700).strings, std::vector<std::string>{"2"});
 }
 
+// A reader that jumps between more chunks than its cursor keeps decoded (records of one number
+// in many chunks, read in number order) gets each record as a reader in file order does, and
+// counts each lost record once.
+TEST(EvtxLogImageTest, AReaderJumpingAmongMoreChunksThanItKeepsGetsTheSameRecordsAndLosses) {
+  std::vector<EvtxGeneratedEvent> events(1);
+  events[0].provider = u"Quill";
+  events[0].values = {{0x01, {'a', 0, 'b', 0, 0, 0}}, {0x08, {1, 0, 0, 0}}};
+  events[0].repeat = 40000;
+  EvtxLayout layout;
+  layout.badRecords = {5, 20000, 39999};
+  const std::vector<std::uint8_t> file = writeEvtxLog(events, layout);
+  const std::size_t chunks = chunksOf(file);
+  ASSERT_GT(chunks, EvtxLogImage::maxDecodedChunks + 1);
+  EvtxLogImage image;
+  ASSERT_EQ(image.load(file), 0u);
+  const Served inOrder = serve(image);
+  ASSERT_EQ(inOrder.lost, 3u);
+  ASSERT_EQ(inOrder.count() + inOrder.lost, 40000u);
+
+  // A step of about a chunk's records, prime to the count: each fetch lands in the next chunk,
+  // every record once.
+  const std::size_t n = image.recordCount();
+  std::size_t step = n / chunks + 1;
+  while (std::gcd(step, n) != 1)
+    ++step;
+  EvtxLogImage::Cursor cursor = image.memoryCursor();
+  std::span<const std::uint8_t> record;
+  std::size_t served = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t i = j * step % n;
+    const auto got = image.fetch(i, true, cursor, record);
+    ASSERT_NE(got, EvtxLogImage::Cursor::Fetch::Changed) << i;
+    if (got == EvtxLogImage::Cursor::Fetch::Lost)
+      continue;
+    const auto at =
+        std::lower_bound(inOrder.numbers.begin(), inOrder.numbers.end(), image.recordNumber(i));
+    ASSERT_NE(at, inOrder.numbers.end());
+    const auto &expected = inOrder.records[static_cast<std::size_t>(at - inOrder.numbers.begin())];
+    ASSERT_TRUE(std::equal(record.begin(), record.end(), expected.begin(), expected.end())) << i;
+    ++served;
+  }
+  EXPECT_EQ(served, inOrder.count());
+  EXPECT_EQ(image.skippedRecords() + cursor.lostRecords(), inOrder.lost);
+}
+
 // The record identifiers chunk c's header names, first and last.
 std::pair<std::uint64_t, std::uint64_t> chunkIds(const std::vector<std::uint8_t> &file,
                                                  std::size_t c) {
@@ -308,13 +395,13 @@ std::pair<std::uint64_t, std::uint64_t> chunkIds(const std::vector<std::uint8_t>
 }
 
 // Every record listed is whole and carries its number; the numbers rise.
-void expectWholeRecords(const EvtxLogImage &image, const char *what) {
-  for (std::size_t i = 0; i < image.recordCount(); ++i) {
-    const Classic c = recordOf(image, i);
-    ASSERT_EQ(c.number, static_cast<std::uint32_t>(image.recordNumber(i))) << what;
+void expectWholeRecords(const Served &s, const char *what) {
+  for (std::size_t i = 0; i < s.count(); ++i) {
+    const Classic c = recordOf(s, i);
+    ASSERT_EQ(c.number, static_cast<std::uint32_t>(s.numbers[i])) << what;
     ASSERT_FALSE(c.source.empty()) << what;
     if (i > 0) {
-      ASSERT_LT(image.recordNumber(i - 1), image.recordNumber(i)) << what;
+      ASSERT_LT(s.numbers[i - 1], s.numbers[i]) << what;
     }
   }
 }
@@ -363,10 +450,11 @@ TEST(EvtxLogImageTest, DamageCostsOnlyTheRecordsItCoversAndTheyAreCounted) {
   for (const Case &c : cases) {
     EvtxLogImage image;
     ASSERT_EQ(image.load(manyChunks(c.layout)), 0u) << c.what;
-    EXPECT_EQ(image.recordCount() + image.skippedRecords(), 1400u) << c.what;
+    const Served s = serve(image);
+    EXPECT_EQ(s.count() + s.lost, 1400u) << c.what;
     EXPECT_EQ(image.skippedChunks(), c.skippedChunks) << c.what;
-    EXPECT_EQ(image.skippedRecords(), c.skippedRecords) << c.what;
-    expectWholeRecords(image, c.what);
+    EXPECT_EQ(s.lost, c.skippedRecords) << c.what;
+    expectWholeRecords(s, c.what);
   }
 }
 
@@ -394,10 +482,11 @@ TEST(EvtxLogImageTest, ImpossibleFreeSpaceOffsetsAndSpoiledHeadersStillGiveTheRe
       file[0x1000 + 0x10000] = 'X';
     EvtxLogImage image;
     ASSERT_EQ(image.load(file), 0u) << c.what;
+    const Served s = serve(image);
     EXPECT_EQ(image.skippedChunks(), c.skippedChunks) << c.what;
-    EXPECT_EQ(image.skippedRecords(), c.skippedRecords) << c.what;
-    EXPECT_EQ(image.recordCount() + image.skippedRecords(), 1400u) << c.what;
-    expectWholeRecords(image, c.what);
+    EXPECT_EQ(s.lost, c.skippedRecords) << c.what;
+    EXPECT_EQ(s.count() + s.lost, 1400u) << c.what;
+    expectWholeRecords(s, c.what);
   }
 }
 
@@ -414,10 +503,12 @@ TEST(EvtxLogImageTest, ATemplateOfNoBytesIsDamageNotABlankEvent) {
   const auto [first0, last0] = chunkIds(file, 0);
   EvtxLogImage image;
   ASSERT_EQ(image.load(file), 0u);
-  // Every record of the first chunk uses that template.
-  EXPECT_EQ(image.skippedRecords(), last0 - first0 + 1);
-  EXPECT_EQ(image.recordCount() + image.skippedRecords(), 1400u);
-  expectWholeRecords(image, "template of no bytes");
+  // Every record of the first chunk uses that template; they are found lost when read.
+  EXPECT_EQ(image.skippedRecords(), 0u);
+  const Served s = serve(image);
+  EXPECT_EQ(s.lost, last0 - first0 + 1);
+  EXPECT_EQ(s.count() + s.lost, 1400u);
+  expectWholeRecords(s, "template of no bytes");
 }
 
 TEST(EvtxLogImageTest, RecordsCutOffByTheEndOfTheFileAreLeftOutAndCounted) {
@@ -427,10 +518,12 @@ TEST(EvtxLogImageTest, RecordsCutOffByTheEndOfTheFileAreLeftOutAndCounted) {
   EvtxLogImage image;
   ASSERT_EQ(image.load(file), 0u);
   // The cut chunk gives the records it holds whole; the rest of it is counted as lost.
-  EXPECT_GT(image.recordNumber(image.recordCount() - 1), first1);
-  EXPECT_EQ(image.recordCount() + image.skippedRecords(), last1);
+  const Served s = serve(image);
+  ASSERT_GT(s.count(), 0u);
+  EXPECT_GT(s.numbers.back(), first1);
+  EXPECT_EQ(s.count() + s.lost, last1);
   EXPECT_GT(image.skippedRecords(), 0u);
-  expectWholeRecords(image, "cut file");
+  expectWholeRecords(s, "cut file");
 }
 
 TEST(EvtxLogImageTest, IdentifiersAbove32BitsKeepTheirOrder) {
@@ -441,11 +534,12 @@ TEST(EvtxLogImageTest, IdentifiersAbove32BitsKeepTheirOrder) {
   events[0].repeat = 4;
   EvtxLogImage image;
   ASSERT_EQ(image.load(writeEvtxLog(events, layout)), 0u);
-  ASSERT_EQ(image.recordCount(), 4u);
+  const Served s = serve(image);
+  ASSERT_EQ(s.count(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(image.recordNumber(i), 0xFFFFFFFEull + i);
+    EXPECT_EQ(s.numbers[i], 0xFFFFFFFEull + i);
     // The classic record carries the low 32 bits.
-    EXPECT_EQ(recordOf(image, i).number, static_cast<std::uint32_t>(0xFFFFFFFEull + i));
+    EXPECT_EQ(recordOf(s, i).number, static_cast<std::uint32_t>(0xFFFFFFFEull + i));
   }
 }
 
@@ -467,14 +561,15 @@ TEST(EvtxLogImageTest, NestedTemplatesAreDecodedWithinBoundedWork) {
     layout.nestedTemplate = c.shape;
     EvtxLogImage image;
     ASSERT_EQ(image.load(writeEvtxLog({}, layout)), 0u) << c.what;
-    EXPECT_EQ(image.recordCount() + image.skippedRecords(), c.shape.records) << c.what;
+    const Served s = serve(image);
+    EXPECT_EQ(s.count() + s.lost, c.shape.records) << c.what;
     if (c.records > 0) {
-      ASSERT_EQ(image.recordCount(), c.records) << c.what;
-      const Classic first = recordOf(image, 0);
+      ASSERT_EQ(s.count(), c.records) << c.what;
+      const Classic first = recordOf(s, 0);
       EXPECT_EQ(first.strings, std::vector<std::string>(3, "abcdefghij")) << c.what;
     } else {
-      EXPECT_GT(image.recordCount(), 0u) << c.what;
-      EXPECT_GT(image.skippedRecords(), 0u) << c.what;
+      EXPECT_GT(s.count(), 0u) << c.what;
+      EXPECT_GT(s.lost, 0u) << c.what;
     }
   }
   // Literal text repeated past a record's bounds: every record is damage, the file unreadable.
@@ -580,11 +675,12 @@ TEST(EvtxLogImageRealTest, RealFilesGiveTheReferencesCountsAndFields) {
     any = true;
     EvtxLogImage image;
     ASSERT_EQ(image.load(test::readFile(file)), 0u) << c.file;
-    ASSERT_EQ(image.recordCount(), c.count) << c.file;
-    expectRecord(recordOf(image, 0), c.first, c.file);
-    expectRecord(recordOf(image, c.count - 1), c.last, c.file);
-    for (std::size_t i = 1; i < image.recordCount(); ++i)
-      ASSERT_LT(image.recordNumber(i - 1), image.recordNumber(i)) << c.file;
+    const Served s = serve(image);
+    ASSERT_EQ(s.count(), c.count) << c.file;
+    expectRecord(recordOf(s, 0), c.first, c.file);
+    expectRecord(recordOf(s, c.count - 1), c.last, c.file);
+    for (std::size_t i = 1; i < s.count(); ++i)
+      ASSERT_LT(s.numbers[i - 1], s.numbers[i]) << c.file;
   }
   if (!any)
     GTEST_SKIP() << "no real .evtx fixtures";
@@ -618,8 +714,9 @@ TEST(EvtxLogImageRealTest, DamagedRealLogsLoseOnlyWhatTheDamageCovers) {
     file[c.at] ^= c.flip;
     EvtxLogImage image;
     ASSERT_EQ(image.load(file), 0u) << c.what;
-    EXPECT_EQ(image.recordCount(), c.records) << c.what;
-    EXPECT_EQ(image.skippedRecords(), c.skipped) << c.what;
+    const Served s = serve(image);
+    EXPECT_EQ(s.count(), c.records) << c.what;
+    EXPECT_EQ(s.lost, c.skipped) << c.what;
   }
   if (!any)
     GTEST_SKIP() << "no real .evtx fixtures";

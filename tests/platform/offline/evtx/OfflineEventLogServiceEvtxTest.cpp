@@ -138,6 +138,61 @@ TEST(OfflineEventLogServiceEvtxTest, AFileReadByChunksGivesWhatItsBytesGiveAndCo
   }
 }
 
+// Records that frame but do not decode are found as a handle reads their chunk: each handle on
+// the shared image counts them once, a read passes over them (a seek to one finds no record,
+// as for a number no record has), and a file none of whose records decodes is refused.
+TEST(OfflineEventLogServiceEvtxTest, UndecodableRecordsAreCountedByEachHandleThatReadsThem) {
+  test::TempFolder dir("evtx-undecodable");
+  std::vector<EvtxGeneratedEvent> events(1);
+  events[0].provider = u"Quill";
+  events[0].values = {{0x01, {'x', 0, 0, 0}}};
+  events[0].repeat = 1500;
+  EvtxLayout layout;
+  layout.badRecordSizes = {7};
+  layout.badRecords = {1, 900, 1500};
+  test::writeFile(dir.path() / "log.evtx", writeEvtxLog(events, layout));
+  const std::u16string path = (dir.path() / "log.evtx").u16string();
+  OfflineEventLogService service({});
+  const EventLogHandle first = service.openBackup(path);
+  const EventLogHandle second = service.openBackup(path);
+  ASSERT_NE(first, noEventLog);
+  ASSERT_NE(second, noEventLog);
+  // Before a read only the record that is not whole is known lost.
+  EXPECT_EQ(service.skippedRecords(first), 1u);
+  std::vector<std::uint32_t> numbers = readAll(service, first, backwards);
+  ASSERT_EQ(numbers.size(), 1496u);
+  EXPECT_EQ(numbers.front(), 1499u);
+  EXPECT_EQ(numbers.back(), 2u);
+  EXPECT_EQ(service.skippedRecords(first), 4u);
+  EXPECT_EQ(service.skippedRecords(second), 1u);
+  // Read again from the start, nothing more is counted.
+  EXPECT_EQ(readAll(service, first, eventlogSeekRead | eventlogForwardsRead, 2).size(), 1496u);
+  EXPECT_EQ(service.skippedRecords(first), 4u);
+
+  std::uint8_t buffer[4096];
+  std::uint32_t read = 0, needed = 0;
+  EXPECT_FALSE(service.read(second, eventlogSeekRead | eventlogForwardsRead, 900, buffer,
+                            sizeof buffer, read, needed));
+  EXPECT_EQ(service.lastError(), kErrorInvalidParameter);
+  ASSERT_TRUE(service.read(second, eventlogSeekRead | eventlogForwardsRead, 899, buffer,
+                           sizeof buffer, read, needed));
+  // The record after 899 in the buffer is 901.
+  ASSERT_GT(read, le::u32(buffer));
+  EXPECT_EQ(le::u32(buffer + 8), 899u);
+  EXPECT_EQ(le::u32(buffer + le::u32(buffer) + 8), 901u);
+  EXPECT_EQ(readAll(service, second, forwards).back(), 1499u);
+  // This handle read from 899 on: record 1's chunk was never decoded through it.
+  EXPECT_EQ(service.skippedRecords(second), 3u);
+
+  // Every record framed, none decoding: damaged, not empty.
+  EvtxLayout allBad;
+  for (std::uint64_t id = 1; id <= 20; ++id)
+    allBad.badRecords.push_back(id);
+  events[0].repeat = 20;
+  EXPECT_EQ(service.openBytes(writeEvtxLog(events, allBad)), noEventLog);
+  EXPECT_EQ(service.lastError(), kErrorEventLogFileCorrupt);
+}
+
 TEST(OfflineEventLogServiceEvtxTest, ACancelFlagStopsTheLoadingOfAnEvtxFileBetweenChunks) {
   test::TempFolder dir("evtx-cancel");
   const std::vector<std::uint8_t> bytes = generated(5000, 1);
