@@ -66,6 +66,9 @@ bool FileBytes::open(const fs::path &path, std::uint64_t maxBytes) {
   if (size_ > maxBytes)
     return failed(kErrorNotEnoughMemory, "too large (" + std::to_string(size_) +
                                              " bytes, at most " + std::to_string(maxBytes) + ")");
+  // Unbuffered: every read seeks first, which empties a stream's buffer anyway, and without one
+  // a read of a few bytes takes just those from the file rather than a buffer's worth.
+  in_.rdbuf()->pubsetbuf(nullptr, 0);
   errno = 0;
   in_.open(path, std::ios::binary);
   if (!in_) {
