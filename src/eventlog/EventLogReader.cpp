@@ -24,6 +24,23 @@ namespace quillmark {
 
 namespace {
 
+// Every field of r back to its default, its texts emptied but keeping their room.
+void clearKeepingRoom(TLogRecord &r) {
+  r.EventType = TLogRecord{}.EventType;
+  r.DateTime = 0.0;
+  r.Source.clear();
+  r.Category.clear();
+  r.EventID = 0;
+  r.Username.clear();
+  r.Domain.clear();
+  r.Computer.clear();
+  r.Description.clear();
+  r.BinaryData.clear();
+  r.CharData.clear();
+  r.RecordNumber = 0;
+  r.Qualifiers = 0;
+}
+
 constexpr std::uint32_t initialBufferSize = 65536;
 // The most a read buffer grows to; a service asking for more is taken as failing.
 constexpr std::uint32_t maxBufferSize = 16u << 20;
@@ -289,9 +306,14 @@ void TEventLog::decodeRecord(std::span<const std::uint8_t> rawRecord,
   const std::uint8_t *R = rawRecord.data();
   const std::size_t length = rawRecord.size();
 
-  TLogRecord work;
+  // A record handed to the handler and not kept is built in the reader's working record, whose
+  // texts keep their room from record to record; a kept record is built anew and moved.
+  TLogRecord fresh;
+  TLogRecord &work = keepRecords_ ? fresh : streamed_;
+  if (!keepRecords_)
+    clearKeepingRoom(work);
   std::size_t next = 0;
-  work.Source = f::text(rawRecord, f::sourceName, next);
+  f::textInto(rawRecord, f::sourceName, next, work.Source);
 
   // Accepted when the source equals one of the filter's names, whatever the letter case; a
   // rejected record is neither stored nor shown to the handler.
@@ -299,7 +321,7 @@ void TEventLog::decodeRecord(std::span<const std::uint8_t> rawRecord,
     return;
 
   // The computer name follows the source name's NUL.
-  work.Computer = f::text(rawRecord, next, next);
+  f::textInto(rawRecord, next, next, work.Computer);
 
   // The SID only when the record says it has one, and within its stated size.
   const std::uint32_t sidLength = le::u32(R + f::userSidLength);
@@ -344,7 +366,7 @@ void TEventLog::decodeRecord(std::span<const std::uint8_t> rawRecord,
   // Insert text: the strings joined by CR; the walk ends where the record ends. The strings are
   // measured first so that the text is built in one piece; where each one lies is kept for the
   // placeholders of the message text.
-  std::u16string insertText;
+  std::u16string &insertText = insertText_;
   std::vector<std::pair<std::size_t, std::size_t>> &bounds = insertBounds_;
   bounds.clear();
   const std::uint16_t numStrings = le::u16(R + f::numStrings);
@@ -400,7 +422,9 @@ void TEventLog::decodeRecord(std::span<const std::uint8_t> rawRecord,
   if (work.Category.empty())
     AppendDecimal(work.Category, category);
   if (work.Description.empty()) {
-    work.Description = std::move(insertText);
+    // Swapped rather than moved: the insert text gets the description's room for the next
+    // record.
+    work.Description.swap(insertText);
     TrimInPlace(work.Description);
   }
 

@@ -138,6 +138,10 @@ private:
   // strings themselves; kept to reuse their room from record to record.
   std::vector<std::pair<std::size_t, std::size_t>> insertBounds_;
   std::vector<std::u16string_view> insertStrings_;
+  // The insert text of the record being decoded, and the working record of a read that keeps
+  // no records: their room is reused from record to record rather than allocated for each.
+  std::u16string insertText_;
+  TLogRecord streamed_;
   // The SID of the latest record that had one, and its text.
   std::vector<std::uint8_t> lastSid_;
   std::u16string lastSidText_;

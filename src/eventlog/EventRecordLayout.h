@@ -81,16 +81,23 @@ inline void copyText(std::span<const std::uint8_t> bytes, std::size_t at, std::s
 
 // The NUL-terminated UTF-16 text at byte offset at; a text without its NUL ends at the end of
 // the bytes (an odd last byte is dropped). next receives the offset after the NUL.
-inline std::u16string text(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t &next) {
-  std::u16string result;
+// textInto replaces out's contents with it, reusing out's room.
+inline void textInto(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t &next,
+                     std::u16string &out) {
+  out.clear();
   if (at >= bytes.size()) {
     next = bytes.size();
-    return result;
+    return;
   }
   const std::size_t n = textLength(bytes, at);
-  result.resize(n);
-  copyText(bytes, at, n, result.data());
+  out.resize(n);
+  copyText(bytes, at, n, out.data());
   next = std::min(at + 2 * (n + 1), bytes.size());
+}
+
+inline std::u16string text(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t &next) {
+  std::u16string result;
+  textInto(bytes, at, next, result);
   return result;
 }
 

@@ -531,11 +531,22 @@ TEST_F(EventLogReaderTest, HandlerCancelStopsTheRunAfterThatRecord) {
 }
 
 TEST_F(EventLogReaderTest, ReadWithoutKeepingHandsEveryRecordToTheHandlerOnly) {
-  serve({event(u"1"), event(u"2"), event(u"3")});
+  // A full record amid bare ones: nothing of it may stay in the record read after it.
+  GeneratedEvent full = event(u"1", {u"first", u"second"});
+  full.eventType = 2;
+  full.eventId = 0x80000064;
+  full.category = 3;
+  full.sid = sidFromText("S-1-5-21-1-2-3-500");
+  full.data = {0x41, 0x00, 0x2C, 0xFF};
+  GeneratedEvent empty = event(u"");
+  empty.computer.clear();
+  serve({event(u"2"), full, empty, event(u"3", {u"x"})});
   reader.SetSourceName(u"Application");
   reader.RefreshData(true); // a kept read first: the next one empties its list all the same
-  ASSERT_EQ(reader.RecordCount(), 3u);
+  ASSERT_EQ(reader.RecordCount(), 4u);
   const TLogRecords kept = reader.recordList();
+  ASSERT_FALSE(kept[2].Username.empty());
+  ASSERT_FALSE(kept[2].BinaryData.empty());
   std::vector<TLogRecord> seen;
   std::vector<std::uint32_t> countsSeen;
   reader.SetOnReadEventLog([&](TEventLog *Sender, const TLogRecord &ARecord, bool &Cancel) {
@@ -546,7 +557,7 @@ TEST_F(EventLogReaderTest, ReadWithoutKeepingHandsEveryRecordToTheHandlerOnly) {
   reader.setKeepRecords(false);
   EXPECT_EQ(reader.RefreshData(true), 0u);
   EXPECT_EQ(seen, kept); // the same records as a kept read, in the same order
-  EXPECT_EQ(countsSeen, (std::vector<std::uint32_t>{0, 0, 0}));
+  EXPECT_EQ(countsSeen, (std::vector<std::uint32_t>{0, 0, 0, 0}));
   EXPECT_EQ(reader.RecordCount(), 0u);
   EXPECT_EQ(reader.GetRecord(0), TLogRecord());
 

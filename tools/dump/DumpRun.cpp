@@ -158,10 +158,12 @@ int runDump(const DumpOptions &options, Platform &basePlatform, std::FILE *out, 
   // whatever the log's size; only sorting needs every record kept until the read ends.
   const auto read = [&](const std::function<void(const TLogRecord &)> &sink,
                         const std::function<bool()> &stop) {
+    // An unsorted run keeps no records: the reader builds each one in its working record,
+    // whose room serves the next.
+    log.setKeepRecords(options.sort);
     if (!options.sort)
-      log.SetOnReadEventLog([&](TEventLog *reader, const TLogRecord &record, bool &cancel) {
+      log.SetOnReadEventLog([&](TEventLog *, const TLogRecord &record, bool &cancel) {
         sink(record);
-        reader->ClearRecords();
         cancel = stop();
       });
     log.SetSourceName(options.logName);

@@ -1,6 +1,7 @@
 // JSON text for the dump tool.
 #include "JsonWriter.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -99,7 +100,8 @@ char *encode(char *d, const char16_t *s, std::size_t n) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Blocks of eight units that are all printable ASCII other than " and \, the common case,
-  // are written at once; other blocks unit by unit.
+  // are written at once; in other blocks the units before the first special one are, and the
+  // next block starts after that unit (texts with line breaks every few words stay fast).
   const __m128i below = _mm_set1_epi16(0x20);
   const __m128i above = _mm_set1_epi16(0x7E);
   const __m128i quote = _mm_set1_epi16(u'"');
@@ -111,14 +113,18 @@ char *encode(char *d, const char16_t *s, std::size_t n) {
     const __m128i special = _mm_or_si128(
         _mm_or_si128(_mm_cmplt_epi16(block, below), _mm_cmpgt_epi16(block, above)),
         _mm_or_si128(_mm_cmpeq_epi16(block, quote), _mm_cmpeq_epi16(block, backslash)));
-    if (_mm_movemask_epi8(special) == 0) {
-      _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(block, block));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+    // All eight bytes are stored; d moves past the plain ones only. Each unit has room for 6
+    // bytes, so the 8 written at d stay inside the room for the units from i on.
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(block, block));
+    if (mask == 0) {
       d += 8;
       i += 8;
       continue;
     }
-    for (const std::size_t stop = i + 8; i < stop;)
-      i = encodeUnit(d, s, i, n);
+    const auto plain = static_cast<std::size_t>(std::countr_zero(mask) / 2);
+    d += plain;
+    i = encodeUnit(d, s, i + plain, n);
   }
 #endif
   while (i < n)

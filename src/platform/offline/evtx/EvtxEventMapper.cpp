@@ -232,15 +232,6 @@ void EvtxEventMapper::startElement(EvtxName name) {
   roles_[depth_++] = role;
 }
 
-void EvtxEventMapper::attribute(EvtxName name) {
-  attribute_ = name;
-  inAttribute_ = true;
-}
-
-void EvtxEventMapper::closeStart() {
-  inAttribute_ = false;
-}
-
 void EvtxEventMapper::endElement() {
   inAttribute_ = false;
   if (overflow_ > 0) {

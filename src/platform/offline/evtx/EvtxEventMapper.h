@@ -53,10 +53,14 @@ public:
   void begin(std::uint64_t recordNumber, std::uint64_t written);
 
   void startElement(EvtxName name);
-  // An attribute of the element just started; values until closeStart() belong to it.
-  void attribute(EvtxName name);
+  // An attribute of the element just started; values until closeStart() belong to it. This and
+  // closeStart() come once per attribute and element of every event: defined here to be inlined.
+  void attribute(EvtxName name) {
+    attribute_ = name;
+    inAttribute_ = true;
+  }
   // The end of the start tag: values now are the element's content.
-  void closeStart();
+  void closeStart() { inAttribute_ = false; }
   void endElement();
   void value(const EvtxValue &v);
   // An optional substitution whose value is null: an element with nothing else in it is left

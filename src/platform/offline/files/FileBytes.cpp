@@ -66,8 +66,12 @@ bool FileBytes::open(const fs::path &path, std::uint64_t maxBytes) {
   if (size_ > maxBytes)
     return failed(kErrorNotEnoughMemory, "too large (" + std::to_string(size_) +
                                              " bytes, at most " + std::to_string(maxBytes) + ")");
+  // Unbuffered: every read seeks first, which empties a stream's buffer anyway, and without one
+  // a read of a few bytes takes just those from the file rather than a buffer's worth.
+  in_.rdbuf()->pubsetbuf(nullptr, 0);
   errno = 0;
   in_.open(path, std::ios::binary);
+  position_ = 0;
   if (!in_) {
     const int code = errno;
     return failed(kErrorAccessDenied, code == EACCES || code == 0 ? std::string("permission denied")
@@ -80,7 +84,10 @@ bool FileBytes::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
   if (!in_.is_open())
     return false;
   in_.clear();
-  in_.seekg(static_cast<std::streamoff>(offset));
+  if (offset != position_)
+    in_.seekg(static_cast<std::streamoff>(offset));
+  // Set ahead: a read that fails closes the stream, and the position then matters no more.
+  position_ = offset + out.size();
   // Pieces of at most 64 MiB, so that no single stream call is asked for more than it can take.
   constexpr std::size_t piece = std::size_t{64} << 20;
   for (std::size_t done = 0; done < out.size();) {

@@ -37,6 +37,9 @@ private:
 
   std::filesystem::path path_;
   std::ifstream in_;
+  // Where the stream stands: a read that starts there (the next chunk of a file read in order)
+  // needs no seek.
+  std::uint64_t position_ = 0;
   std::uint64_t size_ = 0;
   std::uint32_t error_ = 0;
   std::string reason_;
