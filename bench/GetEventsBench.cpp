@@ -270,7 +270,7 @@ Figures benchLog(const std::string &descriptionPath, int runs) {
     // thread, and on a thread of its own as the window reads (its memory then comes from
     // another arena of the allocator, which costs more).
     for (const bool ownThread : {false, true}) {
-      double took = 0, cpu = 0;
+      double took = 0, cpu = 0, allCpu = 0;
       std::uint32_t count = 0;
       const auto readOnce = [&] {
         TEventLog reader(false, platform);
@@ -279,10 +279,13 @@ Figures benchLog(const std::string &descriptionPath, int runs) {
         reader.SetConvertTimeToLocal(true);
         QElapsedTimer clock;
         const double cpuBefore = threadCpuSeconds();
+        const double processBefore = processCpuSeconds();
         clock.start();
         reader.RefreshData(false);
         took = seconds(clock);
         cpu = threadCpuSeconds() - cpuBefore;
+        // The .evtx reader decodes chunks ahead on a thread of its own as well.
+        allCpu = processCpuSeconds() - processBefore;
         count = reader.RecordCount();
       };
       if (ownThread)
@@ -294,8 +297,8 @@ Figures benchLog(const std::string &descriptionPath, int runs) {
       if (!ownThread)
         readerTimes.push_back(took);
       readerCpuBest = ownThread ? readerCpuBest : std::min(readerCpuBest, cpu);
-      std::printf("run %d: reader alone%s %.3f s (working %.3f s)\n", run + 1,
-                  ownThread ? " on a thread of its own" : "", took, cpu);
+      std::printf("run %d: reader alone%s %.3f s (working %.3f s, of which its thread %.3f s)\n",
+                  run + 1, ownThread ? " on a thread of its own" : "", took, allCpu, cpu);
       if (count != root.records)
         std::fprintf(stderr, "the reader read %u records\n", count);
     }
