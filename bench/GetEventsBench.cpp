@@ -1,16 +1,20 @@
-// "Get Events" on a generated log, headless, from the click to the filled and painted grid,
-// against the reader alone on the same log (one read with message expansion, as the command
-// asks for), in one run; the time from the click to the first painted rows; the longest gap
-// between two passes of the event loop while the command runs; the process's peak memory during
-// the command against the log's size; and the peak of loading an event list file of the same
-// rows. Usage: bench_get_events [RUNS] [DESCRIPTION] (default: 3 runs of the 1,000,000-record
-// log bench/million.evtlog; bench/large.evtlog holds 200,000 large records).
+// "Get Events" on generated logs, a classic .evt and an .evtx one, headless, from the click to
+// the filled and painted grid, against the reader alone on the same log (one read with message
+// expansion, as the command asks for), in one run; the time from the click to the first painted
+// rows; the longest gap between two passes of the event loop while the command runs; the
+// process's peak memory during the command against the log's size; and the peak of loading an
+// event list file of the same rows. Usage: bench_get_events [RUNS] [DESCRIPTION...] (default: 3
+// runs of each 1,000,000-record log, bench/million.evtlog and bench/million.evtxlog; a
+// description ending in .evtxlog makes an .evtx log; bench/large.evtlog holds 200,000 large
+// records).
 #include "EvtGenerator.h"
+#include "EvtxDescription.h"
 #include "LogDescription.h"
 #include "app/AllocatorTuning.h"
 #include "app/window/frmMain.h"
 #include "eventlog/EventLogReader.h"
 #include "platform/offline/OfflineSystem.h"
+#include "platform/offline/evtx/EvtxLogImage.h"
 #include "platform/posix/OfflineTimeZoneService.h"
 
 #include <QApplication>
@@ -39,27 +43,46 @@ namespace {
 using namespace quillmark;
 namespace fs = std::filesystem;
 
-// A system root holding only the generated Application log.
+// A system root holding only the generated Application log: a classic log in its default file,
+// or an .evtx log in the channel folder, as the description's extension says.
 struct BenchRoot {
-  explicit BenchRoot(const char *descriptionPath) {
+  explicit BenchRoot(const std::string &descriptionPath) {
     std::ifstream description(descriptionPath);
     if (!description)
-      throw std::runtime_error(std::string("cannot read ") + descriptionPath);
-    const LogDescription d = parseLogDescription(description);
-    const GeneratedLog log = writeEvtLog(d.events, d.layout);
-    records = log.liveCount;
-    bytes = log.bytes.size();
+      throw std::runtime_error("cannot read " + descriptionPath);
     path = fs::temp_directory_path() / ("quillmark-getevents-" + std::to_string(::getpid()));
-    fs::create_directories(path / "System32" / "config");
-    std::ofstream(path / "System32" / "config" / "AppEvent.Evt", std::ios::binary)
-        .write(reinterpret_cast<const char *>(log.bytes.data()),
-               static_cast<std::streamsize>(log.bytes.size()));
+    fs::remove_all(path);
+    std::vector<std::uint8_t> logBytes;
+    fs::path file;
+    if (fs::path(descriptionPath).extension() == ".evtxlog") {
+      const EvtxDescription d = parseEvtxDescription(description);
+      logBytes = writeEvtxLog(d.events, d.layout);
+      // The records a reader finds, damaged ones left out, as the image counts them.
+      EvtxLogImage image;
+      image.load(logBytes);
+      records = static_cast<std::uint32_t>(image.recordCount());
+      file = path / "System32" / "winevt" / "Logs" / "Application.evtx";
+      kind = ".evtx";
+    } else {
+      const LogDescription d = parseLogDescription(description);
+      GeneratedLog log = writeEvtLog(d.events, d.layout);
+      records = log.liveCount;
+      logBytes = std::move(log.bytes);
+      file = path / "System32" / "config" / "AppEvent.Evt";
+      kind = ".evt";
+    }
+    bytes = logBytes.size();
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char *>(logBytes.data()),
+               static_cast<std::streamsize>(logBytes.size()));
   }
   ~BenchRoot() {
     std::error_code ignored;
     fs::remove_all(path, ignored);
   }
   fs::path path;
+  const char *kind = "";
   std::uint32_t records = 0;
   std::size_t bytes = 0;
 };
@@ -159,25 +182,25 @@ double seconds(const QElapsedTimer &clock) {
   return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
-} // namespace
+// The headline figures of one log, for the table at the end.
+struct Figures {
+  std::string description;
+  const char *kind = "";
+  std::uint32_t records = 0;
+  double ratio = 0, ratioOfMedians = 0, firstRows = 0, longestGap = 0;
+  bool complete = false;
+};
 
-int main(int argc, char *argv[]) {
-  tuneMemoryAllocator(); // as the program starts
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  const char *descriptionPath = argc > 2 ? argv[2] : QM_BENCH_DESCRIPTION;
-
-  std::printf("generating the log...\n");
+Figures benchLog(const std::string &descriptionPath, int runs) {
+  std::printf("generating the log of %s...\n", descriptionPath.c_str());
   const BenchRoot root(descriptionPath);
   OfflineSystem system(root.path);
   OfflineTimeZoneService zone;
   Platform platform;
   system.install(platform);
   platform.timeZone = &zone;
-  std::printf("records: %u, log bytes: %zu (%.1f MiB)\n", root.records, root.bytes,
-              mib(root.bytes));
+  std::printf("%s log, records: %u, log bytes: %zu (%.1f MiB)\n", root.kind, root.records,
+              root.bytes, mib(root.bytes));
 
   // Memory first, in a window that has not listed anything before: the process's peak during
   // one Get Events, against the log's size.
@@ -247,7 +270,7 @@ int main(int argc, char *argv[]) {
     // thread, and on a thread of its own as the window reads (its memory then comes from
     // another arena of the allocator, which costs more).
     for (const bool ownThread : {false, true}) {
-      double took = 0, cpu = 0;
+      double took = 0, cpu = 0, allCpu = 0;
       std::uint32_t count = 0;
       const auto readOnce = [&] {
         TEventLog reader(false, platform);
@@ -256,10 +279,13 @@ int main(int argc, char *argv[]) {
         reader.SetConvertTimeToLocal(true);
         QElapsedTimer clock;
         const double cpuBefore = threadCpuSeconds();
+        const double processBefore = processCpuSeconds();
         clock.start();
         reader.RefreshData(false);
         took = seconds(clock);
         cpu = threadCpuSeconds() - cpuBefore;
+        // The .evtx reader decodes chunks ahead on a thread of its own as well.
+        allCpu = processCpuSeconds() - processBefore;
         count = reader.RecordCount();
       };
       if (ownThread)
@@ -271,8 +297,8 @@ int main(int argc, char *argv[]) {
       if (!ownThread)
         readerTimes.push_back(took);
       readerCpuBest = ownThread ? readerCpuBest : std::min(readerCpuBest, cpu);
-      std::printf("run %d: reader alone%s %.3f s (working %.3f s)\n", run + 1,
-                  ownThread ? " on a thread of its own" : "", took, cpu);
+      std::printf("run %d: reader alone%s %.3f s (working %.3f s, of which its thread %.3f s)\n",
+                  run + 1, ownThread ? " on a thread of its own" : "", took, allCpu, cpu);
       if (count != root.records)
         std::fprintf(stderr, "the reader read %u records\n", count);
     }
@@ -372,5 +398,45 @@ int main(int argc, char *argv[]) {
               "(goal <= 2.5); in later runs %.0f to %.0f MiB\n",
               mib(freshPeak), static_cast<double>(freshPeak) / static_cast<double>(root.bytes),
               mib(root.bytes), mib(peakBest), mib(peakWorst));
-  return rows == static_cast<int>(root.records) ? 0 : 1;
+  Figures figures;
+  figures.description = descriptionPath;
+  figures.kind = root.kind;
+  figures.records = root.records;
+  figures.ratio = windowBest / readerBest;
+  figures.ratioOfMedians = median(windowTimes) / median(readerTimes);
+  figures.firstRows = median(firstRowTimes);
+  figures.longestGap = longestGap;
+  figures.complete = rows == static_cast<int>(root.records);
+  return figures;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  tuneMemoryAllocator(); // as the program starts
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  std::vector<std::string> descriptions(argv + std::min(argc, 2), argv + argc);
+  if (descriptions.empty())
+    descriptions = {QM_BENCH_DESCRIPTION, QM_BENCH_EVTX_DESCRIPTION};
+
+  std::vector<Figures> all;
+  for (const std::string &description : descriptions) {
+    all.push_back(benchLog(description, runs));
+    std::printf("\n");
+  }
+  std::printf("%-6s %9s %12s %16s %14s %12s  %s\n", "log", "records", "GE/reader",
+              "GE/reader (med)", "first rows", "longest gap", "description");
+  std::printf("%-6s %9s %12s %16s %14s %12s\n", "", "", "(<= 1.5)", "", "(<= 100 ms)",
+              "(<= 50 ms)");
+  bool complete = true;
+  for (const Figures &f : all) {
+    std::printf("%-6s %9u %12.2f %16.2f %11.1f ms %9.1f ms  %s%s\n", f.kind, f.records, f.ratio,
+                f.ratioOfMedians, f.firstRows * 1e3, f.longestGap * 1e3, f.description.c_str(),
+                f.complete ? "" : " (rows missing)");
+    complete = complete && f.complete;
+  }
+  return complete ? 0 : 1;
 }
