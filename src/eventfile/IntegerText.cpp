@@ -2,6 +2,7 @@
 #include "eventfile/IntegerText.h"
 
 #include "eventfile/ConversionError.h"
+#include "platform/AsciiCase.h"
 
 namespace quillmark {
 
@@ -26,20 +27,6 @@ std::u16string integerToText(std::int32_t value) {
   char16_t buffer[12];
   return std::u16string(buffer, appendIntegerText(value, buffer));
 }
-
-namespace {
-
-int hexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9')
-    return c - u'0';
-  if (c >= u'a' && c <= u'f')
-    return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F')
-    return c - u'A' + 10;
-  return -1;
-}
-
-} // namespace
 
 std::optional<std::int32_t> parseInteger(std::u16string_view text) {
   std::size_t i = 0;
@@ -67,7 +54,7 @@ std::optional<std::int32_t> parseInteger(std::u16string_view text) {
   std::uint64_t value = 0;
   if (hex) {
     for (std::size_t k = digitsStart; k < text.size(); ++k) {
-      const int digit = hexDigit(text[k]);
+      const int digit = ascii::hexDigit(text[k]);
       if (digit < 0)
         return std::nullopt;
       value = value * 16 + static_cast<unsigned>(digit);

@@ -2,6 +2,7 @@
 #include "grid/EventRowFiller.h"
 
 #include "grid/EventGridColumns.h"
+#include "platform/AsciiCase.h"
 
 #include <cstdint>
 #include <string>
@@ -10,24 +11,14 @@
 namespace quillmark {
 namespace {
 
-int hexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9')
-    return c - u'0';
-  if (c >= u'A' && c <= u'F')
-    return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f')
-    return c - u'a' + 10;
-  return -1;
-}
-
 // The bytes back from the record's data text (two hex digits a byte, commas between); the text
 // ends where it stops reading so.
 void dataBytes(std::u16string_view text, std::vector<std::uint8_t> &out) {
   out.clear();
   out.reserve((text.size() + 1) / 3);
   for (std::size_t at = 0; at + 1 < text.size(); at += 3) {
-    const int high = hexDigit(text[at]);
-    const int low = hexDigit(text[at + 1]);
+    const int high = ascii::hexDigit(text[at]);
+    const int low = ascii::hexDigit(text[at + 1]);
     if (high < 0 || low < 0 || (at + 2 < text.size() && text[at + 2] != u','))
       break;
     out.push_back(static_cast<std::uint8_t>(high << 4 | low));

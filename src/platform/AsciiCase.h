@@ -16,6 +16,16 @@ constexpr char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 
+// The value of the hexadecimal digit c (0 to 9, a to f in either case), or -1 when it is none.
+constexpr int hexDigit(char16_t c) {
+  const char16_t u = upper(c);
+  if (u >= u'0' && u <= u'9')
+    return u - u'0';
+  if (u >= u'A' && u <= u'F')
+    return u - u'A' + 10;
+  return -1;
+}
+
 inline std::u16string upperCase(std::u16string_view text) {
   std::u16string result(text);
   for (char16_t &c : result)

@@ -1,5 +1,7 @@
 #include "platform/ProviderGuid.h"
 
+#include "platform/AsciiCase.h"
+
 namespace quillmark {
 
 namespace {
@@ -42,16 +44,10 @@ std::optional<ProviderGuid> guidFromText(std::u16string_view text) {
     unsigned byte = 0;
     for (int half = 0; half < 2; ++half, ++at) {
       const char16_t c = text[at];
-      unsigned digit = 0;
-      if (c >= u'0' && c <= u'9')
-        digit = c - u'0';
-      else if (c >= u'a' && c <= u'f')
-        digit = c - u'a' + 10u;
-      else if (c >= u'A' && c <= u'F')
-        digit = c - u'A' + 10u;
-      else
+      const int digit = ascii::hexDigit(c);
+      if (digit < 0)
         return std::nullopt;
-      byte = byte << 4 | digit;
+      byte = byte << 4 | static_cast<unsigned>(digit);
     }
     guid[kOrder[i]] = static_cast<std::uint8_t>(byte);
   }

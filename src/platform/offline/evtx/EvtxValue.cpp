@@ -1,6 +1,7 @@
 // Texts, numbers and times of EVTX typed values.
 #include "platform/offline/evtx/EvtxValue.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/CivilTime.h"
 #include "platform/LittleEndian.h"
 
@@ -416,17 +417,8 @@ void EvtxValue::appendBinary(std::vector<std::uint8_t> &out) const {
     return;
   std::u16string scratch;
   const std::u16string_view t = textOf(bytes_, scratch);
-  auto digit = [](char16_t c) -> int {
-    if (c >= u'0' && c <= u'9')
-      return c - u'0';
-    if (c >= u'a' && c <= u'f')
-      return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-      return c - u'A' + 10;
-    return -1;
-  };
   for (std::size_t i = 0; i + 1 < t.size(); i += 2) {
-    const int hi = digit(t[i]), lo = digit(t[i + 1]);
+    const int hi = ascii::hexDigit(t[i]), lo = ascii::hexDigit(t[i + 1]);
     if (hi < 0 || lo < 0)
       return;
     out.push_back(static_cast<std::uint8_t>(hi << 4 | lo));

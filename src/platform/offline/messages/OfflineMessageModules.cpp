@@ -1,5 +1,6 @@
 #include "platform/offline/messages/OfflineMessageModules.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/ErrorCodes.h"
 #include "platform/offline/messages/LanguageChoice.h"
 #include "platform/offline/messages/MessageFormatter.h"
@@ -177,10 +178,7 @@ const std::vector<std::u16string> &OfflineMessageModules::languageFolders() {
       std::uint32_t language = 0;
       bool hex = code.size() == 4;
       for (const char16_t c : code) {
-        const int digit = c >= u'0' && c <= u'9'   ? c - u'0'
-                          : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                          : c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                                   : -1;
+        const int digit = ascii::hexDigit(c);
         hex = hex && digit >= 0;
         language = language << 4 | static_cast<std::uint32_t>(digit < 0 ? 0 : digit);
       }

@@ -1,5 +1,6 @@
 #include "platform/offline/registry/RegExportFile.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/ErrorCodes.h"
 #include "platform/Registry.h"
 #include "platform/offline/files/ByteWindow.h"
@@ -204,19 +205,6 @@ private:
   std::u16string line_;
 };
 
-int hexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') {
-    return c - u'0';
-  }
-  if (c >= u'a' && c <= u'f') {
-    return c - u'a' + 10;
-  }
-  if (c >= u'A' && c <= u'F') {
-    return c - u'A' + 10;
-  }
-  return -1;
-}
-
 // A quoted text starting at s[0] == '"', with \\ and \" escapes; the position after the closing
 // quote goes to end. nullopt when the quote is not closed.
 std::optional<std::u16string> readQuoted(std::u16string_view s, std::size_t &end) {
@@ -248,8 +236,8 @@ std::optional<std::vector<std::uint8_t>> readHexBytes(std::u16string_view s) {
     }
     int value = 0;
     int digits = 0;
-    while (i < s.size() && hexDigit(s[i]) >= 0 && digits < 2) {
-      value = value * 16 + hexDigit(s[i]);
+    while (i < s.size() && ascii::hexDigit(s[i]) >= 0 && digits < 2) {
+      value = value * 16 + ascii::hexDigit(s[i]);
       ++digits;
       ++i;
     }
@@ -547,10 +535,10 @@ void RegExportFile::readLine(std::u16string_view line, bool unicodeFile) {
     }
     std::uint32_t number = 0;
     for (const char16_t c : digits) {
-      if (hexDigit(c) < 0) {
+      if (ascii::hexDigit(c) < 0) {
         return;
       }
-      number = number * 16 + static_cast<std::uint32_t>(hexDigit(c));
+      number = number * 16 + static_cast<std::uint32_t>(ascii::hexDigit(c));
     }
     value.type = kRegDword;
     value.data = {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
@@ -565,10 +553,10 @@ void RegExportFile::readLine(std::u16string_view line, bool unicodeFile) {
       }
       std::uint32_t type = 0;
       for (const char16_t c : rest.substr(1, close - 1)) {
-        if (hexDigit(c) < 0) {
+        if (ascii::hexDigit(c) < 0) {
           return;
         }
-        type = type * 16 + static_cast<std::uint32_t>(hexDigit(c));
+        type = type * 16 + static_cast<std::uint32_t>(ascii::hexDigit(c));
       }
       value.type = type;
       rest = rest.substr(close + 1);
